@@ -174,38 +174,82 @@ unsigned termos10(const char* p, std::uint64_t& ruins)
     return somas::termos10Palavra(somas::valoresPalavra(palavra(p), escolhidos, ruins), dobra);
 }
 
-// The line of a code of ASCII characters, its field sums eight digits at a time. A non-digit in a
-// field leaves it to montarLinha, which names it.
-void montarLinhaAscii(const char* c, char* linha)
+// Eight bytes from `de` widened to eight UTF-16 units at `em`.
+using Bytes8 = unsigned char __attribute__((vector_size(8)));
+using Unidades8 = char16_t __attribute__((vector_size(16)));
+
+void alargar8(char16_t* em, const char* de)
+{
+    Bytes8 bytes;
+    std::memcpy(&bytes, de, sizeof bytes);
+    const Unidades8 unidades = __builtin_convertvector(bytes, Unidades8);
+    std::memcpy(em, &unidades, sizeof unidades);
+}
+
+// The line of a code of ASCII characters (its 48-byte buffer), as bytes or as UTF-16 units, its
+// field sums eight digits at a time. A non-digit in a field leaves it to montarLinha, which names it.
+template <class Ch>
+void montarLinhaAscii(const char* c, Ch* linha)
 {
     std::uint64_t ruins = 0;
     // 1-4 and 20-24, 25-34, 35-44; each field's rightmost digit doubled
     const unsigned campo1 = termos10<0x0F, 0x05>(c, ruins) + termos10<0xF8, 0xA8>(c + 16, ruins);
     const unsigned campo2 = termos10<0xFF, 0xAA>(c + 24, ruins) + termos10<0x03, 0x02>(c + 32, ruins);
     const unsigned campo3 = termos10<0xFF, 0xAA>(c + 34, ruins) + termos10<0xC0, 0x80>(c + 36, ruins);
-    if (ruins) {
-        montarLinha(c, linha);
-        return;
+    const auto digito = [](unsigned soma) { return static_cast<Ch>('0' + somas::digitoModulo10(soma)); };
+    if constexpr (std::is_same_v<Ch, char>) {
+        if (ruins) {
+            montarLinha(c, linha);
+            return;
+        }
+        std::memcpy(linha, c, 4);
+        linha[4] = c[19];
+        linha[5] = '.';
+        std::memcpy(linha + 6, c + 20, 4);
+        linha[10] = digito(campo1);
+        linha[11] = ' ';
+        std::memcpy(linha + 12, c + 24, 5);
+        linha[17] = '.';
+        std::memcpy(linha + 18, c + 29, 5);
+        linha[23] = digito(campo2);
+        linha[24] = ' ';
+        std::memcpy(linha + 25, c + 34, 5);
+        linha[30] = '.';
+        std::memcpy(linha + 31, c + 39, 5);
+        linha[36] = digito(campo3);
+        linha[37] = ' ';
+        linha[38] = c[4];
+        linha[39] = ' ';
+        std::memcpy(linha + 40, c + 5, 14);
+    } else {
+        if (ruins) {
+            char bytes[TamanhoLinha];
+            montarLinha(c, bytes);
+            std::copy(std::begin(bytes), std::end(bytes), linha);
+            return;
+        }
+        // the same places, each run written eight units wide and its excess by what follows
+        alargar8(linha, c);
+        linha[4] = static_cast<Ch>(c[19]);
+        linha[5] = '.';
+        alargar8(linha + 6, c + 20);
+        linha[10] = digito(campo1);
+        linha[11] = ' ';
+        alargar8(linha + 12, c + 24);
+        linha[17] = '.';
+        alargar8(linha + 18, c + 29);
+        linha[23] = digito(campo2);
+        linha[24] = ' ';
+        alargar8(linha + 25, c + 34);
+        linha[30] = '.';
+        alargar8(linha + 31, c + 39);
+        linha[36] = digito(campo3);
+        linha[37] = ' ';
+        linha[38] = static_cast<Ch>(c[4]);
+        linha[39] = ' ';
+        alargar8(linha + 40, c + 5);
+        alargar8(linha + 46, c + 11);
     }
-    std::memcpy(linha, c, 4);
-    linha[4] = c[19];
-    linha[5] = '.';
-    std::memcpy(linha + 6, c + 20, 4);
-    linha[10] = static_cast<char>('0' + somas::digitoModulo10(campo1));
-    linha[11] = ' ';
-    std::memcpy(linha + 12, c + 24, 5);
-    linha[17] = '.';
-    std::memcpy(linha + 18, c + 29, 5);
-    linha[23] = static_cast<char>('0' + somas::digitoModulo10(campo2));
-    linha[24] = ' ';
-    std::memcpy(linha + 25, c + 34, 5);
-    linha[30] = '.';
-    std::memcpy(linha + 31, c + 39, 5);
-    linha[36] = static_cast<char>('0' + somas::digitoModulo10(campo3));
-    linha[37] = ' ';
-    linha[38] = c[4];
-    linha[39] = ' ';
-    std::memcpy(linha + 40, c + 5, 14);
 }
 
 // A line as printed, and the places of its 47 digits.
@@ -400,8 +444,6 @@ constexpr auto DigitoDaLinhaNoCodigo = [] {
 // The bar code of a printed line of digits, written in runs of eight units narrowed to bytes, each
 // run past its end overwritten by the next: bank and currency, general digit, factor and amount,
 // free field (four runs). The code's buffer takes the last run's three bytes past 44.
-using Bytes8 = char __attribute__((vector_size(8)));
-
 struct Trecho {
     int codigo, linha; // eight units from linha to codigo
     int certos;        // how many of them stay
@@ -674,25 +716,43 @@ QString TgbCobCodBar::Codigo() const
 
 void TgbCobCodBar::SetCodigo(QStringView ACodigo)
 {
+    const qsizetype n = ACodigo.size();
+    const char16_t* u = ACodigo.utf16();
     char16_t bits = 0;
-    if (ACodigo.size() <= NoObjeto) {
+    if (n >= 8 && n <= NoObjeto) {
+        // eight units at a time, the last eight from n - 8
+        Unidades8 todos{};
+        for (qsizetype i = 0;; i += 8) {
+            i = std::min(i, n - 8);
+            Unidades8 unidades;
+            std::memcpy(&unidades, u + i, sizeof unidades);
+            todos |= unidades;
+            const Bytes8 bytes = __builtin_convertvector(unidades, Bytes8);
+            std::memcpy(ascii_ + i, &bytes, sizeof bytes);
+            if (i == n - 8)
+                break;
+        }
+        std::uint64_t metades[2];
+        std::memcpy(metades, &todos, sizeof metades);
+        const std::uint64_t t = metades[0] | metades[1];
+        bits = static_cast<char16_t>(t | t >> 16 | t >> 32 | t >> 48);
+    } else if (n <= NoObjeto) {
         // through a buffer of its own, which the units cannot overlap
         char bytes[NoObjeto];
-        const char16_t* u = ACodigo.utf16();
-        for (qsizetype i = 0; i < ACodigo.size(); ++i) {
+        for (qsizetype i = 0; i < n; ++i) {
             bits |= u[i];
             bytes[i] = static_cast<char>(u[i]);
         }
-        std::memcpy(ascii_, bytes, static_cast<std::size_t>(ACodigo.size()));
+        std::memcpy(ascii_, bytes, static_cast<std::size_t>(n));
     }
-    emTexto_ = bits >= 0x80 || ACodigo.size() > NoObjeto;
+    emTexto_ = bits >= 0x80 || n > NoObjeto;
     if (emTexto_) {
         texto_ = ACodigo.toString();
         tamanho_ = 0;
         return;
     }
     texto_.clear();
-    tamanho_ = static_cast<std::uint8_t>(ACodigo.size());
+    tamanho_ = static_cast<std::uint8_t>(n);
 }
 
 QString TgbCobCodBar::LinhaDigitavel() const
@@ -700,9 +760,9 @@ QString TgbCobCodBar::LinhaDigitavel() const
     if (!emTexto_) {
         if (tamanho_ != 44)
             throw kavro::Error(mensagens::texto(mensagens::CodigoBarraInvalido).arg(Codigo()));
-        char linha[TamanhoLinha];
-        montarLinhaAscii(ascii_, linha);
-        return QString::fromLatin1(linha, TamanhoLinha);
+        QString linha(TamanhoLinha, Qt::Uninitialized);
+        montarLinhaAscii(ascii_, reinterpret_cast<char16_t*>(linha.data()));
+        return linha;
     }
     if (texto_.size() != 44)
         throw kavro::Error(mensagens::texto(mensagens::CodigoBarraInvalido).arg(texto_));

@@ -197,6 +197,47 @@ TEST(LinhaDigitavel, RefusesWhatIsNotABarCode)
                  ErroConversao);
 }
 
+// A code of any length kept as given; ASCII of up to 48 characters also as its bytes, a unit beyond
+// ASCII anywhere (the last eight units included) keeping it as text.
+TEST(CodigoBarra, KeepsTheCodeAsGiven)
+{
+    const QString digitos = QStringLiteral("34194101600000150001091234567812345678900000").repeated(2);
+    const auto comUnidade = [&](qsizetype n, qsizetype posicao, char16_t u) {
+        QString r = digitos.left(n);
+        r[posicao] = QChar(u);
+        return r;
+    };
+    const struct {
+        const char* caso;
+        QString codigo;
+        bool ascii;
+    } casos[] = {
+        {"empty", QString(), true},
+        {"seven", digitos.left(7), true},
+        {"eight", digitos.left(8), true},
+        {"nine", digitos.left(9), true},
+        {"a code", digitos.left(44), true},
+        {"forty-eight", digitos.left(48), true},
+        {"forty-nine", digitos.left(49), false},
+        {"seven, one beyond ASCII", comUnidade(7, 6, u'é'), false},
+        {"nine, the last beyond ASCII", comUnidade(9, 8, u'é'), false},
+        {"a code, the first beyond ASCII", comUnidade(44, 0, u'\x0130'), false},
+        {"a code, the last beyond ASCII", comUnidade(44, 43, u'\xFF10'), false},
+        {"forty-eight, the last beyond ASCII", comUnidade(48, 47, u'\x0080'), false},
+        {"a code with a letter", comUnidade(44, 43, u'X'), true},
+    };
+    for (const auto& c : casos) {
+        const TgbCobCodBar codigo(c.codigo);
+        EXPECT_EQ(codigo.Codigo(), c.codigo) << c.caso;
+        EXPECT_EQ(codigo.CodigoAscii(), c.ascii ? c.codigo.toStdString() : std::string()) << c.caso;
+        TgbCobCodBar outro(digitos.left(44)); // set over a code already kept
+        outro.SetCodigo(c.codigo);
+        EXPECT_EQ(outro.Codigo(), c.codigo) << c.caso;
+        outro.SetCodigo(digitos.left(44)); // and back
+        EXPECT_EQ(outro.CodigoAscii(), digitos.left(44).toStdString()) << c.caso;
+    }
+}
+
 TEST(GetPadraoBarras, InterleavesPairsOfDigits)
 {
     const std::pair<const char*, const char*> casos[] = {
