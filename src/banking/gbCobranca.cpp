@@ -118,16 +118,6 @@ int modulo10Campo(const char16_t* campo)
     return Modulo10(QString(reinterpret_cast<const QChar*>(campo), N)).toInt();
 }
 
-// The general digit over the 44 characters of a code of digits, position 5 left out.
-int digitoGeralDoCodigo(const char* codigo)
-{
-    char outros[43];
-    std::memcpy(outros, codigo, 4);
-    std::memcpy(outros + 4, codigo + 5, 39);
-    int invalidos = 0; // the caller's code is all digits
-    return somas::digitoGeral(somas::modulo11Base9(outros, somas::Fixo<43>{}, invalidos));
-}
-
 template <class Ch>
 void montarLinha(const Ch* c, Ch* linha)
 {
@@ -380,6 +370,34 @@ unsigned somarLanes(Lanes16 v)
     std::uint64_t metades[2];
     std::memcpy(metades, &v, sizeof metades);
     return static_cast<unsigned>(((metades[0] + metades[1]) * 0x0001000100010001ULL) >> 48);
+}
+
+// The general digit over the 44 characters of a code of digits, position 5 left out: the code in
+// six vectors of eight (the last from 36), each digit times its weight.
+constexpr int InicioVetorCodigo[6] = {0, 8, 16, 24, 32, 36};
+constexpr auto PesosCodigo = [] {
+    std::array<std::array<std::int16_t, 8>, 6> t{};
+    for (int v = 0; v < 6; ++v) {
+        for (int i = 0; i < 8; ++i) {
+            const int pos = InicioVetorCodigo[v] + i;
+            if (v == 5 && pos < InicioVetorCodigo[4] + 8)
+                continue; // weighed in the vector before
+            // the 43 other digits weighed from the right
+            t[v][i] = static_cast<std::int16_t>(pos < 4 ? somas::pesoBase9(42 - pos) : pos == 4 ? 0 : somas::pesoBase9(43 - pos));
+        }
+    }
+    return t;
+}();
+
+int digitoGeralDoCodigo(const char* codigo)
+{
+    Lanes16 soma{};
+    for (int v = 0; v < 6; ++v) {
+        Bytes8 bytes;
+        std::memcpy(&bytes, codigo + InicioVetorCodigo[v], sizeof bytes);
+        soma += (__builtin_convertvector(bytes, Lanes16) - '0') * carregar(PesosCodigo[v].data());
+    }
+    return somas::digitoGeral(somarLanes(soma));
 }
 
 bool algumaNegativa(Lanes16 v)
@@ -659,9 +677,12 @@ TgbCobCodBar TgbTitulo::CodigoBarra()
     digitos[3] = '9';
     for (int i = 8, f = fator; i >= 5; --i, f /= 10)
         digitos[i] = static_cast<char>('0' + f % 10);
-    auto resto = static_cast<std::uint64_t>(centavos);
-    for (int i = 18; i >= 9; --i, resto /= 10)
-        digitos[i] = static_cast<char>('0' + resto % 10);
+    // the amount's ten digits in two halves of five, side by side
+    auto alto = static_cast<std::uint32_t>(centavos / 100000), baixo = static_cast<std::uint32_t>(centavos % 100000);
+    for (int i = 18; i >= 14; --i, alto /= 10, baixo /= 10) {
+        digitos[i - 5] = static_cast<char>('0' + alto % 10);
+        digitos[i] = static_cast<char>('0' + baixo % 10);
+    }
     std::memcpy(digitos + 19, campoLivre.texto().data(), 25);
     digitos[4] = static_cast<char>('0' + digitoGeralDoCodigo(digitos));
 
