@@ -352,7 +352,8 @@ constexpr TabelasLinha tabelasLinha = [] {
 static_assert([] {
     for (int v = 0; v < VetoresLinha; ++v)
         for (int i = 0; i < 8; ++i)
-            if (tabelasLinha.peso10[v][i] != 0 && (v > UltimoVetorCampo3 || (v <= UltimoVetorCampos12) != (InicioVetor[v] + i < 24)))
+            if (tabelasLinha.peso10[v][i] != 0
+                && (v > UltimoVetorCampo3 || (v <= UltimoVetorCampos12) != (InicioVetor[v] + i < 24)))
                 return false;
     return true;
 }());
@@ -383,7 +384,8 @@ constexpr auto PesosCodigo = [] {
             if (v == 5 && pos < InicioVetorCodigo[4] + 8)
                 continue; // weighed in the vector before
             // the 43 other digits weighed from the right
-            t[v][i] = static_cast<std::int16_t>(pos < 4 ? somas::pesoBase9(42 - pos) : pos == 4 ? 0 : somas::pesoBase9(43 - pos));
+            const unsigned peso = pos < 4 ? somas::pesoBase9(42 - pos) : pos == 4 ? 0 : somas::pesoBase9(43 - pos);
+            t[v][i] = static_cast<std::int16_t>(peso);
         }
     }
     return t;
@@ -459,9 +461,9 @@ constexpr auto DigitoDaLinhaNoCodigo = [] {
     return r;
 }();
 
-// The bar code of a printed line of digits, written in runs of eight units narrowed to bytes, each
-// run past its end overwritten by the next: bank and currency, general digit, factor and amount,
-// free field (four runs). The code's buffer takes the last run's three bytes past 44.
+// The bar code of a printed line of digits (bank and currency, general digit, factor and amount,
+// free field), written in runs of eight units narrowed to bytes, what a run writes past its digits
+// overwritten by what is written after it. The code's buffer takes the last run's three bytes past 44.
 struct Trecho {
     int codigo, linha; // eight units from linha to codigo
     int certos;        // how many of them stay
