@@ -4,7 +4,8 @@
 //   BM_ValidateTypedLine     (c) a typed line checked: three field digits, rebuilt bar code, general digit
 //                            (...KeepCode: the rebuilt bar code kept as a TgbCobCodBar)
 //   BM_MemoryPerTitle        (d) heap and object bytes per title (counters, one pass)
-// The ...Text variants take and give QString, as the forms and files do at the edge.
+// The ...Text variants take and give QString, as the forms and files do at the edge; BM_BareQString
+// is the QString each of them gives, alone.
 // --csv=FILE (or KAVRO_BANKING_BENCH_CSV=FILE) also writes what one pass builds: bank, bar code, line
 // (bench/banking/peers.sh feeds the same codes and lines to the JavaScript packages).
 #include "banking/Montagem.h"
@@ -132,6 +133,19 @@ void BM_LineFromBarCodeText(benchmark::State& state)
     state.SetLabel("QString to QString");
 }
 BENCHMARK(BM_LineFromBarCodeText)->Unit(benchmark::kMicrosecond);
+
+// A QString of a line's size (47 digits, 54 as printed) made and freed alone: the floor of the
+// ...Text forms, each of which gives one.
+void BM_BareQString(benchmark::State& state)
+{
+    const auto n = static_cast<qsizetype>(state.range(0));
+    for (auto _ : state) {
+        QString s(n, Qt::Uninitialized);
+        benchmark::DoNotOptimize(s.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareQString)->Arg(47)->Arg(54);
 
 // The line checked as the JavaScript packages check it: valid or not. ...KeepCode also keeps the
 // rebuilt bar code.

@@ -3,6 +3,8 @@
 #   (b) digitable line from a finished bar code   @mrmgomes/boleto-utils  codBarras2LinhaDigitavel
 #   (c) typed line checked                         @brazilian-utils/brazilian-utils  isValidBoleto
 #                                                  @mrmgomes/boleto-utils  validarBoleto
+# beside them a bare QString of a line's size made and freed (BM_BareQString/54), the floor of the
+# ...Text forms.
 # Both sides take the same 2,900 bar codes and lines (100 a bank) that the C++ bench writes with
 # --csv. The packages are installed, at the pinned versions below, into a folder of their own
 # (KAVRO_PEERS_DIR, by default ~/.cache/kavro-bench-peers), never into the project's tree, and are
@@ -34,7 +36,7 @@ trap 'rm -rf "$tmp"' EXIT
 entradas=$tmp/slips.csv
 
 # C++ first writes the inputs, then times (b) and (c); node then times the same inputs.
-"$bench" --csv="$entradas" --benchmark_filter='^BM_(LineFromBarCode|LineFromBarCodeText|ValidateTypedLine|ValidateTypedLineKeepCode)$' \
+"$bench" --csv="$entradas" --benchmark_filter='^BM_(LineFromBarCode|LineFromBarCodeText|ValidateTypedLine|ValidateTypedLineKeepCode|BareQString/54)$' \
     --benchmark_repetitions=3 --benchmark_report_aggregates_only=true --benchmark_format=json > "$tmp/cpp.json"
 
 cat > "$tmp/peers.mjs" <<'JS'
@@ -92,5 +94,8 @@ linha('(c)', 'ValidateTypedLineKeepCode', cpp.BM_ValidateTypedLineKeepCode, 'bra
 linha('(c)', 'ValidateTypedLine', cpp.BM_ValidateTypedLine, 'boleto-utils validarBoleto', js.c_boleto_utils);
 const maisRapido = Math.max(js.c_brazilian_utils, js.c_boleto_utils);
 console.log(`(c) against the faster package: ${(cpp.BM_ValidateTypedLine / maisRapido).toFixed(1)}x; (b): ${(cpp.BM_LineFromBarCode / js.b_boleto_utils).toFixed(1)}x`);
+// The QString each ...Text form gives, made and freed alone: the most a Text form could reach.
+if (cpp['BM_BareQString/54'])
+  linha('(b)', 'BareQString/54 (the floor)', cpp['BM_BareQString/54'], 'boleto-utils codBarras2LinhaDigitavel', js.b_boleto_utils);
 JS
 node "$tmp/peers.mjs" "$pasta" "$entradas" "$tmp/cpp.json"

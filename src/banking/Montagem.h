@@ -26,8 +26,19 @@ public:
     void limpar() noexcept { tamanho_ = 0; }
     QString paraQString() const { return QString::fromUtf8(dados(), static_cast<qsizetype>(tamanho_)); }
 
-    // Valor/n: FormatarCampo to n characters, right-aligned, zeros on the left.
-    Montagem& zeros(std::string_view valor, int n) { return campo(valor, n, false, '0'); }
+    // Valor/n: FormatarCampo to n characters, right-aligned, zeros on the left. A value of digits
+    // (nothing to trim or clean) is fitted here: its rightmost n digits, zeros before them.
+    Montagem& zeros(std::string_view valor, int n)
+    {
+        if (n <= 0 || !soDigitos(valor))
+            return campo(valor, n, false, '0');
+        const auto tamanho = static_cast<std::size_t>(n);
+        const std::size_t tomados = std::min(valor.size(), tamanho);
+        char* p = abrir(tamanho);
+        std::fill_n(p, tamanho - tomados, '0');
+        std::char_traits<char>::copy(p + (tamanho - tomados), valor.data() + (valor.size() - tomados), tomados);
+        return *this;
+    }
     // FormatarCampo to n characters with the given alignment and filler.
     Montagem& campo(std::string_view valor, int n, bool alinharEsquerda, char preenchimento)
     {
@@ -58,16 +69,28 @@ public:
 
 private:
     static constexpr std::size_t NaPilha = 64;
+    static bool soDigitos(std::string_view valor) noexcept
+    {
+        for (const char c : valor)
+            if (static_cast<unsigned char>(c - '0') > 9)
+                return false;
+        return true;
+    }
     const char* dados() const noexcept { return naPilha_ ? pilha_ : grande_.data(); }
-    char* abrir(std::size_t n)
+    [[gnu::always_inline]] char* abrir(std::size_t n)
     {
         const std::size_t novo = tamanho_ + n;
-        if (naPilha_ && novo > NaPilha) {
+        if (naPilha_ && novo <= NaPilha) [[likely]]
+            return pilha_ + std::exchange(tamanho_, novo);
+        return abrirGrande(n);
+    }
+    [[gnu::noinline]] char* abrirGrande(std::size_t n)
+    {
+        const std::size_t novo = tamanho_ + n;
+        if (naPilha_) {
             grande_.assign(pilha_, tamanho_);
             naPilha_ = false;
         }
-        if (naPilha_)
-            return pilha_ + std::exchange(tamanho_, novo);
         if (grande_.size() < novo)
             grande_.resize(std::max(novo, 2 * grande_.size()));
         return grande_.data() + std::exchange(tamanho_, novo);

@@ -118,16 +118,6 @@ int modulo10Campo(const char16_t* campo)
     return Modulo10(QString(reinterpret_cast<const QChar*>(campo), N)).toInt();
 }
 
-// The general digit over the 44 characters of a code of digits, position 5 left out.
-int digitoGeralDoCodigo(const char* codigo)
-{
-    char outros[43];
-    std::memcpy(outros, codigo, 4);
-    std::memcpy(outros + 4, codigo + 5, 39);
-    int invalidos = 0; // the caller's code is all digits
-    return somas::digitoGeral(somas::modulo11Base9(outros, somas::Fixo<43>{}, invalidos));
-}
-
 template <class Ch>
 void montarLinha(const Ch* c, Ch* linha)
 {
@@ -174,44 +164,97 @@ unsigned termos10(const char* p, std::uint64_t& ruins)
     return somas::termos10Palavra(somas::valoresPalavra(palavra(p), escolhidos, ruins), dobra);
 }
 
-// The line of a code of ASCII characters, its field sums eight digits at a time. A non-digit in a
-// field leaves it to montarLinha, which names it.
-void montarLinhaAscii(const char* c, char* linha)
+// Eight bytes from `de` widened to eight UTF-16 units at `em`.
+using Bytes8 = unsigned char __attribute__((vector_size(8)));
+using Unidades8 = char16_t __attribute__((vector_size(16)));
+
+void alargar8(char16_t* em, const char* de)
+{
+    Bytes8 bytes;
+    std::memcpy(&bytes, de, sizeof bytes);
+    const Unidades8 unidades = __builtin_convertvector(bytes, Unidades8);
+    std::memcpy(em, &unidades, sizeof unidades);
+}
+
+// The line of a code of ASCII characters (its 48-byte buffer), as bytes or as UTF-16 units, its
+// field sums eight digits at a time. A non-digit in a field leaves it to montarLinha, which names it.
+template <class Ch>
+void montarLinhaAscii(const char* c, Ch* linha)
 {
     std::uint64_t ruins = 0;
     // 1-4 and 20-24, 25-34, 35-44; each field's rightmost digit doubled
     const unsigned campo1 = termos10<0x0F, 0x05>(c, ruins) + termos10<0xF8, 0xA8>(c + 16, ruins);
     const unsigned campo2 = termos10<0xFF, 0xAA>(c + 24, ruins) + termos10<0x03, 0x02>(c + 32, ruins);
     const unsigned campo3 = termos10<0xFF, 0xAA>(c + 34, ruins) + termos10<0xC0, 0x80>(c + 36, ruins);
-    if (ruins) {
-        montarLinha(c, linha);
-        return;
+    const auto digito = [](unsigned soma) { return static_cast<Ch>('0' + somas::digitoModulo10(soma)); };
+    if constexpr (std::is_same_v<Ch, char>) {
+        if (ruins) {
+            montarLinha(c, linha);
+            return;
+        }
+        std::memcpy(linha, c, 4);
+        linha[4] = c[19];
+        linha[5] = '.';
+        std::memcpy(linha + 6, c + 20, 4);
+        linha[10] = digito(campo1);
+        linha[11] = ' ';
+        std::memcpy(linha + 12, c + 24, 5);
+        linha[17] = '.';
+        std::memcpy(linha + 18, c + 29, 5);
+        linha[23] = digito(campo2);
+        linha[24] = ' ';
+        std::memcpy(linha + 25, c + 34, 5);
+        linha[30] = '.';
+        std::memcpy(linha + 31, c + 39, 5);
+        linha[36] = digito(campo3);
+        linha[37] = ' ';
+        linha[38] = c[4];
+        linha[39] = ' ';
+        std::memcpy(linha + 40, c + 5, 14);
+    } else {
+        if (ruins) {
+            char bytes[TamanhoLinha];
+            montarLinha(c, bytes);
+            std::copy(std::begin(bytes), std::end(bytes), linha);
+            return;
+        }
+        // the same places, each run written eight units wide and its excess by what follows
+        alargar8(linha, c);
+        linha[4] = static_cast<Ch>(c[19]);
+        linha[5] = '.';
+        alargar8(linha + 6, c + 20);
+        linha[10] = digito(campo1);
+        linha[11] = ' ';
+        alargar8(linha + 12, c + 24);
+        linha[17] = '.';
+        alargar8(linha + 18, c + 29);
+        linha[23] = digito(campo2);
+        linha[24] = ' ';
+        alargar8(linha + 25, c + 34);
+        linha[30] = '.';
+        alargar8(linha + 31, c + 39);
+        linha[36] = digito(campo3);
+        linha[37] = ' ';
+        linha[38] = static_cast<Ch>(c[4]);
+        linha[39] = ' ';
+        alargar8(linha + 40, c + 5);
+        alargar8(linha + 46, c + 11);
     }
-    std::memcpy(linha, c, 4);
-    linha[4] = c[19];
-    linha[5] = '.';
-    std::memcpy(linha + 6, c + 20, 4);
-    linha[10] = static_cast<char>('0' + somas::digitoModulo10(campo1));
-    linha[11] = ' ';
-    std::memcpy(linha + 12, c + 24, 5);
-    linha[17] = '.';
-    std::memcpy(linha + 18, c + 29, 5);
-    linha[23] = static_cast<char>('0' + somas::digitoModulo10(campo2));
-    linha[24] = ' ';
-    std::memcpy(linha + 25, c + 34, 5);
-    linha[30] = '.';
-    std::memcpy(linha + 31, c + 39, 5);
-    linha[36] = static_cast<char>('0' + somas::digitoModulo10(campo3));
-    linha[37] = ' ';
-    linha[38] = c[4];
-    linha[39] = ' ';
-    std::memcpy(linha + 40, c + 5, 14);
 }
 
-// The places of the 47 digits in a line as printed ("AAAAA.AAAAA BBBBB.BBBBBB CCCCC.CCCCCC D E...").
+// A line as printed, and the places of its 47 digits.
+constexpr char16_t LinhaModelo[] = u"00000.00000 00000.000000 00000.000000 0 00000000000000";
+static_assert(std::size(LinhaModelo) == TamanhoLinha + 1);
 constexpr unsigned char PosicoesDigitosLinha[47] = {
     0,  1,  2,  3,  4,  6,  7,  8,  9,  10, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23, 25, 26, 27,
     28, 29, 31, 32, 33, 34, 35, 36, 38, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53};
+static_assert([] {
+    int k = 0;
+    for (int pos = 0; pos < TamanhoLinha; ++pos)
+        if (LinhaModelo[pos] == u'0' && PosicoesDigitosLinha[k++] != pos)
+            return false;
+    return k == 47;
+}());
 
 
 // What each of the 47 digits of a line is in the checks: its place in the bar code, whose general
@@ -244,26 +287,30 @@ constexpr PapelDigito papel(std::size_t k)
 
 // The printed line read in seven vectors of eight UTF-16 units (the last one from 46, its first two
 // units already read), in lanes of 16 bits (the compiler's vector types: SSE2 or NEON where there is
-// one, plain code elsewhere). For each lane: whether it is a digit, doubled in its field, the field
-// it counts in (the first two in one sum, the second's terms times 128, above the first's largest
-// sum; none for a check digit) and its weight in the general digit.
+// one, plain code elsewhere). Each lane less its place's base ('0' at a digit's place, the blank or
+// dot at a separator's) must lie in 0..9 at a digit's place and be 0 at a separator's. The modulo-10
+// term of a digit is its weight (1 or 2) times the digit, less 9 when a doubled digit is 5 or more;
+// a field's check digit counts with weight 1, so a field is right when its sum ends in 0. Fields 1
+// and 2 share one sum (field 2 times 128, above field 1's largest, 90); field 3 has its own. Every
+// lane of a line of digits stays below 2^15.
 using Lanes16 = std::int16_t __attribute__((vector_size(16)));
 constexpr int VetoresLinha = 7;
 constexpr int InicioVetor[VetoresLinha] = {0, 8, 16, 24, 32, 40, 46};
+constexpr int UltimoVetorCampos12 = 2; // vectors 0-2 hold fields 1 and 2, vectors 3-4 field 3
+constexpr int UltimoVetorCampo3 = 4;
 
 struct TabelasLinha {
-    std::int16_t digito[VetoresLinha][8];
-    std::int16_t dobra[VetoresLinha][8];
-    std::int16_t campos12[VetoresLinha][8];
-    std::int16_t campo3[VetoresLinha][8];
-    std::int16_t peso11[VetoresLinha][8];
+    std::int16_t base[VetoresLinha][8];
+    std::int16_t faixa[VetoresLinha][8];  // 9 at a digit's place, 0 at a separator's
+    std::int16_t peso10[VetoresLinha][8]; // field weight times the field's scale
+    std::int16_t nove[VetoresLinha][8];   // 9 times the scale at a doubled digit
+    std::int16_t peso11[VetoresLinha][8]; // weight in the general digit
 };
 
 constexpr TabelasLinha tabelasLinha = [] {
-    // the three fields' digits at their places, check digits left out
-    constexpr int FimCampo[3] = {10, 23, 36};
-    int campoDe[TamanhoLinha] = {};
+    constexpr int FimCampo[3] = {10, 23, 36}; // the fields' check digits
     bool digito[TamanhoLinha] = {};
+    int campoDe[TamanhoLinha] = {};
     bool dobra[TamanhoLinha] = {};
     unsigned peso[TamanhoLinha] = {};
     for (std::size_t k = 0; k < 47; ++k) {
@@ -272,6 +319,7 @@ constexpr TabelasLinha tabelasLinha = [] {
         peso[pos] = papel(k).peso11;
     }
     for (int f = 0; f < 3; ++f) {
+        campoDe[FimCampo[f]] = f + 1;
         // from the check digit leftwards: the first digit met doubled, then every other one
         bool dobrado = true;
         for (int pos = FimCampo[f] - 1, n = 0; n < (f == 0 ? 9 : 10); --pos) {
@@ -287,17 +335,28 @@ constexpr TabelasLinha tabelasLinha = [] {
     for (int v = 0; v < VetoresLinha; ++v) {
         for (int i = 0; i < 8; ++i) {
             const int pos = InicioVetor[v] + i;
+            t.base[v][i] = static_cast<std::int16_t>(LinhaModelo[pos]);
+            t.faixa[v][i] = digito[pos] ? 9 : 0;
             if (v == VetoresLinha - 1 && pos < InicioVetor[v - 1] + 8)
-                continue;
-            t.digito[v][i] = digito[pos] ? -1 : 0;
-            t.dobra[v][i] = dobra[pos] ? -1 : 0;
-            t.campos12[v][i] = static_cast<std::int16_t>(campoDe[pos] == 1 ? 1 : campoDe[pos] == 2 ? 128 : 0);
-            t.campo3[v][i] = campoDe[pos] == 3 ? -1 : 0;
+                continue; // counted in the vector before
+            const int escala = campoDe[pos] == 2 ? 128 : 1;
+            t.peso10[v][i] = static_cast<std::int16_t>(campoDe[pos] == 0 ? 0 : (dobra[pos] ? 2 : 1) * escala);
+            t.nove[v][i] = static_cast<std::int16_t>(dobra[pos] ? 9 * escala : 0);
             t.peso11[v][i] = static_cast<std::int16_t>(peso[pos]);
         }
     }
     return t;
 }();
+
+// Each field's places in the vectors that add into its sum.
+static_assert([] {
+    for (int v = 0; v < VetoresLinha; ++v)
+        for (int i = 0; i < 8; ++i)
+            if (tabelasLinha.peso10[v][i] != 0
+                && (v > UltimoVetorCampo3 || (v <= UltimoVetorCampos12) != (InicioVetor[v] + i < 24)))
+                return false;
+    return true;
+}());
 
 Lanes16 carregar(const void* p)
 {
@@ -314,34 +373,82 @@ unsigned somarLanes(Lanes16 v)
     return static_cast<unsigned>(((metades[0] + metades[1]) * 0x0001000100010001ULL) >> 48);
 }
 
-bool algumaLane(Lanes16 v)
+// The general digit over the 44 characters of a code of digits, position 5 left out: the code in
+// six vectors of eight (the last from 36), each digit times its weight.
+constexpr int InicioVetorCodigo[6] = {0, 8, 16, 24, 32, 36};
+constexpr auto PesosCodigo = [] {
+    std::array<std::array<std::int16_t, 8>, 6> t{};
+    for (int v = 0; v < 6; ++v) {
+        for (int i = 0; i < 8; ++i) {
+            const int pos = InicioVetorCodigo[v] + i;
+            if (v == 5 && pos < InicioVetorCodigo[4] + 8)
+                continue; // weighed in the vector before
+            // the 43 other digits weighed from the right
+            const unsigned peso = pos < 4 ? somas::pesoBase9(42 - pos) : pos == 4 ? 0 : somas::pesoBase9(43 - pos);
+            t[v][i] = static_cast<std::int16_t>(peso);
+        }
+    }
+    return t;
+}();
+
+int digitoGeralDoCodigo(const char* codigo)
+{
+    Lanes16 soma{};
+    for (int v = 0; v < 6; ++v) {
+        Bytes8 bytes;
+        std::memcpy(&bytes, codigo + InicioVetorCodigo[v], sizeof bytes);
+        soma += (__builtin_convertvector(bytes, Lanes16) - '0') * carregar(PesosCodigo[v].data());
+    }
+    return somas::digitoGeral(somarLanes(soma));
+}
+
+bool algumaNegativa(Lanes16 v)
 {
     std::uint64_t metades[2];
     std::memcpy(metades, &v, sizeof metades);
-    return (metades[0] | metades[1]) != 0;
+    return ((metades[0] | metades[1]) & 0x8000800080008000ULL) != 0;
 }
 
-// The checks of a line as printed: every digit place a digit, the three field digits and the general
-// digit.
+struct SomasLinha {
+    Lanes16 ruins{}; // a negative lane: a place out of its range
+    Lanes16 campos12{};
+    Lanes16 campo3{};
+    Lanes16 geral{};
+};
+
+template <int V>
+void somarVetor(const char16_t* l, SomasLinha& s)
+{
+    const Lanes16 d = carregar(l + InicioVetor[V]) - carregar(tabelasLinha.base[V]);
+    s.ruins |= d | (carregar(tabelasLinha.faixa[V]) - d);
+    s.geral += d * carregar(tabelasLinha.peso11[V]);
+    if constexpr (V <= UltimoVetorCampo3) {
+        const Lanes16 termos =
+            d * carregar(tabelasLinha.peso10[V]) - (reinterpret_cast<Lanes16>(d > 4) & carregar(tabelasLinha.nove[V]));
+        if constexpr (V <= UltimoVetorCampos12)
+            s.campos12 += termos;
+        else
+            s.campo3 += termos;
+    }
+}
+
+template <int... V>
+bool conferirLinhaImpressa(const char16_t* l, std::integer_sequence<int, V...>)
+{
+    SomasLinha s;
+    (somarVetor<V>(l, s), ...);
+    if (algumaNegativa(s.ruins))
+        return false;
+    const unsigned campos12 = somarLanes(s.campos12);
+    return campos12 % 128 % 10 == 0 && campos12 / 128 % 10 == 0 && somarLanes(s.campo3) % 10 == 0
+        && somas::digitoGeral(somarLanes(s.geral)) == static_cast<int>(l[38]) - '0';
+}
+
+// The checks of a line as printed: every place a digit or its separator, the three field digits and
+// the general digit.
 bool conferirLinhaImpressa(const char16_t* l)
 {
-    Lanes16 ruins{}, campos12{}, campo3{}, geral{};
-    for (int v = 0; v < VetoresLinha; ++v) {
-        const Lanes16 d = (carregar(l + InicioVetor[v]) - '0') & carregar(tabelasLinha.digito[v]);
-        ruins |= reinterpret_cast<Lanes16>(d > 9) | reinterpret_cast<Lanes16>(d < 0);
-        // the digits of a doubled digit's product: 2d, less 9 from 5 on
-        const Lanes16 ajuste = reinterpret_cast<Lanes16>(d > 4) & 9;
-        const Lanes16 termo = d + (carregar(tabelasLinha.dobra[v]) & (d - ajuste));
-        campos12 += termo * carregar(tabelasLinha.campos12[v]);
-        campo3 += termo & carregar(tabelasLinha.campo3[v]);
-        geral += d * carregar(tabelasLinha.peso11[v]);
-    }
-    if (algumaLane(ruins))
-        return false;
-    const auto digito = [l](int pos) { return static_cast<int>(l[pos]) - '0'; };
-    const unsigned soma12 = somarLanes(campos12);
-    return somas::digitoModulo10(soma12 % 128) == digito(10) && somas::digitoModulo10(soma12 / 128) == digito(23)
-        && somas::digitoModulo10(somarLanes(campo3)) == digito(36) && somas::digitoGeral(somarLanes(geral)) == digito(38);
+    return conferirLinhaImpressa(l, std::make_integer_sequence<int, VetoresLinha>{});
 }
 
 // For each place of the bar code, the digit of the line that goes there.
@@ -354,12 +461,47 @@ constexpr auto DigitoDaLinhaNoCodigo = [] {
     return r;
 }();
 
-// The bar code of a printed line of digits: bank and currency, general digit, factor and amount,
-// free field.
-template <std::size_t... P>
-void codigoDaLinhaImpressa(const char16_t* l, char* codigo, std::index_sequence<P...>)
+// The bar code of a printed line of digits (bank and currency, general digit, factor and amount,
+// free field), written in runs of eight units narrowed to bytes, what a run writes past its digits
+// overwritten by what is written after it. The code's buffer takes the last run's three bytes past 44.
+struct Trecho {
+    int codigo, linha; // eight units from linha to codigo
+    int certos;        // how many of them stay
+};
+constexpr Trecho TrechosCodigo[] = {{0, 0, 4},   {5, 40, 6},   {11, 46, 8},  {20, 6, 4},  {24, 12, 5},
+                                    {29, 18, 5}, {34, 25, 5}, {39, 31, 5}};
+constexpr int DigitoGeralNaLinha = 38, Campo1NaLinha = 4; // code places 4 and 19 (from 0), one unit each
+
+static_assert([] {
+    int escrito[48] = {}; // the line's place that each byte of the code holds in the end
+    for (int& e : escrito)
+        e = -1;
+    for (const Trecho& t : TrechosCodigo)
+        for (int j = 0; j < 8; ++j)
+            escrito[t.codigo + j] = j < t.certos ? t.linha + j : -1;
+    escrito[4] = DigitoGeralNaLinha;
+    escrito[19] = Campo1NaLinha;
+    for (std::size_t c = 0; c < 44; ++c)
+        if (escrito[c] != PosicoesDigitosLinha[DigitoDaLinhaNoCodigo[c]])
+            return false;
+    return TrechosCodigo[std::size(TrechosCodigo) - 1].codigo + 8 <= 48;
+}());
+
+template <std::size_t... T>
+void codigoDaLinhaImpressa(const char16_t* l, char* codigo, std::index_sequence<T...>)
 {
-    ((codigo[P] = static_cast<char>(l[PosicoesDigitosLinha[DigitoDaLinhaNoCodigo[P]]])), ...);
+    const auto trecho = [&](const Trecho& t) {
+        const Bytes8 bytes = __builtin_convertvector(carregar(l + t.linha), Bytes8);
+        std::memcpy(codigo + t.codigo, &bytes, sizeof bytes);
+    };
+    (trecho(TrechosCodigo[T]), ...);
+    codigo[4] = static_cast<char>(l[DigitoGeralNaLinha]);
+    codigo[19] = static_cast<char>(l[Campo1NaLinha]);
+}
+
+void codigoDaLinhaImpressa(const char16_t* l, char* codigo)
+{
+    codigoDaLinhaImpressa(l, codigo, std::make_index_sequence<std::size(TrechosCodigo)>{});
 }
 
 } // namespace
@@ -537,9 +679,12 @@ TgbCobCodBar TgbTitulo::CodigoBarra()
     digitos[3] = '9';
     for (int i = 8, f = fator; i >= 5; --i, f /= 10)
         digitos[i] = static_cast<char>('0' + f % 10);
-    auto resto = static_cast<std::uint64_t>(centavos);
-    for (int i = 18; i >= 9; --i, resto /= 10)
-        digitos[i] = static_cast<char>('0' + resto % 10);
+    // the amount's ten digits in two halves of five, side by side
+    auto alto = static_cast<std::uint32_t>(centavos / 100000), baixo = static_cast<std::uint32_t>(centavos % 100000);
+    for (int i = 18; i >= 14; --i, alto /= 10, baixo /= 10) {
+        digitos[i - 5] = static_cast<char>('0' + alto % 10);
+        digitos[i] = static_cast<char>('0' + baixo % 10);
+    }
     std::memcpy(digitos + 19, campoLivre.texto().data(), 25);
     digitos[4] = static_cast<char>('0' + digitoGeralDoCodigo(digitos));
 
@@ -574,12 +719,17 @@ TgbCobCodBar TgbCobCodBar::DeUtf8(std::string_view ACodigo)
 
 void TgbCobCodBar::definirAscii(const char* ACodigo, std::size_t ATamanho) noexcept
 {
-    std::memcpy(ascii_, ACodigo, ATamanho);
+    std::memcpy(abrirAscii(ATamanho), ACodigo, ATamanho);
+}
+
+char* TgbCobCodBar::abrirAscii(std::size_t ATamanho) noexcept
+{
     tamanho_ = static_cast<std::uint8_t>(ATamanho);
     if (emTexto_) {
         emTexto_ = false;
         texto_ = QString();
     }
+    return ascii_;
 }
 
 QString TgbCobCodBar::Codigo() const
@@ -589,25 +739,43 @@ QString TgbCobCodBar::Codigo() const
 
 void TgbCobCodBar::SetCodigo(QStringView ACodigo)
 {
+    const qsizetype n = ACodigo.size();
+    const char16_t* u = ACodigo.utf16();
     char16_t bits = 0;
-    if (ACodigo.size() <= NoObjeto) {
+    if (n >= 8 && n <= NoObjeto) {
+        // eight units at a time, the last eight from n - 8
+        Unidades8 todos{};
+        for (qsizetype i = 0;; i += 8) {
+            i = std::min(i, n - 8);
+            Unidades8 unidades;
+            std::memcpy(&unidades, u + i, sizeof unidades);
+            todos |= unidades;
+            const Bytes8 bytes = __builtin_convertvector(unidades, Bytes8);
+            std::memcpy(ascii_ + i, &bytes, sizeof bytes);
+            if (i == n - 8)
+                break;
+        }
+        std::uint64_t metades[2];
+        std::memcpy(metades, &todos, sizeof metades);
+        const std::uint64_t t = metades[0] | metades[1];
+        bits = static_cast<char16_t>(t | t >> 16 | t >> 32 | t >> 48);
+    } else if (n <= NoObjeto) {
         // through a buffer of its own, which the units cannot overlap
         char bytes[NoObjeto];
-        const char16_t* u = ACodigo.utf16();
-        for (qsizetype i = 0; i < ACodigo.size(); ++i) {
+        for (qsizetype i = 0; i < n; ++i) {
             bits |= u[i];
             bytes[i] = static_cast<char>(u[i]);
         }
-        std::memcpy(ascii_, bytes, static_cast<std::size_t>(ACodigo.size()));
+        std::memcpy(ascii_, bytes, static_cast<std::size_t>(n));
     }
-    emTexto_ = bits >= 0x80 || ACodigo.size() > NoObjeto;
+    emTexto_ = bits >= 0x80 || n > NoObjeto;
     if (emTexto_) {
         texto_ = ACodigo.toString();
         tamanho_ = 0;
         return;
     }
     texto_.clear();
-    tamanho_ = static_cast<std::uint8_t>(ACodigo.size());
+    tamanho_ = static_cast<std::uint8_t>(n);
 }
 
 QString TgbCobCodBar::LinhaDigitavel() const
@@ -615,9 +783,9 @@ QString TgbCobCodBar::LinhaDigitavel() const
     if (!emTexto_) {
         if (tamanho_ != 44)
             throw kavro::Error(mensagens::texto(mensagens::CodigoBarraInvalido).arg(Codigo()));
-        char linha[TamanhoLinha];
-        montarLinhaAscii(ascii_, linha);
-        return QString::fromLatin1(linha, TamanhoLinha);
+        QString linha(TamanhoLinha, Qt::Uninitialized);
+        montarLinhaAscii(ascii_, reinterpret_cast<char16_t*>(linha.data()));
+        return linha;
     }
     if (texto_.size() != 44)
         throw kavro::Error(mensagens::texto(mensagens::CodigoBarraInvalido).arg(texto_));
@@ -702,10 +870,10 @@ bool ValidarLinhaDigitavel(QStringView ALinha, TgbCobCodBar* ACodigoBarra)
 {
     const char16_t* l = ALinha.utf16();
     char16_t arrumada[TamanhoLinha];
-    if (!(ALinha.size() == TamanhoLinha && l[5] == '.' && l[11] == ' ' && l[17] == '.' && l[24] == ' ' && l[30] == '.'
-          && l[37] == ' ' && l[39] == ' ')) {
-        // Digits among blanks and dots anywhere: put at their places in a printed line.
-        std::fill(std::begin(arrumada), std::end(arrumada), u' ');
+    if (ALinha.size() != TamanhoLinha || !conferirLinhaImpressa(l)) {
+        // Digits among blanks and dots anywhere: put at their places in a printed line (a printed
+        // line that failed comes out the same and fails again).
+        std::copy(std::begin(LinhaModelo), std::end(LinhaModelo) - 1, arrumada);
         int n = 0;
         for (qsizetype i = 0; i < ALinha.size(); ++i) {
             const char16_t u = l[i];
@@ -717,17 +885,12 @@ bool ValidarLinhaDigitavel(QStringView ALinha, TgbCobCodBar* ACodigoBarra)
                 return false;
             }
         }
-        if (n != 47)
+        if (n != 47 || !conferirLinhaImpressa(arrumada))
             return false;
         l = arrumada;
     }
-    if (!conferirLinhaImpressa(l))
-        return false;
-    if (ACodigoBarra) {
-        char codigo[44];
-        codigoDaLinhaImpressa(l, codigo, std::make_index_sequence<44>{});
-        ACodigoBarra->definirAscii(codigo, 44);
-    }
+    if (ACodigoBarra)
+        codigoDaLinhaImpressa(l, ACodigoBarra->abrirAscii(44));
     return true;
 }
 

@@ -276,6 +276,9 @@ private:
     friend bool ValidarLinhaDigitavel(QStringView, TgbCobCodBar*);
     // Up to NoObjeto characters known to be ASCII.
     void definirAscii(const char* ACodigo, std::size_t ATamanho) noexcept;
+    // The same, the caller writing the characters into the buffer returned (all NoObjeto bytes of
+    // it may be written).
+    char* abrirAscii(std::size_t ATamanho) noexcept;
 
     static constexpr int NoObjeto = 48;
     char ascii_[NoObjeto] = {};

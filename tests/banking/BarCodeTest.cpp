@@ -197,6 +197,47 @@ TEST(LinhaDigitavel, RefusesWhatIsNotABarCode)
                  ErroConversao);
 }
 
+// A code of any length kept as given; ASCII of up to 48 characters also as its bytes, a unit beyond
+// ASCII anywhere (the last eight units included) keeping it as text.
+TEST(CodigoBarra, KeepsTheCodeAsGiven)
+{
+    const QString digitos = QStringLiteral("34194101600000150001091234567812345678900000").repeated(2);
+    const auto comUnidade = [&](qsizetype n, qsizetype posicao, char16_t u) {
+        QString r = digitos.left(n);
+        r[posicao] = QChar(u);
+        return r;
+    };
+    const struct {
+        const char* caso;
+        QString codigo;
+        bool ascii;
+    } casos[] = {
+        {"empty", QString(), true},
+        {"seven", digitos.left(7), true},
+        {"eight", digitos.left(8), true},
+        {"nine", digitos.left(9), true},
+        {"a code", digitos.left(44), true},
+        {"forty-eight", digitos.left(48), true},
+        {"forty-nine", digitos.left(49), false},
+        {"seven, one beyond ASCII", comUnidade(7, 6, u'é'), false},
+        {"nine, the last beyond ASCII", comUnidade(9, 8, u'é'), false},
+        {"a code, the first beyond ASCII", comUnidade(44, 0, u'\x0130'), false},
+        {"a code, the last beyond ASCII", comUnidade(44, 43, u'\xFF10'), false},
+        {"forty-eight, the last beyond ASCII", comUnidade(48, 47, u'\x0080'), false},
+        {"a code with a letter", comUnidade(44, 43, u'X'), true},
+    };
+    for (const auto& c : casos) {
+        const TgbCobCodBar codigo(c.codigo);
+        EXPECT_EQ(codigo.Codigo(), c.codigo) << c.caso;
+        EXPECT_EQ(codigo.CodigoAscii(), c.ascii ? c.codigo.toStdString() : std::string()) << c.caso;
+        TgbCobCodBar outro(digitos.left(44)); // set over a code already kept
+        outro.SetCodigo(c.codigo);
+        EXPECT_EQ(outro.Codigo(), c.codigo) << c.caso;
+        outro.SetCodigo(digitos.left(44)); // and back
+        EXPECT_EQ(outro.CodigoAscii(), digitos.left(44).toStdString()) << c.caso;
+    }
+}
+
 TEST(GetPadraoBarras, InterleavesPairsOfDigits)
 {
     const std::pair<const char*, const char*> casos[] = {
@@ -319,11 +360,13 @@ TEST(ValidarLinhaDigitavel, ChecksTheFieldsTheCodeAndItsGeneralDigit)
 {
     const QString linha = QStringLiteral("34191.09123 34567.812341 56789.000009 4 10160000015000");
     const QString digitos = QString(linha).remove(QLatin1Char('.')).remove(QLatin1Char(' '));
-    const auto trocar = [&](int posicao, char c) {
-        QString r = digitos;
+    const auto trocar = [&](int posicao, char c, const QString& em) {
+        QString r = em;
         r[posicao] = QLatin1Char(c);
         return r;
     };
+    const auto trocarDigito = [&](int posicao, char c) { return trocar(posicao, c, digitos); };
+    const auto trocarImpressa = [&](int posicao, char c) { return trocar(posicao, c, linha); };
     const struct {
         const char* caso;
         QString linha;
@@ -332,14 +375,23 @@ TEST(ValidarLinhaDigitavel, ChecksTheFieldsTheCodeAndItsGeneralDigit)
         {"as printed", linha, true},
         {"digits only", digitos, true},
         {"other spacing", QStringLiteral("34191.09123  34567.812341 56789.000009 4 10160000015000 "), true},
-        {"field 1 digit", trocar(9, '0'), false},
-        {"field 2 digit", trocar(20, '0'), false},
-        {"field 3 digit", trocar(31, '0'), false},
-        {"general digit", trocar(32, '5'), false},
-        {"amount changed, fields intact", trocar(46, '1'), false},
+        {"blanks and dots swapped", QStringLiteral("34191 09123.34567 812341.56789 000009.4.10160000015000"), true},
+        {"field 1 digit", trocarDigito(9, '0'), false},
+        {"field 2 digit", trocarDigito(20, '0'), false},
+        {"field 3 digit", trocarDigito(31, '0'), false},
+        {"general digit", trocarDigito(32, '5'), false},
+        {"amount changed, fields intact", trocarDigito(46, '1'), false},
+        {"printed, field 1 digit", trocarImpressa(10, '0'), false},
+        {"printed, field 1 changed", trocarImpressa(0, '4'), false},
+        {"printed, field 2 digit", trocarImpressa(23, '0'), false},
+        {"printed, field 2 changed", trocarImpressa(12, '4'), false},
+        {"printed, field 3 digit", trocarImpressa(36, '0'), false},
+        {"printed, field 3 changed", trocarImpressa(25, '6'), false},
+        {"printed, general digit", trocarImpressa(38, '5'), false},
+        {"printed, amount changed", trocarImpressa(53, '1'), false},
         {"one digit short", digitos.left(46), false},
         {"one digit more", digitos + QLatin1Char('0'), false},
-        {"a letter", trocar(40, 'A'), false},
+        {"a letter", trocarDigito(40, 'A'), false},
         {"a hyphen", QString(linha).replace(5, 1, QLatin1Char('-')), false},
         {"a letter in a printed line", QString(linha).replace(0, 1, QLatin1Char('X')), false},
         {"empty", QString(), false},
