@@ -145,8 +145,8 @@ function(kavro_use_test_pch target)
   target_precompile_headers(${target} REUSE_FROM kavro_pch_tests)
 endfunction()
 
-# kavro_add_test(<name> SOURCES ... [LIBS ...]): one GoogleTest executable, each test a CTest entry
-# named Suite.Test (parameterised: Prefix/Suite.Test/Case), the same on every build.
+# kavro_add_test(<name> SOURCES ... [LIBS ...]): one GoogleTest executable, each test suite a CTest
+# entry (a suite of database tests one a backend), the same names on every build.
 function(kavro_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -156,16 +156,38 @@ function(kavro_add_test name)
   kavro_discover_tests(${name})
 endfunction()
 
+# The exit code of a test run whose every test was skipped: kCodigoTodosPulados of
+# tests/support/ResultadoTestes.h, which the test mains return.
+set(KAVRO_TESTS_SKIPPED_CODE 77)
+
+# The CTest entries of a test executable, listed when CTest runs and the executable is newer than its
+# list (cmake/KavroSuiteTests.cmake): one a test suite, "Suite" or "Prefix/Suite/SQLite", each running
+# the suite's tests in one process (`--gtest_filter=Suite.*`, or `Prefix/Suite.*/SQLite`).
 function(kavro_discover_tests name)
   cmake_parse_arguments(ARG "" "TEST_PREFIX;TIMEOUT" "" ${ARGN})
   kavro_test_build_options(${name})
-  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  if(ARG_TIMEOUT) # seconds a test may take before CTest stops it as hung
-    list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
+  set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  set(executable "$<TARGET_FILE:${name}>")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"if(EXISTS [==[${executable}]==])
+  if(NOT EXISTS [==[${tests_file}]==] OR
+     NOT [==[${tests_file}]==] IS_NEWER_THAN [==[${executable}]==] OR
+     NOT [==[${tests_file}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
+    set(EXECUTABLE [==[${executable}]==])
+    set(WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+    set(PREFIX [==[${ARG_TEST_PREFIX}]==])
+    set(TIMEOUT [==[${ARG_TIMEOUT}]==])
+    set(OUTPUT [==[${tests_file}]==])
+    set(SKIP_CODE ${KAVRO_TESTS_SKIPPED_CODE})
+    include([==[${CMAKE_SOURCE_DIR}/cmake/KavroSuiteTests.cmake]==])
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                       TEST_PREFIX "${ARG_TEST_PREFIX}"
-                       PROPERTIES ${properties})
+  include([==[${tests_file}]==])
+else()
+  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # kavro_add_layer_tests(<folder> [LIBS ...]) in tests/<folder>/CMakeLists.txt: one executable of

@@ -2,11 +2,13 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include "ResultadoTestes.h"
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return kavro::test::codigoDeSaida(RUN_ALL_TESTS());
 }

@@ -209,12 +209,16 @@ QString pgTemplate(QSqlDatabase& admin, const PgServer& s, Contents contents)
     return tpl;
 }
 
-template <typename F>
-void withAdmin(const PgServer& s, F&& fn)
+// The administrative session of this thread, kept for the process: the databases its tests create
+// and drop all go through it (a session a statement cost the server a process start each, about as
+// much as the statement itself). A session the server has closed is opened again.
+QSqlDatabase adminSession(const PgServer& s, bool reopen)
 {
-    const QString name = uniqueName("admin_");
-    {
-        QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", name);
+    thread_local const QString name = uniqueName("admin_");
+    QSqlDatabase admin = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false) : QSqlDatabase::addDatabase("QPSQL", name);
+    if (reopen)
+        admin.close();
+    if (!admin.isOpen()) {
         admin.setHostName(s.host);
         admin.setPort(s.port);
         admin.setUserName(s.user);
@@ -222,17 +226,18 @@ void withAdmin(const PgServer& s, F&& fn)
         admin.setDatabaseName(s.database);
         if (!admin.open())
             throw Error("PostgreSQL: " + admin.lastError().text());
-        try {
-            fn(admin);
-        } catch (...) {
-            admin.close();
-            admin = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            throw;
-        }
-        admin.close();
     }
-    QSqlDatabase::removeDatabase(name);
+    return admin;
+}
+
+template <typename F>
+void withAdmin(const PgServer& s, F&& fn)
+{
+    QSqlDatabase admin = adminSession(s, false);
+    QSqlQuery alive(admin);
+    if (!alive.exec(QStringLiteral("SELECT 1")))
+        admin = adminSession(s, true);
+    fn(admin);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include "ResultadoTestes.h"
+
 int main(int argc, char** argv)
 {
     // The offscreen platform gets one screen of 1366 x 768, the smallest screen of the plant's
@@ -44,7 +46,7 @@ int main(int argc, char** argv)
     kavro::ui::RecordingDesktopService desktop;
     kavro::ui::setDesktopService(&desktop);
     ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
+    const int result = kavro::test::codigoDeSaida(RUN_ALL_TESTS());
     kavro::ui::setDesktopService(nullptr);
     return result;
 }
