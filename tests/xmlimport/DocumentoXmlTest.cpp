@@ -157,6 +157,27 @@ TEST(DocumentoXml, ATruncatedTextFailsWithTheParsersPosition)
     }
 }
 
+// XML forbids the null character; pugixml would decode a reference to it into a NUL ending the value.
+TEST(DocumentoXml, AReferenceToTheNullCharacterIsRefusedAndOtherReferencesRead)
+{
+    const QString nfe = nfeTeste();
+    ASSERT_TRUE(nfe.contains(QStringLiteral("<vNF>")));
+    for (const char* referencia : {"&#0;", "&#x0;", "&#x00;", "&#000;"}) {
+        QString texto = nfe;
+        texto.replace(QStringLiteral("<vNF>"), QStringLiteral("<vNF>") + QString::fromLatin1(referencia));
+        try {
+            leDocumento(texto, QStringLiteral("NFE"));
+            ADD_FAILURE() << referencia << " read";
+        } catch (const xml::XmlError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("XML inválido: referência ao caractere nulo (posição ")))
+                << referencia << ": " << e.message().toStdString();
+        }
+    }
+    QString texto = nfe;
+    texto.replace(QStringLiteral("<xNome>"), QStringLiteral("<xNome>&#65;&#x42;&amp;"));
+    EXPECT_NO_THROW(leDocumento(texto, QStringLiteral("NFE")));
+}
+
 TEST(DocumentoXml, RefusalsOfThePublicSamples)
 {
     const struct {

@@ -91,10 +91,33 @@ unsigned opcoesParse(TextoElemento textos)
     return textos == TextoElemento::NoElemento ? kOpcoesParse | pugi::parse_embed_pcdata : kOpcoesParse;
 }
 
+// pugixml decodes a reference to the null character (&#0;, &#x0;), which XML forbids, into a NUL that
+// ends the value there: "12&#0;34" would read as 12, and a text made only of it as no text at all.
+// A document whose values are read as the sender wrote them refuses it.
+void recusaReferenciaNula(const char* texto, size_t tamanho, TextoElemento textos)
+{
+    if (textos != TextoElemento::NoElemento)
+        return;
+    const char* fim = texto + tamanho;
+    for (const char* p = texto; (p = static_cast<const char*>(std::memchr(p, '&', size_t(fim - p)))) != nullptr; ++p) {
+        if (fim - p < 4 || p[1] != '#')
+            continue;
+        const char* d = p + 2;
+        if (*d == 'x')
+            ++d;
+        const char* inicio = d;
+        while (d < fim && *d == '0')
+            ++d;
+        if (d > inicio && d < fim && *d == ';')
+            throw XmlError(QStringLiteral("XML inválido: referência ao caractere nulo (posição %1).").arg(qint64(p - texto)));
+    }
+}
+
 } // namespace
 
 void parse(pugi::xml_document& document, const QByteArray& utf8, TextoElemento textos)
 {
+    recusaReferenciaNula(utf8.constData(), size_t(utf8.size()), textos);
     confereParse(document, document.load_buffer(utf8.constData(), size_t(utf8.size()), opcoesParse(textos), pugi::encoding_utf8));
 }
 
@@ -112,6 +135,12 @@ void parse(pugi::xml_document& document, const QString& text, TextoElemento text
     if (!buffer)
         throw std::bad_alloc();
     const char* fim = utf8.appendToBuffer(buffer, t);
+    try {
+        recusaReferenciaNula(buffer, size_t(fim - buffer), textos);
+    } catch (...) {
+        pugi::get_memory_deallocation_function()(buffer);
+        throw;
+    }
     confereParse(document, document.load_buffer_inplace_own(buffer, size_t(fim - buffer), opcoesParse(textos), pugi::encoding_utf8));
 }
 
