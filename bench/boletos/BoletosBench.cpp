@@ -91,6 +91,9 @@ test::TestDatabase& bancoBoleto(Backend backend)
         }
     });
     Database::removeAlias(QStringLiteral("Data_Base"));
+    // a database in use has its planner statistics
+    if (backend == Backend::PostgreSQL)
+        db.execNative(QStringLiteral("ANALYZE"));
     return *slot;
 }
 

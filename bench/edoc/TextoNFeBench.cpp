@@ -105,6 +105,9 @@ test::TestDatabase& benchDatabase(Backend backend)
         for (int n = 0; n < kNotasArquivo; ++n)
             insereNota(db, 100 + n, kItensNotaArquivo, item);
     });
+    // a database in use has its planner statistics
+    if (backend == Backend::PostgreSQL)
+        db.execNative(QStringLiteral("ANALYZE"));
     return *slot;
 }
 

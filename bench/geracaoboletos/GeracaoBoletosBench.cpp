@@ -62,6 +62,9 @@ test::TestDatabase& bancoGeracao(Backend backend)
         }
     });
     Database::removeAlias(QStringLiteral("Data_Base"));
+    // a database in use has its planner statistics
+    if (backend == Backend::PostgreSQL)
+        db.execNative(QStringLiteral("ANALYZE"));
     return *slot;
 }
 
