@@ -182,6 +182,7 @@ void BM_Famelo1000NotasSqlite(benchmark::State& state)
     // a printed invoice)
     state.counters["writes_per_nota"] = double(writeCalls() - writesBefore) / double(state.iterations() * kNotas);
     db::Database::removeAlias("Data_Base");
+    db::Database::close("bench");   // a repetition opens it again
 }
 BENCHMARK(BM_Famelo1000NotasSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
 

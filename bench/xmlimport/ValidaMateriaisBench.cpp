@@ -102,5 +102,10 @@ int main(int argc, char** argv)
         [](const std::string& name, Backend backend) {
             benchmark::RegisterBenchmark((std::string("Importacao500Itens/ValidaMateriais/") + name).c_str(), validaMateriais500, backend)
                 ->Unit(benchmark::kMillisecond);
+        },
+        [] {
+            // before the database layer's own statics go at exit
+            for (auto& b : bancosValida)
+                b.reset();
         });
 }
