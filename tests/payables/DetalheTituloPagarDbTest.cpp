@@ -281,10 +281,11 @@ TEST_P(DetalheTituloPagarDb, SaveUnderInjectedFaultsLeavesTheDatabaseAsItWas)
         dialogos.answer(ui::Button::Yes);
         detalhe->RG_Origem->button(3)->click();
         ASSERT_TRUE(detalhe->origem.remocaoPendente().has_value());
+        FotografoBanco fotografo(db());
+        InstantaneoBanco antes = fotografo.tira();
         for (int n = 1;; ++n) {
             SCOPED_TRACE(n);
             ASSERT_LT(n, 200) << "the save never succeeded";
-            const InstantaneoBanco antes = instantaneoBanco(db());
             bool falhou = false;
             {
                 db::ScopedStatementFault falha(db(), n);
@@ -299,7 +300,9 @@ TEST_P(DetalheTituloPagarDb, SaveUnderInjectedFaultsLeavesTheDatabaseAsItWas)
                 break;
             ++falhas;
             EXPECT_EQ(db().transactionDepth(), 0);
-            EXPECT_EQ(diferencasBanco(antes, instantaneoBanco(db())), QStringList());
+            InstantaneoBanco depois = fotografo.tira();
+            EXPECT_EQ(diferencasBanco(antes, depois), QStringList());
+            antes = std::move(depois);
             EXPECT_TRUE(q.editing());
             EXPECT_EQ(q.fieldByName(QStringLiteral("NUMERO_TITULO")).asString(), QStringLiteral("F-1"));
             EXPECT_TRUE(detalhe->origem.remocaoPendente().has_value());

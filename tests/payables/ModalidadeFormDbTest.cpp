@@ -463,6 +463,15 @@ TEST_P(ModalidadeFormDb, EveryControlTheRulesNameIsOnTheForm)
     linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO", "341, '01'");
     abre();
     edita(10);
+    // the names of the form's controls and menu entries: one walk of the form a case rather than
+    // one search a rule's action
+    const auto nomesNoForm = [this] {
+        QSet<QString> nomes{f->objectName()};
+        for (QObject* o : f->findChildren<QObject*>())
+            if (o->isWidgetType() || qobject_cast<QAction*>(o))
+                nomes.insert(o->objectName());
+        return nomes;
+    };
     QStringList ausentes;
     const QStringList codigos = {"", "01", "02", "03", "04", "05", "06", "07", "08", "10", "11", "13", "16", "17", "18", "19", "20", "21",
                                  "22", "25", "27", "28", "30", "31", "34", "35", "41", "43", "45", "47", "60", "071", "073", "081",
@@ -475,9 +484,10 @@ TEST_P(ModalidadeFormDb, EveryControlTheRulesNameIsOnTheForm)
                 f->leiaute_pagfor = QLatin1String(leiaute);
                 f->MostraTabBanco();
                 f->escolhePaginasInternas();
-                for (const QString& n : framework::aplicaAcoesTela(f, acoesAbasBanco(f->abasBanco)))
-                    if (!ausentes.contains(n))
-                        ausentes << n;
+                const QSet<QString> noForm = nomesNoForm();
+                for (const framework::AcaoTela& a : acoesAbasBanco(f->abasBanco))
+                    if (!noForm.contains(a.controle) && !ausentes.contains(a.controle))
+                        ausentes << a.controle;
             }
     ausentes.sort();
     EXPECT_TRUE(ausentes.isEmpty()) << ausentes.join(QStringLiteral(", ")).toStdString();

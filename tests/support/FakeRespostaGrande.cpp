@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -114,8 +115,13 @@ struct FakeRespostaGrande::Impl {
                              + "</p><p>Authorization: " + req.get_header_value("Authorization") + "</p>";
         while (qint64(pagina.size()) < tamanho)
             pagina += "<p>linha de diagnóstico " + req.get_header_value("Cookie") + " " + pedido + "</p>\n";
+        pagina += "</body></html>";
         res.status = status;
-        res.set_content(pagina + "</body></html>", "text/html; charset=utf-8");
+        // with its length, so sent as it is: the server compresses only what it sends in chunks
+        const auto corpo = std::make_shared<const std::string>(std::move(pagina));
+        res.set_content_provider(corpo->size(), "text/html; charset=utf-8", [corpo](size_t offset, size_t tamanho, httplib::DataSink& sink) {
+            return sink.write(corpo->data() + offset, std::min(tamanho, corpo->size() - offset));
+        });
     }
 
     void cenarioAtual(const httplib::Request& req, httplib::Response& res, qint64 tamanhoEco)

@@ -7,7 +7,8 @@
 //                                    it, or (binario=1) application/octet-stream, sent as it is
 //   GET /bomba?bytes=N               a gzip body (Content-Encoding: gzip) inflating to N zero bytes
 //   any /eco                         status 500, a text page of `bytesEco` bytes that repeats what the
-//                                    request carried: its target, every header and its body
+//                                    request carried: its target, every header and its body (sent
+//                                    with its length, never compressed)
 // Every other path, with any method, answers the scenario set by `responde` (404 while none is), so
 // that a client's own call, to its own path, meets it.
 #include "FakeHttpServer.h"

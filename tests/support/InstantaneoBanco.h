@@ -7,10 +7,28 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace kavro::test {
 
 using InstantaneoBanco = QMap<QString, QStringList>;
+
+// Takes snapshots of one connection's database over and over (a fault loop takes one a step): the
+// tables are read by a few statements prepared once, remade when the tables or their columns change.
+// Lives shorter than the connection.
+class FotografoBanco {
+public:
+    explicit FotografoBanco(const db::Database& db);
+    ~FotografoBanco();
+    FotografoBanco(const FotografoBanco&) = delete;
+    FotografoBanco& operator=(const FotografoBanco&) = delete;
+
+    InstantaneoBanco tira();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
 
 InstantaneoBanco instantaneoBanco(const db::Database& db);
 

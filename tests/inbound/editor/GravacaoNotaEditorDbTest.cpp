@@ -90,10 +90,11 @@ TEST_P(GravacaoNotaEditorDb, ALostConnectionAtAnyStatementOfTheSaveLeavesTheData
     e.Tipo_Operacao = QStringLiteral("D");
     e.EnviaWebHooks = QStringLiteral("S");
     int falhas = 0;
+    test::FotografoBanco fotografo(db());
+    test::InstantaneoBanco antes = fotografo.tira();
     for (int n = 1;; ++n) {
         SCOPED_TRACE(n);
         ASSERT_LT(n, 400) << "the save never succeeded";
-        const test::InstantaneoBanco antes = test::instantaneoBanco(db());
         bool falhou = false;
         {
             db::ScopedStatementFault falha(db(), n);
@@ -116,7 +117,10 @@ TEST_P(GravacaoNotaEditorDb, ALostConnectionAtAnyStatementOfTheSaveLeavesTheData
             break;
         ++falhas;
         EXPECT_EQ(db().transactionDepth(), 0);
-        EXPECT_EQ(test::diferencasBanco(antes, test::instantaneoBanco(db())), QStringList());
+        // a failed run leaves the database as the next one starts it
+        test::InstantaneoBanco depois = fotografo.tira();
+        EXPECT_EQ(test::diferencasBanco(antes, depois), QStringList());
+        antes = std::move(depois);
         EXPECT_TRUE(q.editing());
         EXPECT_EQ(q.fieldByName("SEQUENCIAL_NOTA_ENTRADA").asInteger(), nota);
         for (const auto& [campo, valor] : digitados())
@@ -144,13 +148,14 @@ int falhaCadaInstrucao(const db::Database& banco, const std::function<void()>& p
                        const std::function<bool()>& gravado = [] { return false; })
 {
     int falhas = 0;
+    test::FotografoBanco fotografo(banco);
+    test::InstantaneoBanco antes = fotografo.tira();
     for (int n = 1;; ++n) {
         SCOPED_TRACE(n);
         if (n >= 400) {
             ADD_FAILURE() << "the step never succeeded";
             return falhas;
         }
-        const test::InstantaneoBanco antes = test::instantaneoBanco(banco);
         bool falhou = false;
         {
             db::ScopedStatementFault falha(banco, n);
@@ -167,7 +172,9 @@ int falhaCadaInstrucao(const db::Database& banco, const std::function<void()>& p
         EXPECT_EQ(banco.transactionDepth(), 0);
         if (gravado())
             return falhas;
-        EXPECT_EQ(test::diferencasBanco(antes, test::instantaneoBanco(banco)).join(u'\n').toStdString(), "");
+        test::InstantaneoBanco depois = fotografo.tira();
+        EXPECT_EQ(test::diferencasBanco(antes, depois).join(u'\n').toStdString(), "");
+        antes = std::move(depois);
     }
 }
 
