@@ -252,7 +252,6 @@ Query::~Query()
 {
     // the rows' memory stays with the thread for its next results
     if (SpareRows* spare = SpareRows::ofThisThread()) {
-        spare->expect(rowMemory_.kept() + store_.size());
         spare->keep(rowMemory_);
         for (auto& row : store_)
             spare->keep(std::move(row->values));

@@ -286,12 +286,6 @@ void SpareRows::keep(std::vector<QVariant>&& values)
     rows_.push_back(std::move(values));
 }
 
-void SpareRows::expect(size_t n)
-{
-    // a row holds at least a few values
-    rows_.reserve(std::min(rows_.size() + n, kSpareRowsBound / (4 * sizeof(QVariant))));
-}
-
 SqliteRead readSqliteRows(sqlite3_stmt* stmt, const std::vector<FieldType>& types, size_t extra, RowMemory* memory, SpareRows* spare)
 {
     SqliteRead out;

@@ -46,8 +46,6 @@ public:
     // Takes the vectors `memory` keeps, then a row's vector, while under the bound; the others go.
     void keep(RowMemory& memory);
     void keep(std::vector<QVariant>&& values);
-    // Room for n more vectors (as many as the bound can hold at most).
-    void expect(size_t n);
 
 private:
     std::vector<std::vector<QVariant>> rows_;
