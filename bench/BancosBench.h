@@ -27,6 +27,14 @@ inline void executaSqlBench(const db::Database& db, const QString& sql, std::ini
     q.execSql();
 }
 
+// A database in use has its planner statistics (autovacuum gathers them): a bench gathers them on
+// PostgreSQL after its load, or the server plans for one row a table. SQLite's stay as a new file has them.
+inline void estatisticasComoEmUso(const db::Database& db)
+{
+    if (db.backend() == db::Backend::PostgreSQL)
+        db.execNative(QStringLiteral("ANALYZE"));
+}
+
 // `registra` is called with each backend's name ("SQLite", "PostgreSQL") and backend; `libera` frees the
 // bench databases before the program ends.
 inline int executaBenchmarksPorBanco(int argc, char** argv, const std::function<void(const std::string&, db::Backend)>& registra,

@@ -5,6 +5,7 @@
 //   KAVRO_TEST_DB=postgresql://... kavro_boletos_bench   SQLite and PostgreSQL
 //
 // Target on SQLite: the query and the fill of the 10,000 titles under 3 s.
+#include "BancosBench.h"
 #include "TestDatabase.h"
 
 #include "banking/boletos/ConsultaBoleto.h"
@@ -91,9 +92,7 @@ test::TestDatabase& bancoBoleto(Backend backend)
         }
     });
     Database::removeAlias(QStringLiteral("Data_Base"));
-    // a database in use has its planner statistics
-    if (backend == Backend::PostgreSQL)
-        db.execNative(QStringLiteral("ANALYZE"));
+    bench::estatisticasComoEmUso(db);
     return *slot;
 }
 

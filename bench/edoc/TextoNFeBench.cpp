@@ -7,6 +7,7 @@
 //
 // Target on SQLite: the invoice under 100 ms, the file of 200 under 1 s, the file of 2,000 within 12
 // times the one of 200.
+#include "BancosBench.h"
 #include "TestDatabase.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
@@ -105,9 +106,7 @@ test::TestDatabase& benchDatabase(Backend backend)
         for (int n = 0; n < kNotasArquivo; ++n)
             insereNota(db, 100 + n, kItensNotaArquivo, item);
     });
-    // a database in use has its planner statistics
-    if (backend == Backend::PostgreSQL)
-        db.execNative(QStringLiteral("ANALYZE"));
+    bench::estatisticasComoEmUso(db);
     return *slot;
 }
 

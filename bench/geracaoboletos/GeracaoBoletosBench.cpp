@@ -62,9 +62,7 @@ test::TestDatabase& bancoGeracao(Backend backend)
         }
     });
     Database::removeAlias(QStringLiteral("Data_Base"));
-    // a database in use has its planner statistics
-    if (backend == Backend::PostgreSQL)
-        db.execNative(QStringLiteral("ANALYZE"));
+    bench::estatisticasComoEmUso(db);
     return *slot;
 }
 

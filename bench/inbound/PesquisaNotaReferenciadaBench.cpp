@@ -76,8 +76,7 @@ test::TestDatabase& bancoNotaReferenciada(Backend backend)
             doc.execSql();
         }
     });
-    if (backend == Backend::PostgreSQL)
-        db.execNative(QStringLiteral("ANALYZE"));
+    bench::estatisticasComoEmUso(db);
     return *slot;
 }
 

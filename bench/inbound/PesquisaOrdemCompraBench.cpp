@@ -68,8 +68,7 @@ test::TestDatabase& bancoPesquisaOrdem(Backend backend)
                                      {{"S", o * 10 + i}, {"N", o}});
         }
     });
-    if (backend == Backend::PostgreSQL)
-        db.execNative(QStringLiteral("ANALYZE"));
+    bench::estatisticasComoEmUso(db);
     return *slot;
 }
 

@@ -108,9 +108,7 @@ test::TestDatabase& bancoRecepcao(Backend backend)
                                 {{"I", 10000 + i}, {"N", kComplementoRecepcao}, {"M", i}});
         }
     });
-    // a database in use has its planner statistics
-    if (backend == Backend::PostgreSQL)
-        db.execNative(QStringLiteral("ANALYZE"));
+    bench::estatisticasComoEmUso(db);
     return *slot;
 }
 

@@ -73,8 +73,7 @@ test::TestDatabase& bancoTitulosFinanceiros(Backend backend)
                                       {{"T", t}});
         }
     });
-    if (backend == Backend::PostgreSQL)
-        db.execNative(QStringLiteral("ANALYZE"));
+    bench::estatisticasComoEmUso(db);
     return *slot;
 }
 

@@ -4,6 +4,7 @@
 //
 //   kavro_titulos_pagar_bench                                 SQLite
 //   KAVRO_TEST_DB=postgresql://... kavro_titulos_pagar_bench   SQLite and PostgreSQL
+#include "BancosBench.h"
 #include "TestDatabase.h"
 
 #include "payables/ListaTitulosPagar.h"
@@ -104,9 +105,7 @@ test::TestDatabase& base(Backend b)
                       .arg(dia(b, QStringLiteral("-(i % 30)")))
                       .replace(QStringLiteral("%%"), QStringLiteral("%")) +
                   deSerie(b, kPagamentos));
-    // the planner's statistics, as a database in use has them (autovacuum would gather them later)
-    if (b == Backend::PostgreSQL)
-        db.execNative(QStringLiteral("ANALYZE"));
+    bench::estatisticasComoEmUso(db);
     return *slot;
 }
 
