@@ -2,6 +2,7 @@
 // Internal state behind a Database handle.
 #include "platform/db/Backend.h"
 #include "platform/db/SessionContext.h"
+#include "platform/db/SessionTableStats.h"
 #include "platform/db/StatementCache.h"
 
 #include <QString>
@@ -19,6 +20,7 @@ struct DatabaseState {
     int depth = 0;                  // open units of work of this connection
     std::vector<std::function<void(bool)>> afterOutermost;
     StatementCache statements;      // prepared statements kept for reuse (StatementCache.h)
+    SessionTableStats sessionTables;   // PostgreSQL: rows written into the session tables (SessionTableStats.h)
     // PostgreSQL: whether the session's commits wait for the disk (synchronous_commit not off), read
     // once a connection by the first unit that would not wait (CommitWithoutSync.h).
     std::optional<bool> commitsWaitForDisk;
