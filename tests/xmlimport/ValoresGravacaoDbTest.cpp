@@ -33,6 +33,11 @@ using Form = TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
 constexpr int kCategoriaCompra = 4;
 constexpr int kCategoriaComplemento = 30;
 
+struct Hostil {
+    const char* texto;   // as the clerk types it
+    const char* recusa;  // a piece of the refusal's text
+};
+
 class ValoresGravacaoDb : public CoreDbTest {
 protected:
     void SetUp() override
@@ -140,6 +145,25 @@ protected:
         f.ShowModal();
         return mostrou;
     }
+    // One hostile text typed into the cell of `campo` on the document's item, then "Importar" unless
+    // the cell refused it: refused either way, nothing written.
+    void digitaRecusado(int categoria, const QString& campo, const Hostil& c)
+    {
+        SCOPED_TRACE(c.texto);
+        ui::ScopedScriptedDialogs dialogos;
+        ManifestacaoTeste manifestacao;
+        const InstantaneoBanco antes = instantaneoBanco(db());
+        auto f = abre(nfeTeste());
+        EXPECT_TRUE(naTela(dialogos, *f, categoria, [&](Form& form, framework::TcxGradeBandas& grade) {
+            EXPECT_FALSE(grade.somenteLeitura(campo));
+            const size_t antesDeDigitar = dialogos.shown().size();
+            digitaNaGrade(grade, campo, QString::fromUtf8(c.texto));
+            // a text the cell refuses never reaches the save
+            if (dialogos.shown().size() == antesDeDigitar)
+                form.B_Grava->click();
+        }));
+        recusado(dialogos, antes, c.recusa);
+    }
     // A refused run: the texts the clerk was shown, none of success, and the database as it was.
     void recusado(ui::ScopedScriptedDialogs& dialogos, const InstantaneoBanco& antes, const char* recusa, const QString& lancado = {})
     {
@@ -150,10 +174,6 @@ protected:
     }
 };
 
-struct Hostil {
-    const char* texto;   // as the clerk types it, or as the XML writes it
-    const char* recusa;  // a piece of the refusal's text (the field's caption); null: the value is kept
-};
 
 // The stock quantity of a complement category, typed into "Qtde Estoque": NUMBER(15,4) keeps 11 digits
 // before the comma.
@@ -161,29 +181,15 @@ TEST_P(ValoresGravacaoDb, AHostileStockQuantityTypedIntoTheGridIsRefusedWithItsC
 {
     const Hostil casos[] = {
         {"-10", "O campo \"Qtde Estoque\" do item 1 (produto A1) não aceita valor negativo (-10)"},
-        {"NaN", "NaN"},
-        {"Infinity", "Infinity"},
-        {"-Infinity", "-Infinity"},
+        {"NaN", "'NaN' não é um valor de ponto flutuante válido"},
+        {"Infinity", "'Infinity' não é um valor de ponto flutuante válido"},
+        {"-Infinity", "'-Infinity' não é um valor de ponto flutuante válido"},
         {"1e300", "'1e300' não é um valor de ponto flutuante válido"},
         {"100000000000", "O campo \"Qtde Estoque\" do item 1 (produto A1) aceita no máximo 11 dígitos antes da vírgula"},
         {"99999999999,99996", "aceita no máximo 11 dígitos antes da vírgula"},
     };
-    for (const Hostil& c : casos) {
-        SCOPED_TRACE(c.texto);
-        ui::ScopedScriptedDialogs dialogos;
-        ManifestacaoTeste manifestacao;
-        const InstantaneoBanco antes = instantaneoBanco(db());
-        auto f = abre(nfeTeste());
-        EXPECT_TRUE(naTela(dialogos, *f, kCategoriaComplemento, [&](Form& form, framework::TcxGradeBandas& grade) {
-            EXPECT_FALSE(grade.somenteLeitura(QStringLiteral("QuantidadeConvertida")));
-            const size_t antesDeDigitar = dialogos.shown().size();
-            digitaNaGrade(grade, QStringLiteral("QuantidadeConvertida"), QString::fromUtf8(c.texto));
-            // a text the cell refuses never reaches the save
-            if (dialogos.shown().size() == antesDeDigitar)
-                form.B_Grava->click();
-        }));
-        recusado(dialogos, antes, c.recusa);
-    }
+    for (const Hostil& c : casos)
+        digitaRecusado(kCategoriaComplemento, QStringLiteral("QuantidadeConvertida"), c);
 }
 
 // Quantity 0 on a value-only complement: the category asks for no quantity, the item keeps its value.
@@ -207,28 +213,15 @@ TEST_P(ValoresGravacaoDb, AHostileConversionFactorTypedIntoTheGridIsRefusedWithI
     const Hostil casos[] = {
         {"-1", "O campo \"Fator\" do item 1 (produto A1) não aceita valor negativo (-1)"},
         {"0", "O campo \"Fator\" do item 1 (produto A1) deve ser maior que zero (0)"},
-        {"NaN", "NaN"},
-        {"Infinity", "Infinity"},
+        {"NaN", "'NaN' não é um valor de ponto flutuante válido"},
+        {"Infinity", "'Infinity' não é um valor de ponto flutuante válido"},
         {"1e300", "'1e300' não é um valor de ponto flutuante válido"},
         {"1000000000000", "O campo \"Fator\" do item 1 (produto A1) aceita no máximo 12 dígitos antes da vírgula"},
         // 10 kg by a factor that the column takes: a stock quantity of 1.000.000.000.000, past its column
         {"100000000000", "O campo \"Qtde Estoque\" do item 1 (produto A1) aceita no máximo 11 dígitos antes da vírgula"},
     };
-    for (const Hostil& c : casos) {
-        SCOPED_TRACE(c.texto);
-        ui::ScopedScriptedDialogs dialogos;
-        ManifestacaoTeste manifestacao;
-        const InstantaneoBanco antes = instantaneoBanco(db());
-        auto f = abre(nfeTeste());
-        EXPECT_TRUE(naTela(dialogos, *f, kCategoriaCompra, [&](Form& form, framework::TcxGradeBandas& grade) {
-            const size_t antesDeDigitar = dialogos.shown().size();
-            digitaNaGrade(grade, QStringLiteral("FatorConversao"), QString::fromUtf8(c.texto));
-            // a text the cell refuses never reaches the save
-            if (dialogos.shown().size() == antesDeDigitar)
-                form.B_Grava->click();
-        }));
-        recusado(dialogos, antes, c.recusa);
-    }
+    for (const Hostil& c : casos)
+        digitaRecusado(kCategoriaCompra, QStringLiteral("FatorConversao"), c);
 }
 
 // The supplier's quantity and value as the XML writes them: the reader refuses what is no amount of
