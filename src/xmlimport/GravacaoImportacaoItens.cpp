@@ -16,6 +16,7 @@
 #include "xmlimport/MapeamentoDePara.h"
 #include "xmlimport/MotorImportacaoXml.h"
 #include "xmlimport/PesquisaImportacao.h"
+#include "xmlimport/ValoresGravacao.h"
 
 #include <QHash>
 
@@ -137,6 +138,7 @@ void GravacaoImportacao::agregaItens()
     const bool exigeQuantidade =
         !categoriaLida || ((naDevolucao || categoriaLida->devolucao == 0) && categoriaLida->nota_complemento == 0);
     const bool automatico = e.vImpostoEntradaAutomatico;
+    confereValoresItens(itens);
     itens.sortOnFields(QStringLiteral("ProdutoPara;AgruparMaterial"));
     agregados.close();
     agregados.open();
@@ -301,7 +303,7 @@ void GravacaoImportacao::gravaConversoesDePara()
             db::Param& fator = grava.paramByName("FATOR");
             fator.setDataType(db::FieldType::Float);
             fator.setValue(valorGravacao(itens, "FatorConversao"));
-            grava.execSql();
+            executaValoresConferidos(grava, QStringLiteral("da conversão de %1 do material %2").arg(unidade, QString::number(material, 'f', 0)));
         }
         if (itemAgrupado(itens))
             continue;
@@ -601,7 +603,7 @@ void GravacaoImportacao::gravaItem(int numero)
 
     if (observa)
         observa(QStringLiteral("item"), numero);
-    q.execSql();
+    executaValoresConferidos(q, QStringLiteral("do item %1 (material %2)").arg(numero).arg(QString::number(material, 'f', 0)));
     if (cte())
         gravaParametrosCte(q);
 }
@@ -649,7 +651,7 @@ void GravacaoImportacao::gravaObjetosCusto()
             q.paramByName("CODIGO_OBJETO_CUSTO").setAsFloat(apoioitens::numeroItem(objeto));
         q.paramByName("CODIGO_EMPENHO").setValue(valorGravacao(distribuicao, "CodigoContaContabil"));
         q.paramByName("VALOR").setAsFloat(numeroGravacao(distribuicao, "Valor"));
-        q.execSql();
+        executaValoresConferidos(q, QStringLiteral("do material %1").arg(QString::number(material, 'f', 0)));
     }
 }
 

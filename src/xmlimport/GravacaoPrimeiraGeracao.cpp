@@ -16,6 +16,7 @@
 #include "xmlimport/CategoriaImportacao.h"
 #include "xmlimport/GravacaoImportacao.h"
 #include "xmlimport/MotorImportacaoXml.h"
+#include "xmlimport/ValoresGravacao.h"
 
 namespace kavro::xmlimport {
 
@@ -236,6 +237,7 @@ void GravacaoPrimeiraGeracao::agregaItens()
     db::MemDataset& agregados = motor_.tabelas.RxMemoryDataAux;
     const auto& categoria = motor_.categoria().q_CategoriaEntrada();
     const bool complemento = categoria && categoria->nota_complemento != 0;
+    confereValoresItens(itens);
     agregados.close();
     agregados.open();
     static const char* const kSomas[] = {"ProdutoValor",  "ProdutoQtde",  "QuantidadeConvertida", "BaseCalculoIcmsST", "ValorIcmsST",

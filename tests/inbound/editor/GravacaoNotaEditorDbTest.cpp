@@ -9,6 +9,7 @@
 #include "InstantaneoBanco.h"
 #include "core/TDatabase.h"
 #include "core/U_KAVRO_Auditoria.h"
+#include "framework/widgets/dbcontrols/DBMemo.h"
 #include "inbound/nota/ReclassificacaoNota.h"
 #include "inbound/tributos/TributacaoNota.h"
 #include "integrations/SessaoIntegracao.h"
@@ -449,6 +450,39 @@ TEST_P(GravacaoNotaEditorDb, NewSavesTheInvoiceAndOpensAnEditableNewOne)
         q.cancel();
         liberaForm();
     }
+}
+
+// The observations pasted into their memo and saved: 4.000 characters, one of them outside the Basic
+// Multilingual Plane, fit the column; one more is refused before anything is written, named by the
+// memo's label.
+TEST_P(GravacaoNotaEditorDb, TheObservationsAreCountedInCharactersAndARefusalNamesTheirLabel)
+{
+    const int nota = notaDemo();
+    inbound::TF_Nota_Entrada_Novo& f = abre();
+    inbound::TF_Nota_Entrada_Detalhe_Novo& e = editorSobre(f, nota);
+    test::FakeReclassificacao webhook;
+    framework::TDBMemo& memo = *e.DBMemoObservacoes;
+    const QString foraDoPlano = QString::fromUcs4(U"\U0001F402");
+    auto cola = [&](const QString& texto) {
+        memo.setFocus();
+        memo.selectAll();
+        memo.insertPlainText(texto);
+    };
+    test::FotografoBanco fotografo(db());
+    const test::InstantaneoBanco antes = fotografo.tira();
+    cola(foraDoPlano + QString(4000, QLatin1Char('x')));
+    try {
+        e.B_GravaClick(e.B_Grava);
+        ADD_FAILURE() << "4.001 characters were saved";
+    } catch (const Error& erro) {
+        EXPECT_EQ(erro.message(), QStringLiteral("O campo \"Observações\" aceita no máximo 4000 caracteres e o texto informado tem 4001. "
+                                                 "Por favor, verifique!"));
+    }
+    EXPECT_EQ(test::diferencasBanco(antes, fotografo.tira()), QStringList());
+    const QString cabe = foraDoPlano + QString(3999, QLatin1Char('x'));
+    cola(cabe);
+    e.B_GravaClick(e.B_Grava);
+    EXPECT_EQ(gravadoNota(nota, "OBSERVACOES").toString(), cabe);
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "framework/widgets/dbcontrols/DBText.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
 #include <mutex>
@@ -38,6 +40,39 @@ void registerDataAwareControlClasses()
     });
 }
 
+namespace {
+
+// The text of the label that names `control` (its buddy), without the shortcut's "&" and a closing ":".
+QString legendaDoControle(const QWidget* control)
+{
+    const QWidget* janela = control->window();
+    for (const QLabel* rotulo : janela->findChildren<QLabel*>())
+        if (rotulo->buddy() == control) {
+            QString texto = rotulo->text();
+            texto.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+            texto = texto.trimmed();
+            if (texto.endsWith(QLatin1Char(':')))
+                texto.chop(1);
+            return texto.trimmed();
+        }
+    return {};
+}
+
+} // namespace
+
+void DataAware::nameFieldByLabel()
+{
+    db::Field* f = link_->field();
+    // once a field: a record shown again looks for no label
+    if (f == named_)
+        return;
+    named_ = f;
+    if (!f || !f->displayLabel.isEmpty())
+        return;
+    if (const QString legenda = legendaDoControle(control_); !legenda.isEmpty())
+        f->displayLabel = legenda;
+}
+
 DataAware::DataAware(QWidget* control) : control_(control), link_(new db::FieldDataLink(control))
 {
     link_->onDataChange = [this] {
@@ -47,10 +82,16 @@ DataAware::DataAware(QWidget* control) : control_(control), link_(new db::FieldD
                 bool& f;
                 ~Done() { f = false; }
             } done{loading_};
+            nameFieldByLabel();
             dataChange();
         });
     };
-    link_->onActiveChange = [this] { ui::guard([&] { editingChange(); }); };
+    link_->onActiveChange = [this] {
+        ui::guard([&] {
+            nameFieldByLabel();
+            editingChange();
+        });
+    };
     link_->onEditingChange = [this] { ui::guard([&] { editingChange(); }); };
     link_->onUpdateData = [this] { updateData(); };
 }
