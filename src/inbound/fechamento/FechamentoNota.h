@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace kavro::inbound {
 
@@ -58,8 +59,10 @@ public:
 
     // Runs the close or the reopen as one unit of work (inside a caller's unit, as part of it); a
     // refusal rolls it back, then shows its message and aborts (kavro::Abort); an error of a
-    // service or of the save rolls it back and passes on.
-    void b_conferir_notaClick();
+    // service or of the save rolls it back and passes on. After its own commit the screen's refresh
+    // and `aposCommit` (the editor's own steps) follow it: a failure there raises db::FollowUpError,
+    // saying the invoice was saved with its new situation and which step did not run.
+    void b_conferir_notaClick(const std::function<void()>& aposCommit = {});
 
     // The financial rule of a return invoice must be chosen (import mode records the problem).
     void verificaRegraFinanceira();
@@ -70,6 +73,8 @@ public:
 private:
     void executaComando();
     void atualizaTela();
+    // What the command's commit kept, for the message of a failing step after it.
+    QString textoGravado(bool fechamento) const;
     void verificaSituacaoSefaz(double sequencial);
     void verificaConsoleDivergencia(double sequencial);
     void grava();

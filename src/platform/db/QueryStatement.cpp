@@ -624,6 +624,7 @@ void Query::runStatement(bool select)
     if (!statement && !postgres)
         prepare();
     const std::vector<QVariant> bound = values();
+    resumeCommitSync(db);
     if (const auto fault = statementFault(db))
         throw fail(fault);
     bool ran = execute(bound);
