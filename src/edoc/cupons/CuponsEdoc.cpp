@@ -103,6 +103,7 @@ struct CuponsEdoc::Impl {
     QColor cor = Qt::black;
     int empresa = 0;
     double pdv = 0;
+    bool retornoGravado = false;   // the last send wrote the service's answer to its coupon
 };
 
 CuponsEdoc::CuponsEdoc(ContextoCuponsEdoc contexto) : c_(std::move(contexto)), d_(std::make_unique<Impl>()) {}
@@ -356,8 +357,14 @@ bool CuponsEdoc::EnviarNFCe(double idCupom, FitaCupom* mmFita, const TFormaEmiss
 
     if (r.descricaoRetorno.contains(QLatin1String("Exception")))
         return false;
-    reabreNFCe(idCupom);
-    const QString situacao = Q_NFCe().fieldByName(QStringLiteral("SITUACAO")).asString();
+    db::FollowUps seguimentos;
+    if (d_->retornoGravado)
+        seguimentos.committed(textoRetornoGravadoCupom(idCupom, r));
+    QString situacao;
+    seguimentos.run(QStringLiteral("leitura da situação gravada do cupom"), [&] {
+        reabreNFCe(idCupom);
+        situacao = Q_NFCe().fieldByName(QStringLiteral("SITUACAO")).asString();
+    });
     if (situacao == QLatin1String("A") || situacao == QLatin1String("G"))
         return true;
     if (FormaEmissaoSelecionada.codigo == 1)
@@ -387,6 +394,7 @@ core::TRetornoManager CuponsEdoc::enviaCupom(double idCupom, FitaCupom* mmFita, 
     core::TRetornoManager r;
     // once the service's answer is written to the coupon, the log lines and the print follow it
     db::FollowUps seguimentos;
+    d_->retornoGravado = false;
     linha(kTracosCupom, mmFita, idCupom);
     linha(QStringLiteral("Início do Envio da %1 a SEFAZ").arg(palavra), mmFita, idCupom);
     linha(QStringLiteral(" "), mmFita, idCupom);
@@ -427,6 +435,7 @@ core::TRetornoManager CuponsEdoc::enviaCupom(double idCupom, FitaCupom* mmFita, 
         GravarXMLRetornoSefaz(r.xmlDestinatario, consulta, idCupom);
         aplicarSituacaoCupom(r, tipo, mmFita);
         seguimentos.committed(textoRetornoGravadoCupom(idCupom, r));
+        d_->retornoGravado = true;
         if (r.situacao != QLatin1String("A"))
             validaException(nfce ? envio : r.descricaoRetorno + envio, servico().delimitador);
 
