@@ -50,12 +50,6 @@ bool registradaCupom(const QString& situacao)
     return situacao == QLatin1String("R") || situacao == QLatin1String("ENVIADA") || situacao == QLatin1String("REGISTRADA");
 }
 
-// What the coupon keeps once the service's answer is written to it.
-QString textoRetornoGravadoCupom(double idCupom, const core::TRetornoManager& r)
-{
-    return QStringLiteral("O retorno da SEFAZ foi gravado no cupom %1 (situação \"%2\")")
-        .arg(QString::number(qint64(idCupom)), r.descricaoSituacao.isEmpty() ? r.situacao : r.descricaoSituacao);
-}
 
 } // namespace
 
@@ -357,9 +351,7 @@ bool CuponsEdoc::EnviarNFCe(double idCupom, FitaCupom* mmFita, const TFormaEmiss
 
     if (r.descricaoRetorno.contains(QLatin1String("Exception")))
         return false;
-    db::FollowUps seguimentos;
-    if (d_->retornoGravado)
-        seguimentos.committed(textoRetornoGravadoCupom(idCupom, r));
+    const db::FollowUps seguimentos = d_->retornoGravado ? seguimentoCupom(idCupom, r) : db::FollowUps();
     QString situacao;
     seguimentos.run(QStringLiteral("leitura da situação gravada do cupom"), [&] {
         reabreNFCe(idCupom);
@@ -434,7 +426,7 @@ core::TRetornoManager CuponsEdoc::enviaCupom(double idCupom, FitaCupom* mmFita, 
         r = lerRetornoEnvioCupom(consulta, forma.descricao, tipo, idCupom);
         GravarXMLRetornoSefaz(r.xmlDestinatario, consulta, idCupom);
         aplicarSituacaoCupom(r, tipo, mmFita);
-        seguimentos.committed(textoRetornoGravadoCupom(idCupom, r));
+        seguimentos = seguimentoCupom(idCupom, r);
         d_->retornoGravado = true;
         if (r.situacao != QLatin1String("A"))
             validaException(nfce ? envio : r.descricaoRetorno + envio, servico().delimitador);
@@ -447,7 +439,8 @@ core::TRetornoManager CuponsEdoc::enviaCupom(double idCupom, FitaCupom* mmFita, 
             if (r.situacao == QLatin1String("A"))
                 linha(QStringLiteral("   Autorizado o uso da %1").arg(palavra), mmFita, idCupom, kVerdeCupom);
             else
-                linha(QStringLiteral("   ") + r.descricaoRetorno, mmFita, idCupom, forma.codigo != 1 && registradaCupom(r.situacao) ? kVerdeCupom : Qt::red);
+                linha(QStringLiteral("   ") + r.descricaoRetorno, mmFita, idCupom,
+                      forma.codigo != 1 && registradaCupom(r.situacao) ? kVerdeCupom : Qt::red);
         });
         if (r.situacao == QLatin1String("A") || (forma.codigo != 1 && registradaCupom(r.situacao)))
             imprime();
@@ -642,6 +635,14 @@ core::TRetornoManager CuponsEdoc::lerRetornoEnvioCupom(const QString& texto, con
 
 // --- States
 
+db::FollowUps CuponsEdoc::seguimentoCupom(double idCupom, const core::TRetornoManager& r) const
+{
+    // inside a caller's transaction nothing is committed yet: its failures are the caller's
+    if (banco().inTransaction())
+        return {};
+    return db::FollowUps(QStringLiteral("O retorno da SEFAZ foi gravado no cupom %1 (situação \"%2\")")
+                             .arg(QString::number(qint64(idCupom)), r.descricaoSituacao.isEmpty() ? r.situacao : r.descricaoSituacao));
+}
 
 void CuponsEdoc::aplicarSituacaoCupom(const core::TRetornoManager& r, TTipoEnvioNFCe tipo, FitaCupom* mmFita)
 {
@@ -789,7 +790,7 @@ bool CuponsEdoc::ReenviarNFCe(double idCupom, FitaCupom* mmFita, const TFormaEmi
             linha(QStringLiteral("O Cupom está AUTORIZADO na SEFAZ e no sistema não. Será feita a atualização da situação no sistema."), mmFita,
                   idCupom);
             setarCupomAutorizado(r);
-            db::FollowUps(textoRetornoGravadoCupom(idCupom, r)).run(kEtapaRegistroCupom, [&] {
+            seguimentoCupom(idCupom, r).run(kEtapaRegistroCupom, [&] {
                 linha(QStringLiteral("Atualização realizada!"), mmFita, idCupom);
                 linha(r.descricaoRetorno, mmFita, idCupom);
             });
@@ -804,7 +805,7 @@ bool CuponsEdoc::ReenviarNFCe(double idCupom, FitaCupom* mmFita, const TFormaEmi
                 ? QDateTime::currentDateTime()
                 : dataHoraRetornoEdoc(r.dataCancelamento, QStringLiteral("cancelamento"));
             db::inTransaction(banco(), [&] { setarCupomCancelado(idCupom, data, QStringLiteral("Cancelamento da NFCe"), UserName, banco()); });
-            db::FollowUps(textoRetornoGravadoCupom(idCupom, r)).run(kEtapaRegistroCupom, [&] {
+            seguimentoCupom(idCupom, r).run(kEtapaRegistroCupom, [&] {
                 linha(QStringLiteral("Atualização realizada!"), mmFita, idCupom);
                 linha(r.descricaoRetorno, mmFita, idCupom);
             });
