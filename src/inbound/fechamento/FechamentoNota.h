@@ -4,8 +4,8 @@
 // divergence console, the returned goods' weight, the accounting-API and automatic-origin locks, the
 // return invoice and the return lots, finished inventories, then the divergence evaluation (close) or
 // the tax assessments, the titles' observation, the receptions and the approved titles (reopen), and
-// the save. The statements before the save run on their own and stay written when a later step
-// refuses; a failing save restores the previous situation and saves it without webhook.
+// the save. Everything but the tax authority's answers is one unit of work with the save; after its
+// commit the screen's refresh follows, and a failure there says what was kept (db::FollowUps).
 #include "platform/db/Query.h"
 
 #include <QString>
