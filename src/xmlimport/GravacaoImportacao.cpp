@@ -6,6 +6,7 @@
 #include "core/U_Utilitarios_Numeros.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/FollowUps.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
@@ -241,24 +242,19 @@ void GravacaoImportacao::grava()
     conclui();
 }
 
-QString GravacaoImportacao::mensagemGravadaMas(const QString& etapa, const QString& motivo) const
+db::FollowUps GravacaoImportacao::seguimentos() const
 {
-    return QStringLiteral("A nota de entrada do documento %1 foi gravada (sequencial %2), mas a etapa \"%3\" não foi executada: %4")
-        .arg(motor_.estado.NumeroNota, QString::number(qint64(novaChave)), etapa, motivo);
+    return db::FollowUps(QStringLiteral("A nota de entrada do documento %1 foi gravada (sequencial %2)")
+                             .arg(motor_.estado.NumeroNota, QString::number(qint64(novaChave))));
 }
 
 void GravacaoImportacao::etapaAposGravacao(const char* nome, const char* descricao, const std::function<void()>& etapa)
 {
-    try {
+    seguimentos().run(QString::fromUtf8(descricao), [&] {
         if (observa)
             observa(QLatin1String(nome), 0);
         etapa();
-    } catch (const Abort&) {
-        // A refusal that showed its own box.
-        throw Error(mensagemGravadaMas(QString::fromUtf8(descricao), QStringLiteral("a etapa foi interrompida.")));
-    } catch (...) {
-        throw Error(mensagemGravadaMas(QString::fromUtf8(descricao), mensagemFalhaGravacao()));
-    }
+    });
 }
 
 void GravacaoImportacao::executaPasso(const char* nome, void (GravacaoImportacao::*passo)())

@@ -9,6 +9,8 @@
 // one is: the caller's work is never committed or rolled back here. Any failure inside it rolls the
 // whole unit back, puts the working tables back as they were before the run and raises
 // "Erro ao importar nota " + number + " - " + the failure's message.
+#include "platform/db/FollowUps.h"
+
 #include <QDate>
 #include <QHash>
 #include <QString>
@@ -58,7 +60,7 @@ public:
     // message and aborts silently; a failure inside the unit raises kavro::Error with the wrapped
     // message. After the commit the invoice stays: a failing step (a refused confirmation after its
     // own box) raises the message that the invoice was saved, its number and the step that did not
-    // run (mensagemGravadaMas).
+    // run (db::FollowUps).
     void grava();
     // Checks 1 to 11, before anything is written.
     void verificacoesPrevias();
@@ -131,7 +133,8 @@ private:
     // A step after the commit: its observation point, then the step; any failure becomes the
     // message that the invoice is saved and this step did not run.
     void etapaAposGravacao(const char* nome, const char* descricao, const std::function<void()>& etapa);
-    QString mensagemGravadaMas(const QString& etapa, const QString& motivo) const;
+    // The steps after the commit, saying that the invoice is saved, its number and key.
+    db::FollowUps seguimentos() const;
     void gravaItem(int numero);
     void gravaDePara(const char* tabela, const char* sequencia, const char* chave, const char* de, const char* para,
                      const QString& codigoDe, const QString& codigoPara);

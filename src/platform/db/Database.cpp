@@ -168,6 +168,20 @@ void setSqliteCommitSync(const Database& db, bool wait)
     db.execNative(wait ? QStringLiteral("PRAGMA synchronous = FULL") : QStringLiteral("PRAGMA synchronous = NORMAL"));
 }
 
+void resumeCommitSync(const Database& db)
+{
+    DatabaseState* s = db.state();
+    if (!s || !s->commitSyncToResume || s->depth > 0)
+        return;
+    s->commitSyncToResume = false;   // the PRAGMA below is a statement of the connection too
+    try {
+        setSqliteCommitSync(db, true);
+    } catch (...) {
+        s->commitSyncToResume = true;
+        throw;
+    }
+}
+
 Database Database::attach(const QString& connectionName)
 {
     auto it = registry().find(connectionName);
@@ -238,6 +252,7 @@ void Database::afterTransaction(std::function<void(bool)> fn) const
 
 void Database::execNative(const QString& sql) const
 {
+    resumeCommitSync(*this);
     const bool schemaChange = changesSchema(sql);
     // PostgreSQL prepares only queries and writes (no SAVEPOINT, SET, LOCK): there a native text
     // runs as it is, which costs the server one parse either way

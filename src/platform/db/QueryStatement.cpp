@@ -626,6 +626,7 @@ void Query::runStatement(bool select)
     if (!statement && !postgres)
         prepare();
     const std::vector<QVariant> bound = values();
+    resumeCommitSync(db);
     if (!t.sessionTables.tables.empty())
         db.state()->sessionTables.beforeRunning(db, t.sessionTables);
     if (const auto fault = statementFault(db))
