@@ -61,6 +61,49 @@ bool trazCancelamento(const pugi::xml_node& raiz)
     return cancelado;
 }
 
+const char* const kEspacoNFe = "http://www.portalfiscal.inf.br/nfe";
+const char* const kEspacoCTe = "http://www.portalfiscal.inf.br/cte";
+// The signature's elements keep the namespace of XML signatures.
+const char* const kEspacoAssinatura = "http://www.w3.org/2000/09/xmldsig#";
+
+// The first element below the root (the root included) whose name is in a namespace other than the
+// document's and the signature's; null when there is none. An unprefixed name changes namespace only
+// where a default is declared, so only those elements and the prefixed ones are looked at.
+pugi::xml_node foraDoEspaco(const pugi::xml_node& raiz, const char* espaco)
+{
+    struct Walker : pugi::xml_tree_walker {
+        const char* espaco = nullptr;
+        pugi::xml_node fora;
+        bool aceito(const char* uri) const { return std::strcmp(uri, espaco) == 0 || std::strcmp(uri, kEspacoAssinatura) == 0; }
+        bool for_each(pugi::xml_node& n) override
+        {
+            const char* nome = n.name();
+            if (!*nome)
+                return true;
+            bool prefixado = false;
+            for (const char* p = nome; *p && !prefixado; ++p)
+                prefixado = *p == ':';
+            bool aceita = true;
+            if (prefixado)
+                aceita = aceito(xml::namespaceUri(n).toUtf8().constData());
+            else
+                for (pugi::xml_attribute a = n.first_attribute(); a && aceita; a = a.next_attribute())
+                    if (std::strcmp(a.name(), "xmlns") == 0)
+                        aceita = aceito(a.value());
+            if (aceita)
+                return true;
+            fora = n;
+            return false;
+        }
+    } walker;
+    walker.espaco = espaco;
+    if (!walker.aceito(xml::namespaceUri(raiz).toUtf8().constData()))
+        return raiz;
+    pugi::xml_node r = raiz;
+    r.traverse(walker);
+    return walker.fora;
+}
+
 } // namespace
 
 QString textoDoElemento(const pugi::xml_node& n);
@@ -279,6 +322,19 @@ DocumentoXml leDocumento(const QString& texto, const QString& especie)
     return d;
 }
 
+namespace {
+
+QString mensagemEspaco(const DocumentoXml& d, const pugi::xml_node& n, const char* espaco)
+{
+    const QString uri = xml::namespaceUri(n);
+    return QStringLiteral("O XML informado não é %1: o elemento \"%2\" está %3, e não no espaço de nomes %4 (\"%5\").")
+        .arg(d.cte ? QStringLiteral("um CT-e autorizado") : QStringLiteral("uma NF-e autorizada"), QString::fromUtf8(n.name()),
+             uri.isEmpty() ? QStringLiteral("sem espaço de nomes") : QStringLiteral("no espaço de nomes \"%1\"").arg(uri),
+             d.cte ? QStringLiteral("do CT-e") : QStringLiteral("da NF-e"), QLatin1String(espaco));
+}
+
+} // namespace
+
 void verificaDocumento(const DocumentoXml& d, const QString& chaveEsperada)
 {
     const QString raiz = xml::localName(d.raiz);
@@ -292,6 +348,14 @@ void verificaDocumento(const DocumentoXml& d, const QString& chaveEsperada)
     }
     if (!d.inf)
         throw Error(QStringLiteral("XML incompleto: falta o elemento \"%1\".").arg(d.cte ? QStringLiteral("CTe/infCte") : QStringLiteral("NFe/infNFe")));
+    // The layout's names are those of its own namespace: a document of another reads alike by its
+    // local names, but is not the fiscal document.
+    const char* espaco = d.cte ? kEspacoCTe : kEspacoNFe;
+    for (const pugi::xml_node& n : {d.raiz, d.documento, d.inf, d.protocolo.parent(), d.protocolo})
+        if (n && xml::namespaceUri(n) != QLatin1String(espaco))
+            throw Error(mensagemEspaco(d, n, espaco));
+    if (const pugi::xml_node fora = foraDoEspaco(d.raiz, espaco))
+        throw Error(mensagemEspaco(d, fora, espaco));
     if (!d.protocolo)
         throw Error(comChave(QStringLiteral("Documento não autorizado na SEFAZ: o XML não traz um protocolo de autorização válido."), chave));
     const QString situacao = textoEm(d.protocolo, "cStat").trimmed();

@@ -1,5 +1,5 @@
 #include "xmlimport/OrigemDadosXml.h"
-#include "core/LimiteArquivoXml.h"
+#include "core/ArquivoXmlFornecedor.h"
 #include "xmlimport/ValoresDocumento.h"
 
 #include "xmlimport/IImportacaoXml.h"
@@ -166,8 +166,8 @@ std::optional<ArquivoCTePasta> procuraCTeNaPasta(const QString& pasta, const QSt
             continue;
         if (!QDir().mkpath(pastaBackup))
             throw Error(QStringLiteral("Não foi possível criar a pasta de backup \"%1\".").arg(pastaBackup));
-        core::verificaTamanhoArquivoXml(f.fileName(), f.size());
-        achado = ArquivoCTePasta{pasta, pastaBackup, nome, QString::fromUtf8(f.readAll())};
+        f.close();
+        achado = ArquivoCTePasta{pasta, pastaBackup, nome, core::leArquivoXmlFornecedor(dir.filePath(nome))};
     }
     return achado;
 }
