@@ -7,7 +7,6 @@
 #include "core/U_KAVRO_Verificacoes.h"
 #include "core/U_Utilitarios_Numeros.h"
 #include "dbpackages/PKG_TRIBUTACAO_ENTRADA.h"
-#include "dbpackages/SO_NUMERO.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -209,9 +208,8 @@ void GravacaoPrimeiraGeracao::gravaMaterialFornecedor()
             db::Query altera(basePrimeiraGeracao());
             altera.sql() << "UPDATE KAVRO_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = :CODIGO_MATERIAL_FORNECEDOR"
                          << " WHERE SEQUENCIAL_MATERIAL_FORNECEDOR = :SEQUENCIAL_MATERIAL_FORNECEDOR";
-            // Its digits; a code without any is stored as read (never emptied).
-            const QString digitos = db::convert::toString(dbpackages::SO_NUMERO(de));
-            altera.paramByName("CODIGO_MATERIAL_FORNECEDOR").setAsString(digitos.isEmpty() ? de : digitos);
+            // The code as the document writes it: the mapping finds the material by that text.
+            altera.paramByName("CODIGO_MATERIAL_FORNECEDOR").setAsString(de);
             altera.paramByName("SEQUENCIAL_MATERIAL_FORNECEDOR").setAsFloat(busca.fieldByName(QStringLiteral("SEQUENCIAL_MATERIAL_FORNECEDOR")).asFloat());
             altera.execSql();
             continue;

@@ -1,5 +1,5 @@
 #include "xmlimport/U_Dados_XML_Novo.h"
-#include "core/LimiteArquivoXml.h"
+#include "core/ArquivoXmlFornecedor.h"
 #include "xmlimport/ValoresDocumento.h"
 
 #include "framework/widgets/FormFactory.h"
@@ -13,7 +13,6 @@
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos.h"
 
 #include <QAction>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,15 +30,6 @@ namespace {
 
 const QString kChavePreferencias = QStringLiteral("Software/Quorvane/preferencias/NotaEntradaImportacaoXML");
 const QString kTituloPasta = QStringLiteral("Selecione uma pasta");
-
-QString leArquivoTexto(const QString& caminho)
-{
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(caminho));
-    core::verificaTamanhoArquivoXml(caminho, f.size());
-    return QString::fromUtf8(f.readAll());
-}
 
 // The key of a document: its infNFe or infCte Id without the prefix.
 QString chaveDoDocumento(const QString& texto)
@@ -392,7 +382,7 @@ void TF_Dados_XML_Novo::importaNFe(const core::ConexaoXml& conexao)
     QString texto;
     QString chave = edt_ChaveAcesso->text().trimmed();
     if (vAtivaModoDesenvolvedor) {
-        texto = leArquivoTexto(comExtensaoXml(edt_ChaveAcesso->text()));
+        texto = core::leArquivoXmlFornecedor(comExtensaoXml(edt_ChaveAcesso->text()));
     } else {
         texto = conexao.obtem(enderecoXmlNotaServico(ServerURL, chave, textoCabecalho(conexao, "grupo"), textoCabecalho(conexao, "cnpj")));
     }
@@ -472,7 +462,7 @@ void TF_Dados_XML_Novo::B_ImportaClick(QObject* /*Sender*/)
         confereNFe();
     } else if (fonte() == FonteCTe::Arquivo) {
         try {
-            inicializaDePara(leArquivoTexto(edt_ChaveAcesso->text()), QStringLiteral("CTE"));
+            inicializaDePara(core::leArquivoXmlFornecedor(edt_ChaveAcesso->text()), QStringLiteral("CTE"));
         } catch (const std::exception& e) {
             ui::dialogs().error(QString::fromUtf8(e.what()), QStringLiteral("Erro ao Recuperar XML do Cte! "));
             throw;

@@ -165,29 +165,34 @@ TEST_P(ImportacaoCompletaDb, ThePublicNfeBecomesAWholeInvoiceFromTheList)
 }
 
 // The listed document refused before anything is written: addressed to another company, or issued in
-// homologation for a company whose NF-e environment is production.
+// homologation for a company whose NF-e environment is production or unknown.
 TEST_P(ImportacaoCompletaDb, ThePublicNfeOfAnotherRecipientOrWithoutFiscalValueIsRefused)
 {
     const QString publica = leTexto(fixturePath(QString::fromLatin1(kNfePublica)));
     KAVRO_REQUIRE_FIXTURE(!publica.isEmpty(), kNfePublica);
     cadastros(publica);
+    const QString homologacao = QString(publica).replace(QStringLiteral("<tpAmb>1</tpAmb>"), QStringLiteral("<tpAmb>2</tpAmb>"));
     const struct {
         const char* caso;
         QString texto;
         const char* cgcEmpresa;
-        int ambiente;
+        int ambiente;   // the company's IDENTIFICACAO_AMBIENTE_NFE; 0: no parameters row
         const char* mensagem;
     } casos[] = {
         {"outro destinatário", publica, "44555666000199", 2, "CNPJ do Destinatário da Nota não confere com a Empresa selecionada."},
-        {"homologação", QString(publica).replace(QStringLiteral("<tpAmb>1</tpAmb>"), QStringLiteral("<tpAmb>2</tpAmb>")), "95398560000152", 1,
+        {"homologação", homologacao, "95398560000152", 1,
          "Documento emitido em ambiente de homologação - SEM VALOR FISCAL: não pode ser lançado numa empresa cujo ambiente da NF-e é produção."},
+        {"homologação, empresa sem parâmetros", homologacao, "95398560000152", 0,
+         "Documento emitido em ambiente de homologação - SEM VALOR FISCAL: não pode ser lançado numa empresa cujo ambiente da NF-e não é "
+         "homologação nos parâmetros da NF-e."},
     };
     int id = 300;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         exec(QStringLiteral("UPDATE KAVRO_FIS.EMPRESA SET CGC = '%1' WHERE CODIGO_EMPRESA = 1").arg(QLatin1String(c.cgcEmpresa)));
         exec("DELETE FROM KAVRO_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1");
-        exec(QStringLiteral("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, IDENTIFICACAO_AMBIENTE_NFE) VALUES (1, %1)").arg(c.ambiente));
+        if (c.ambiente != 0)
+            exec(QStringLiteral("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, IDENTIFICACAO_AMBIENTE_NFE) VALUES (1, %1)").arg(c.ambiente));
         erros.clear();
         listada(c.texto, kChavePublica, id++, QStringLiteral("NFE"), QStringLiteral("34128745000152"));
         gravaAoMostrar(QStringLiteral("40"), [](auto&) {});
@@ -208,6 +213,10 @@ TEST_P(ImportacaoCompletaDb, TheManualFileRoadChecksTheDocumentAndTheCompany)
     cadastros(publica);
     const QString homologacao = QString(publica).replace(QStringLiteral("<tpAmb>1</tpAmb>"), QStringLiteral("<tpAmb>2</tpAmb>"));
     const QString entrada = QString(publica).replace(QStringLiteral("<tpNF>1</tpNF>"), QStringLiteral("<tpNF>0</tpNF>"));
+    const QString outroEspaco = QString(publica).replace(QStringLiteral("http://www.portalfiscal.inf.br/nfe"), QStringLiteral("http://example.invalid/not-nfe"));
+    QString impostoDepoisDeFilho = publica;
+    impostoDepoisDeFilho.replace(impostoDepoisDeFilho.indexOf(QStringLiteral("<vICMS>"), impostoDepoisDeFilho.indexOf(QStringLiteral("<det "))), 7,
+                                 QStringLiteral("<vICMS><x/>-"));
     // The sample's 41 items repeated to 991, numbered again.
     QString itens991 = publica;
     {
@@ -236,7 +245,7 @@ TEST_P(ImportacaoCompletaDb, TheManualFileRoadChecksTheDocumentAndTheCompany)
         const char* caso;
         QString texto;
         const char* cgcEmpresa;
-        int ambiente;          // the company's IDENTIFICACAO_AMBIENTE_NFE
+        int ambiente;          // the company's IDENTIFICACAO_AMBIENTE_NFE; 0: no parameters row
         int limiteMb;          // importacao_xml/tamanho_maximo_mb; 0: unset
         QString visto;         // a text the clerk is shown
         bool gravada;
@@ -247,6 +256,14 @@ TEST_P(ImportacaoCompletaDb, TheManualFileRoadChecksTheDocumentAndTheCompany)
         {"991 itens", itens991, "95398560000152", 2, 0,
          QStringLiteral("O XML informado tem 991 itens: o leiaute da NF-e permite no máximo 990 itens (det). Chave de Acesso: ") + kChavePublica, false},
         {"acima do limite de tamanho", publica, "95398560000152", 2, 1, QStringLiteral("a importação aceita arquivos XML de até 1 MB"), false},
+        {"homologação, empresa sem parâmetros", homologacao, "95398560000152", 0, 0,
+         QStringLiteral("não pode ser lançado numa empresa cujo ambiente da NF-e não é homologação nos parâmetros da NF-e."), false},
+        {"outro espaço de nomes", outroEspaco, "95398560000152", 2, 0,
+         QStringLiteral("O XML informado não é uma NF-e autorizada: o elemento \"nfeProc\" está no espaço de nomes \"http://example.invalid/not-nfe\", "
+                        "e não no espaço de nomes da NF-e (\"http://www.portalfiscal.inf.br/nfe\")."),
+         false},
+        {"imposto depois de um elemento filho", impostoDepoisDeFilho, "95398560000152", 2, 0, QStringLiteral("item 1, campo \"vICMS\": o valor \"-"),
+         false},
         {"homologação, empresa em homologação", homologacao, "95398560000152", 2, 0, QString(), true},
     };
     QTemporaryDir pasta;
@@ -257,7 +274,8 @@ TEST_P(ImportacaoCompletaDb, TheManualFileRoadChecksTheDocumentAndTheCompany)
         exec("DELETE FROM KAVRO_FIS.MDE_CONSULTARETORNO");
         exec(QStringLiteral("UPDATE KAVRO_FIS.EMPRESA SET CGC = '%1' WHERE CODIGO_EMPRESA = 1").arg(QLatin1String(c.cgcEmpresa)));
         exec("DELETE FROM KAVRO_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1");
-        exec(QStringLiteral("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, IDENTIFICACAO_AMBIENTE_NFE) VALUES (1, %1)").arg(c.ambiente));
+        if (c.ambiente != 0)
+            exec(QStringLiteral("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, IDENTIFICACAO_AMBIENTE_NFE) VALUES (1, %1)").arg(c.ambiente));
         ScopedSettings configuracao;
         QByteArray bytes = c.texto.toUtf8();
         if (c.limiteMb) {
