@@ -7,6 +7,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
+#include "platform/db/TableLock.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 #include "xmlimport/CategoriaImportacao.h"
@@ -191,6 +192,9 @@ QString mensagemFalhaGravacao()
 {
     try {
         throw;
+    } catch (const ChaveDocumentoOcupada& ocupada) {
+        // the unit is rolled back by now: what the other session committed can be read
+        return ocupada.motivoAposDesfazer();
     } catch (const Error& erro) {
         return erro.message();
     } catch (const Abort&) {
@@ -502,13 +506,48 @@ void recusaChaveJaImportada(double codigoEmpresa, const QString& chave)
                     + q.fieldByName(QStringLiteral("DATA_ENTRADA")).asDate().toString(QStringLiteral("dd/MM/yyyy")));
 }
 
+void travaChaveDocumento(double codigoEmpresa, const QString& chave)
+{
+    if (chave.trimmed().isEmpty())
+        return;
+    try {
+        db::lockNameExclusive(baseGravacao(), QStringLiteral("KAVRO_MAT.NOTA_ENTRADA %1 %2").arg(qint64(codigoEmpresa)).arg(chave));
+    } catch (const db::TableLockTimeout&) {
+        throw ChaveDocumentoOcupada(codigoEmpresa, chave);
+    }
+    recusaChaveJaImportada(codigoEmpresa, chave);
+}
+
+ChaveDocumentoOcupada::ChaveDocumentoOcupada(double codigoEmpresa, const QString& chave)
+    : Error(QStringLiteral("Outra sessão está importando o documento de chave de acesso %1. Tente de novo quando ela terminar.").arg(chave)),
+      codigoEmpresa_(codigoEmpresa),
+      chave_(chave)
+{
+}
+
+ChaveDocumentoOcupada::~ChaveDocumentoOcupada() = default;
+
+QString ChaveDocumentoOcupada::motivoAposDesfazer() const
+{
+    try {
+        recusaChaveJaImportada(codigoEmpresa_, chave_);
+    } catch (const Error& recusa) {
+        return recusa.message();
+    }
+    return message();
+}
+
 void GravacaoImportacao::verificaChaveRepetida()
 {
     // A second invoice of the same key would be booked twice (the form stays open after a failed
-    // completion): refused inside the unit, whoever made the first one.
+    // completion, another clerk may be importing the same document): refused inside the unit,
+    // whoever made the first one.
     QString chave = motor_.estado.ChaveAcessoNFe;
     chave.remove(QStringLiteral("NFe"));
     recusaChaveJaImportada(motor_.contexto.CodigoEmpresa, chave);
+    if (observa)
+        observa(QStringLiteral("travaChave"), 0);
+    travaChaveDocumento(motor_.contexto.CodigoEmpresa, chave);
 }
 
 

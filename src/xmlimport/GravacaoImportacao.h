@@ -9,6 +9,8 @@
 // one is: the caller's work is never committed or rolled back here. Any failure inside it rolls the
 // whole unit back, puts the working tables back as they were before the run and raises
 // "Erro ao importar nota " + number + " - " + the failure's message.
+#include "platform/core/Exceptions.h"
+
 #include <QDate>
 #include <QHash>
 #include <QString>
@@ -30,6 +32,26 @@ class MotorImportacaoXml;
 // its entry date.
 void recusaChaveJaImportada(double codigoEmpresa, const QString& chave);
 
+// The company's key held, until the caller's unit of work ends, against every other import of it;
+// then checked again (recusaChaveJaImportada) on what the other sessions committed, so that one
+// document makes one invoice however two clerks' saves interleave. Raises ChaveDocumentoOcupada when
+// the hold cannot be had: another session's import of it outlasted the wait, or, on SQLite, this
+// unit read before another session's commit. An empty key holds nothing.
+void travaChaveDocumento(double codigoEmpresa, const QString& chave);
+
+class ChaveDocumentoOcupada : public Error {
+public:
+    ChaveDocumentoOcupada(double codigoEmpresa, const QString& chave);
+    ~ChaveDocumentoOcupada() override;
+    // Once the caller's unit is rolled back: the refusal of the invoice the other session committed
+    // meanwhile, else this error's own text ("Outra sessão está importando ...").
+    QString motivoAposDesfazer() const;
+
+private:
+    double codigoEmpresa_;
+    QString chave_;
+};
+
 // "Agrupar Qtde*" ticked on the item table's current row.
 bool itemAgrupado(kavro::db::Query& itens);
 
@@ -45,7 +67,8 @@ public:
     // The new invoice's key, 0 until the header is drawn.
     double novaChave = 0;
     // Called before each step of the unit with its name ("cabecalho", "boletins", "itens", ...) and 0,
-    // and before each item's insert with "item" and its number from 1 (an observation point).
+    // before the hold on the document's key with "travaChave" (after its first check), and before
+    // each item's insert with "item" and its number from 1 (an observation point).
     std::function<void(const QString& passo, int item)> observa;
     // True once the unit is committed: the invoice exists, and the form must not save it again.
     bool notaGravada = false;
