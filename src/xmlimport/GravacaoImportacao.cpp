@@ -492,9 +492,11 @@ void GravacaoImportacao::recusaEntidadeInativa()
     throw ParadaGravacao(texto);
 }
 
-void recusaChaveJaImportada(double codigoEmpresa, const QString& chave)
+void recusaChaveJaImportada(double codigoEmpresa, const QString& chave) { recusaChaveJaImportada(baseGravacao(), codigoEmpresa, chave); }
+
+void recusaChaveJaImportada(const db::Database& base, double codigoEmpresa, const QString& chave)
 {
-    db::Query q(baseGravacao());
+    db::Query q(base);
     q.sql() << "SELECT NOTA_ENTRADA, DATA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA"
             << " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE_ACESSO";
     q.paramByName("CODIGO_EMPRESA").setAsFloat(codigoEmpresa);
@@ -506,16 +508,18 @@ void recusaChaveJaImportada(double codigoEmpresa, const QString& chave)
                     + q.fieldByName(QStringLiteral("DATA_ENTRADA")).asDate().toString(QStringLiteral("dd/MM/yyyy")));
 }
 
-void travaChaveDocumento(double codigoEmpresa, const QString& chave)
+void travaChaveDocumento(double codigoEmpresa, const QString& chave) { travaChaveDocumento(baseGravacao(), codigoEmpresa, chave); }
+
+void travaChaveDocumento(const db::Database& base, double codigoEmpresa, const QString& chave)
 {
     if (chave.trimmed().isEmpty())
         return;
     try {
-        db::lockNameExclusive(baseGravacao(), QStringLiteral("KAVRO_MAT.NOTA_ENTRADA %1 %2").arg(qint64(codigoEmpresa)).arg(chave));
+        db::lockNameExclusive(base, QStringLiteral("KAVRO_MAT.NOTA_ENTRADA %1 %2").arg(qint64(codigoEmpresa)).arg(chave));
     } catch (const db::TableLockTimeout&) {
         throw ChaveDocumentoOcupada(codigoEmpresa, chave);
     }
-    recusaChaveJaImportada(codigoEmpresa, chave);
+    recusaChaveJaImportada(base, codigoEmpresa, chave);
 }
 
 ChaveDocumentoOcupada::ChaveDocumentoOcupada(double codigoEmpresa, const QString& chave)

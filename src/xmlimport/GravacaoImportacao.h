@@ -18,6 +18,7 @@
 #include <functional>
 
 namespace kavro::db {
+class Database;
 class Query;
 }
 namespace kavro::inbound {
@@ -31,6 +32,7 @@ class MotorImportacaoXml;
 // "Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema", the document and
 // its entry date.
 void recusaChaveJaImportada(double codigoEmpresa, const QString& chave);
+void recusaChaveJaImportada(const db::Database& base, double codigoEmpresa, const QString& chave);
 
 // The company's key held, until the caller's unit of work ends, against every other import of it;
 // then checked again (recusaChaveJaImportada) on what the other sessions committed, so that one
@@ -38,6 +40,7 @@ void recusaChaveJaImportada(double codigoEmpresa, const QString& chave);
 // the hold cannot be had: another session's import of it outlasted the wait, or, on SQLite, this
 // unit read before another session's commit. An empty key holds nothing.
 void travaChaveDocumento(double codigoEmpresa, const QString& chave);
+void travaChaveDocumento(const db::Database& base, double codigoEmpresa, const QString& chave);
 
 class ChaveDocumentoOcupada : public Error {
 public:

@@ -1,6 +1,7 @@
 // A public NF-e imported whole from the list of addressed documents: the third-generation form the
 // factory makes, its category mapped and saved, the invoice closed by the workspace and confirmed.
 #include "ImportacaoXmlTestSupport.h"
+#include "OutraEstacaoImportacao.h"
 #include "ScopedSettings.h"
 #include "framework/widgets/FormFactory.h"
 #include "platform/core/Exceptions.h"
@@ -162,6 +163,35 @@ TEST_P(ImportacaoCompletaDb, ThePublicNfeBecomesAWholeInvoiceFromTheList)
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Documento 47686 - Dados Importados com sucesso.")});
     // The recipient's confirmation, once, in the history.
     EXPECT_EQ(historico(), QStringList{kChavePublica + QStringLiteral("/1/ANA")});
+}
+
+// Two clerks generate the invoice of one listed document: the other workstation books it after this
+// one's save checked the key and before it writes; this one is refused with that invoice named and
+// nothing of it stays, the other's invoice and title alone.
+TEST_P(ImportacaoCompletaDb, AnotherWorkstationBookingTheDocumentMidSaveLeavesOnlyItsInvoice)
+{
+    const QString texto = leTexto(fixturePath(QString::fromLatin1(kNfePublica)));
+    KAVRO_REQUIRE_FIXTURE(!texto.isEmpty(), kNfePublica);
+    cadastros(texto);
+    listada(texto, kChavePublica, 300, QStringLiteral("NFE"), QStringLiteral("34128745000152"));
+    const db::Database outra = database().openAnother(QStringLiteral("segunda_estacao"));
+    const NotaOutraEstacao deOutra{9001, QStringLiteral("47686"), hoje().addDays(-1), 3251.92};
+    int vezes = 0;
+    gravaAoMostrar(QStringLiteral("40"), [&](auto& form) {
+        form.motor().gravacao().observa = [&](const QString& passo, int) {
+            if (passo == QLatin1String("travaChave") && vezes++ == 0)
+                outraEstacaoImporta(outra, 1, kChavePublica, deOutra);
+        };
+    });
+    importaDaLista(kChavePublica);
+    db::Database::close(QStringLiteral("segunda_estacao"));
+    EXPECT_EQ(vezes, 1);
+    EXPECT_EQ(erros, QStringList{QStringLiteral("Erro ao importar nota 47686 - ") + recusaChaveImportada(QStringLiteral("47686"), deOutra.entrada)})
+        << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(tabela("SELECT SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA"), QStringList{QStringLiteral("9001|47686")});
+    EXPECT_EQ(tabela("SELECT SEQUENCIAL_NOTA_ENTRADA, VALOR FROM KAVRO_FIN.TITULO_PAGAR"), QStringList{QStringLiteral("9001|3251.92")});
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA WHERE 1 = 1 OR :chave IS NULL", kChavePublica), 0);
+    EXPECT_EQ(historico(), QStringList{}) << "no confirmation is sent for an invoice this clerk did not make";
 }
 
 // The listed document refused before anything is written: addressed to another company, or issued in
