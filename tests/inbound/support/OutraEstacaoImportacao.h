@@ -5,6 +5,7 @@
 // workstation's save.
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/db/ScopeExit.h"
 #include "platform/db/Transaction.h"
 #include "xmlimport/GravacaoImportacao.h"
 
