@@ -517,13 +517,16 @@ void travaChaveDocumento(const db::Database& base, double codigoEmpresa, const Q
     try {
         db::lockNameExclusive(base, QStringLiteral("KAVRO_MAT.NOTA_ENTRADA %1 %2").arg(qint64(codigoEmpresa)).arg(chave));
     } catch (const db::TableLockTimeout&) {
-        throw ChaveDocumentoOcupada(codigoEmpresa, chave);
+        throw ChaveDocumentoOcupada(codigoEmpresa, chave, base.backend() == db::Backend::SQLite);
     }
     recusaChaveJaImportada(base, codigoEmpresa, chave);
 }
 
-ChaveDocumentoOcupada::ChaveDocumentoOcupada(double codigoEmpresa, const QString& chave)
-    : Error(QStringLiteral("Outra sessão está importando o documento de chave de acesso %1. Tente de novo quando ela terminar.").arg(chave)),
+ChaveDocumentoOcupada::ChaveDocumentoOcupada(double codigoEmpresa, const QString& chave, bool umGravador)
+    : Error((umGravador ? QStringLiteral("Outra sessão está gravando no banco de dados: o documento de chave de acesso %1 não pôde ser importado "
+                                         "agora. Tente de novo quando ela terminar.")
+                        : QStringLiteral("Outra sessão está importando o documento de chave de acesso %1. Tente de novo quando ela terminar."))
+                .arg(chave)),
       codigoEmpresa_(codigoEmpresa),
       chave_(chave)
 {

@@ -44,10 +44,13 @@ void travaChaveDocumento(const db::Database& base, double codigoEmpresa, const Q
 
 class ChaveDocumentoOcupada : public Error {
 public:
-    ChaveDocumentoOcupada(double codigoEmpresa, const QString& chave);
+    // `umGravador`: the backend has one writer at a time (SQLite), so any other session's writing may
+    // be what held the key.
+    ChaveDocumentoOcupada(double codigoEmpresa, const QString& chave, bool umGravador);
     ~ChaveDocumentoOcupada() override;
     // Once the caller's unit is rolled back: the refusal of the invoice the other session committed
-    // meanwhile, else this error's own text ("Outra sessão está importando ...").
+    // meanwhile, else this error's own text ("Outra sessão está importando ...", or on SQLite
+    // "Outra sessão está gravando no banco de dados ...").
     QString motivoAposDesfazer() const;
 
 private:

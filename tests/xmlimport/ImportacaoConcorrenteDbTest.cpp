@@ -207,9 +207,12 @@ TEST_P(ImportacaoConcorrenteDb, whileTheFirstHoldsTheKeyTheSecondWaitsThenFindsI
         };
         EXPECT_EQ(gravaEstacao(*motor_, g), QString());
         EXPECT_EQ(pausas, 1);
-        EXPECT_EQ(primeiraDeB, recusaDe(g, QStringLiteral("Outra sessão está importando o documento de chave de acesso %1. "
-                                                          "Tente de novo quando ela terminar.")
-                                               .arg(chave)))
+        // SQLite has one writer: the wait was for the database, not for this document alone.
+        const QString espera = isPostgres() ? QStringLiteral("Outra sessão está importando o documento de chave de acesso %1. "
+                                                             "Tente de novo quando ela terminar.")
+                                            : QStringLiteral("Outra sessão está gravando no banco de dados: o documento de chave de acesso %1 "
+                                                             "não pôde ser importado agora. Tente de novo quando ela terminar.");
+        EXPECT_EQ(primeiraDeB, recusaDe(g, espera.arg(chave)))
             << primeiraDeB.toStdString();
         EXPECT_EQ(gravadoDuranteB, (QStringList{"0", "0"}));
         // B tries again once A committed: the invoice A made is named.
@@ -267,6 +270,40 @@ TEST_P(ImportacaoConcorrenteDb, theHoldIsOnTheDocumentOfTheCompanyNotOnEveryImpo
     for (size_t i = 0; i < std::size(casos); ++i)
         // SQLite has one writer at a time: while A writes, every hold waits.
         EXPECT_EQ(livres[i], casos[i].livre && isPostgres()) << casos[i].nome;
+}
+
+TEST_P(ImportacaoConcorrenteDb, anotherSessionsWorkOnOtherRowsBetweenTheCheckAndTheHold)
+{
+    // PostgreSQL holds the document alone: the import goes on. SQLite's one writer cannot take the
+    // hold over a read made before another session's commit: the clerk is told, nothing is written,
+    // and the same save again goes through.
+    const Geracao& g = kGeracoes[0];
+    preparaEstacoes(g);
+    ui::ScopedScriptedDialogs dialogos;
+    int pausas = 0;
+    motor_->gravacao().observa = [&](const QString& passo, int) {
+        if (passo == QLatin1String("travaChave") && pausas++ == 0)
+            db::inTransaction(outra_, [&] {
+                db::Query q(outra_);
+                q.sql() << "UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET DESCRICAO = 'Serviços tomados' WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 7";
+                q.execSql();
+            });
+    };
+    const QString primeira = gravaEstacao(*motor_, g);
+    if (isPostgres()) {
+        EXPECT_EQ(primeira, QString());
+    } else {
+        EXPECT_EQ(primeira, recusaDe(g, QStringLiteral("Outra sessão está gravando no banco de dados: o documento de chave de acesso %1 "
+                                                       "não pôde ser importado agora. Tente de novo quando ela terminar.")
+                                            .arg(motor_->contexto.nChaveAcesso)));
+        EXPECT_EQ(gravado(), QStringList{QStringLiteral("itens 0")});
+        EXPECT_EQ(gravaEstacao(*motor_, g), QString());
+    }
+    EXPECT_EQ(pausas, isPostgres() ? 1 : 2);
+    const QStringList r = gravado();
+    ASSERT_EQ(r.size(), 3) << r.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(r[0].endsWith(QStringLiteral("|10/03/2024"))) << r[0].toStdString();
+    EXPECT_EQ(r[1], QStringLiteral("itens 1"));
 }
 
 KAVRO_DB_TEST_SUITE(ImportacaoConcorrenteDb);
