@@ -517,16 +517,17 @@ void travaChaveDocumento(const db::Database& base, double codigoEmpresa, const Q
     try {
         db::lockNameExclusive(base, QStringLiteral("KAVRO_MAT.NOTA_ENTRADA %1 %2").arg(qint64(codigoEmpresa)).arg(chave));
     } catch (const db::TableLockTimeout&) {
-        throw ChaveDocumentoOcupada(codigoEmpresa, chave, base.backend() == db::Backend::SQLite);
+        throw ChaveDocumentoOcupada(base, codigoEmpresa, chave);
     }
     recusaChaveJaImportada(base, codigoEmpresa, chave);
 }
 
-ChaveDocumentoOcupada::ChaveDocumentoOcupada(double codigoEmpresa, const QString& chave, bool umGravador)
-    : Error((umGravador ? QStringLiteral("Outra sessão está gravando no banco de dados: o documento de chave de acesso %1 não pôde ser importado "
+ChaveDocumentoOcupada::ChaveDocumentoOcupada(const db::Database& base, double codigoEmpresa, const QString& chave)
+    : Error((base.backend() == db::Backend::SQLite ? QStringLiteral("Outra sessão está gravando no banco de dados: o documento de chave de acesso %1 não pôde ser importado "
                                          "agora. Tente de novo quando ela terminar.")
                         : QStringLiteral("Outra sessão está importando o documento de chave de acesso %1. Tente de novo quando ela terminar."))
                 .arg(chave)),
+      base_(std::make_shared<const db::Database>(base)),
       codigoEmpresa_(codigoEmpresa),
       chave_(chave)
 {
@@ -537,7 +538,7 @@ ChaveDocumentoOcupada::~ChaveDocumentoOcupada() = default;
 QString ChaveDocumentoOcupada::motivoAposDesfazer() const
 {
     try {
-        recusaChaveJaImportada(codigoEmpresa_, chave_);
+        recusaChaveJaImportada(*base_, codigoEmpresa_, chave_);
     } catch (const Error& recusa) {
         return recusa.message();
     }

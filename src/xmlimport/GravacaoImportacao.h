@@ -16,6 +16,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 namespace kavro::db {
 class Database;
@@ -44,9 +45,8 @@ void travaChaveDocumento(const db::Database& base, double codigoEmpresa, const Q
 
 class ChaveDocumentoOcupada : public Error {
 public:
-    // `umGravador`: the backend has one writer at a time (SQLite), so any other session's writing may
-    // be what held the key.
-    ChaveDocumentoOcupada(double codigoEmpresa, const QString& chave, bool umGravador);
+    // On SQLite, which has one writer at a time, any other session's writing may be what held it.
+    ChaveDocumentoOcupada(const db::Database& base, double codigoEmpresa, const QString& chave);
     ~ChaveDocumentoOcupada() override;
     // Once the caller's unit is rolled back: the refusal of the invoice the other session committed
     // meanwhile, else this error's own text ("Outra sessão está importando ...", or on SQLite
@@ -54,6 +54,7 @@ public:
     QString motivoAposDesfazer() const;
 
 private:
+    std::shared_ptr<const db::Database> base_;
     double codigoEmpresa_;
     QString chave_;
 };
