@@ -88,10 +88,12 @@ protected:
         }
         return l;
     }
-    // An engine on the document, mapped, entered on `entrada`: the first workstation's in motor_,
-    // the second's (prepared on its own connection) in segundo_.
+    // Over empty invoice tables, an engine on the document, mapped: the first workstation's in
+    // motor_ (entered on 10/03), the second's (prepared on its own connection, entered on 09/03) in
+    // segundo_.
     void preparaEstacoes(const Geracao& g)
     {
+        limpa();
         geracao_ = &g.geracao();
         tipo_ = g.cte ? QStringLiteral("CTe") : QStringLiteral("NFe");
         const QString especie = g.cte ? QStringLiteral("CTE") : QStringLiteral("NFE");
@@ -150,7 +152,6 @@ TEST_P(ImportacaoConcorrenteDb, theSecondClerksCheckBetweenTheFirstsCheckAndInse
 {
     for (const Geracao& g : kGeracoes) {
         SCOPED_TRACE(g.nome);
-        limpa();
         preparaEstacoes(g);
         ui::ScopedScriptedDialogs dialogos;
         const QString chave = motor_->contexto.nChaveAcesso;
@@ -188,7 +189,6 @@ TEST_P(ImportacaoConcorrenteDb, whileTheFirstHoldsTheKeyTheSecondWaitsThenFindsI
     ajustes.set(QStringLiteral("database/lock_timeout"), 150);
     for (const Geracao& g : kGeracoes) {
         SCOPED_TRACE(g.nome);
-        limpa();
         preparaEstacoes(g);
         ui::ScopedScriptedDialogs dialogos;
         const QString chave = motor_->contexto.nChaveAcesso;
