@@ -139,6 +139,11 @@ void GravacaoPrimeiraGeracao::grava()
         if (g_.observa)
             g_.observa(QStringLiteral("commit"), 0);
         unidade.commit();
+    } catch (const ChaveDocumentoOcupada& ocupada) {
+        copia.restaura();
+        g_.novaChave = 0;
+        // rolled back: the invoice another session committed meanwhile can be read
+        throw Error(ocupada.motivoAposDesfazer());
     } catch (...) {
         // 18: rolled back, the failure passed on as it came.
         copia.restaura();
@@ -162,6 +167,9 @@ void GravacaoPrimeiraGeracao::passos()
     e.vIdModalidadeTransporte = 0;
     e.contrato_despesa = 0;
     g_.codigoCliente_ = codigoCliente_;
+    // One invoice per document, also when two clerks import it at once.
+    passo("chaveRepetida");
+    g_.verificaChaveRepetida();
     passo("cabecalho");
     g_.gravaCabecalho();
     motor_.itens().verificaOrdemCompraDireta();

@@ -1,6 +1,7 @@
 // A public NF-e imported whole from the list of addressed documents: the third-generation form the
 // factory makes, its category mapped and saved, the invoice closed by the workspace and confirmed.
 #include "ImportacaoXmlTestSupport.h"
+#include "OutraEstacaoImportacao.h"
 #include "ScopedSettings.h"
 #include "framework/widgets/FormFactory.h"
 #include "platform/core/Exceptions.h"
@@ -162,6 +163,61 @@ TEST_P(ImportacaoCompletaDb, ThePublicNfeBecomesAWholeInvoiceFromTheList)
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Documento 47686 - Dados Importados com sucesso.")});
     // The recipient's confirmation, once, in the history.
     EXPECT_EQ(historico(), QStringList{kChavePublica + QStringLiteral("/1/ANA")});
+}
+
+// Two clerks generate the invoice of one document, reached from the list or from a file imported by
+// hand into it: the other workstation books it after this one's save checked the key and before it
+// writes; this one is refused with that invoice named and nothing of it stays, the other's invoice
+// and title alone.
+TEST_P(ImportacaoCompletaDb, AnotherWorkstationBookingTheDocumentMidSaveLeavesOnlyItsInvoice)
+{
+    const QString texto = leTexto(fixturePath(QString::fromLatin1(kNfePublica)));
+    KAVRO_REQUIRE_FIXTURE(!texto.isEmpty(), kNfePublica);
+    cadastros(texto);
+    const db::Database outra = database().openAnother(QStringLiteral("segunda_estacao"));
+    const db::ScopeExit fecha{[] { db::Database::close(QStringLiteral("segunda_estacao")); }};
+    const NotaOutraEstacao deOutra{9001, QStringLiteral("47686"), hoje().addDays(-1), 3251.92};
+    QTemporaryDir pasta;
+    for (const bool manual : {false, true}) {
+        SCOPED_TRACE(manual ? "arquivo importado à mão, depois a lista" : "documento da lista");
+        for (const char* t : {"KAVRO_FIN.TITULO_PAGAR", "KAVRO_MAT.NOTA_ENTRADA", "KAVRO_FIS.MDE_XMLNFE", "KAVRO_FIS.MDE_CONSULTARETORNO"})
+            exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        erros.clear();
+        dialogs->clear();
+        inbound::TF_Nota_Entrada_Novo& f = lista();
+        if (manual) {
+            // "Importar XML manual para base" with the supplier's file
+            const QString caminho = pasta.filePath(QStringLiteral("nfe.xml"));
+            QFile arquivo(caminho);
+            ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+            arquivo.write(texto.toUtf8());
+            arquivo.close();
+            registro.adicionaXml(texto);
+            dialogs->answerFiles({caminho});
+            f.btnImportarManual->click();
+            ASSERT_EQ(conta("SELECT COUNT(*) FROM KAVRO_FIS.MDE_XMLNFE WHERE CHAVE = :chave", kChavePublica), 1) << f.redtResultado->toPlainText().toStdString();
+            f.cxDataInicial->setDate(QDate(2018, 8, 1));
+        } else {
+            listada(texto, kChavePublica, 300, QStringLiteral("NFE"), QStringLiteral("34128745000152"));
+        }
+        int vezes = 0;
+        gravaAoMostrar(QStringLiteral("40"), [&](auto& form) {
+            form.motor().gravacao().observa = [&](const QString& passo, int) {
+                if (passo == QLatin1String("travaChave") && vezes++ == 0)
+                    outraEstacaoImporta(outra, 1, kChavePublica, deOutra);
+            };
+        });
+        f.btnLocalizaClick(f.btnLocaliza);
+        ManifestacaoDb::marca(f.Q_ImportaXML, kChavePublica);
+        f.b_importa_notaClick(f.b_importa_nota);
+        EXPECT_EQ(vezes, 1);
+        EXPECT_EQ(erros, QStringList{QStringLiteral("Erro ao importar nota 47686 - ") + recusaChaveImportada(QStringLiteral("47686"), deOutra.entrada)})
+            << erros.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(tabela("SELECT SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA"), QStringList{QStringLiteral("9001|47686")});
+        EXPECT_EQ(tabela("SELECT SEQUENCIAL_NOTA_ENTRADA, VALOR FROM KAVRO_FIN.TITULO_PAGAR"), QStringList{QStringLiteral("9001|3251.92")});
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA WHERE 1 = 1 OR :chave IS NULL", kChavePublica), 0);
+        EXPECT_EQ(historico(), QStringList{}) << "no confirmation is sent for an invoice this clerk did not make";
+    }
 }
 
 // The listed document refused before anything is written: addressed to another company, or issued in
