@@ -464,7 +464,7 @@ TEST_P(NotaDoEscriturario, AnItemAndATitleTextWiderThanItsColumnAreRefusedAndThe
     const auto mensagens = [&] { return dialogs->texts().join(QLatin1Char('|')); };
     const auto recusa = [](const char* campo, int largura, int digitados) {
         return QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres e o texto informado tem %3. Por favor, verifique!")
-            .arg(QLatin1String(campo))
+            .arg(QString::fromUtf8(campo))
             .arg(largura)
             .arg(digitados);
     };
@@ -476,7 +476,7 @@ TEST_P(NotaDoEscriturario, AnItemAndATitleTextWiderThanItsColumnAreRefusedAndThe
             dialogs->clear();
             digitaMemo(*f.DBMemo1, QString(501, QLatin1Char('d')));
             f.B_Grava->click();
-            EXPECT_TRUE(dialogs->texts().contains(recusa("DETALHES", 500, 501))) << mensagens().toStdString();
+            EXPECT_TRUE(dialogs->texts().contains(recusa("Detalhes", 500, 501))) << mensagens().toStdString();
             EXPECT_TRUE(f.isVisible()) << "the editor stays on the item";
             EXPECT_EQ(tabela(QStringLiteral("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1"), nota), "0");
             EXPECT_EQ(f.MainTable->fieldByName(QStringLiteral("VALOR_MERCADORIA")).asString(), "100") << "what was typed is kept";
@@ -497,7 +497,7 @@ TEST_P(NotaDoEscriturario, AnItemAndATitleTextWiderThanItsColumnAreRefusedAndThe
                                             digitaMemo(*memo, QString(4001, QLatin1Char('o')));
                                             d.findChild<QAbstractButton*>(QStringLiteral("B_Grava"))->click();
                                             ++gravacoes;
-                                            EXPECT_TRUE(dialogs->texts().contains(recusa("OBSERVACAO", 4000, 4001))) << mensagens().toStdString();
+                                            EXPECT_TRUE(dialogs->texts().contains(recusa("Observação", 4000, 4001))) << mensagens().toStdString();
                                             EXPECT_TRUE(d.isVisible()) << "the detail stays on the title";
                                             // the title the "+" made keeps what it had: nothing of the text
                                             EXPECT_EQ(tabela(QStringLiteral("SELECT VALOR, OBSERVACAO FROM KAVRO_FIN.TITULO_PAGAR"

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 #include <mutex>
@@ -42,19 +43,28 @@ void registerDataAwareControlClasses()
 
 namespace {
 
-// The text of the label that names `control` (its buddy), without the shortcut's "&" and a closing ":".
-QString legendaDoControle(const QWidget* control)
+// A caption as the clerk reads it: without the shortcut's "&" and a closing ":".
+QString semAtalho(QString texto)
+{
+    texto.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    texto = texto.trimmed();
+    if (texto.endsWith(QLatin1Char(':')))
+        texto.chop(1);
+    return texto.trimmed();
+}
+
+// The text that names `control`: the label whose buddy it is, else the tab it is the page of.
+QString legendaDoControle(QWidget* control)
 {
     const QWidget* janela = control->window();
     for (const QLabel* rotulo : janela->findChildren<QLabel*>())
-        if (rotulo->buddy() == control) {
-            QString texto = rotulo->text();
-            texto.remove(QRegularExpression(QStringLiteral("&(?!&)")));
-            texto = texto.trimmed();
-            if (texto.endsWith(QLatin1Char(':')))
-                texto.chop(1);
-            return texto.trimmed();
-        }
+        if (rotulo->buddy() == control)
+            return semAtalho(rotulo->text());
+    // a tab's page: QTabWidget keeps its pages in a stacked widget of its own
+    if (QWidget* pilha = control->parentWidget())
+        if (auto* abas = qobject_cast<QTabWidget*>(pilha->parentWidget()))
+            if (const int i = abas->indexOf(control); i >= 0)
+                return semAtalho(abas->tabText(i));
     return {};
 }
 
