@@ -301,7 +301,8 @@ int main(int argc, char** argv)
         components = "simulador";
     if (!components.isEmpty())
         kavro::setProcessSetting("edoc/componentes_fiscais", components);
-    if (components == "simulador") {
+    // said whoever chose it: the run, the demo database or the installation
+    if (kavro::setting("edoc/componentes_fiscais").toString().trimmed() == "simulador") {
         std::printf("kavro-host: componentes fiscais: simulador da SEFAZ, sem valor fiscal\n");
         std::fflush(stdout);
     }

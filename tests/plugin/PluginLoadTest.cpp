@@ -518,3 +518,39 @@ TEST(Host, TheDemoDatabaseAndAnInitFileAreTheOwnersAlone)
     ASSERT_EQ(rc, 6) << qPrintable(out);
     expectPrivate(made);
 }
+
+// The simulator serves only the host's own demo databases, and only while the installation names no
+// fiscal components; a database given with --db gets what the installation names (none: every fiscal
+// operation is refused) unless the run names the simulator itself. The host says so whenever it serves.
+TEST(Host, TheSimulatorIsChosenOnlyForTheDemoDatabase)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = withoutDisplay(home);
+    const QString file = "sqlite:" + home.filePath("loja.sqlite");
+    int rc = 0;
+    ASSERT_EQ((run(KAVRO_HOST_PATH, {"--init", "--db", file}, &rc, env), rc), 0);
+    const QString simulador = "componentes fiscais: simulador da SEFAZ, sem valor fiscal";
+    const struct {
+        const char* caso;
+        QStringList args;
+        QByteArray instalacao;   // the settings file
+        bool escolheSimulador;
+    } casos[] = {
+        {"the demo database", {}, "", true},
+        {"the demo database, the installation names its components", {}, "[edoc]\ncomponentes_fiscais=tecnospeed\n", false},
+        {"a database of the installation", {"--db", file}, "", false},
+        {"a database of the installation, naming the simulator", {"--db", file}, "[edoc]\ncomponentes_fiscais=simulador\n", true},
+        {"a database of the installation, the run names the simulator", {"--db", file, "--componentes-fiscais", "simulador"}, "", true},
+        {"in memory", {"--db", "sqlite::memory:"}, "", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QFile settings(env.value("KAVRO_SETTINGS"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(c.instalacao);
+        settings.close();
+        const QString out = run(KAVRO_HOST_PATH, c.args, &rc, env);
+        EXPECT_EQ(rc, 6) << qPrintable(out);
+        EXPECT_EQ(out.contains(simulador), c.escolheSimulador) << qPrintable(out);
+    }
+}
