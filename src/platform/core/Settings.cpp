@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cmath>
 #include <optional>
@@ -345,6 +347,43 @@ QMutex& fileMutex()
     return m;
 }
 
+// The file as last read, kept while it is the same file unchanged (inode, size, modification to the
+// nanosecond); callers hold fileMutex.
+struct ReadFile {
+    QString path;
+    bool exists = false;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    IniFile file;
+};
+
+ReadFile& lastRead()
+{
+    static ReadFile r;
+    return r;
+}
+
+const IniFile& currentFile(const QString& path)
+{
+    struct stat st{};
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    ReadFile& r = lastRead();
+    const bool same = r.path == path && r.exists == exists
+                      && (!exists
+                          || (r.inode == st.st_ino && r.size == st.st_size && r.modified.tv_sec == st.st_mtim.tv_sec
+                              && r.modified.tv_nsec == st.st_mtim.tv_nsec));
+    if (!same) {
+        r.path = path;
+        r.exists = exists;
+        r.inode = exists ? st.st_ino : 0;
+        r.size = exists ? st.st_size : 0;
+        r.modified = exists ? st.st_mtim : timespec{};
+        r.file = exists ? IniFile::read(path) : IniFile{};
+    }
+    return r.file;
+}
+
 QString textOf(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QStringList)
@@ -372,7 +411,7 @@ QVariant setting(const QString& key, const QVariant& defaultValue)
             return *it;
     }
     const QMutexLocker lock(&fileMutex());
-    const IniFile f = IniFile::read(settingsFilePath());
+    const IniFile& f = currentFile(settingsFilePath());
     if (const auto i = f.find(key))
         return f.value(*i);
     return defaultValue;
@@ -382,7 +421,7 @@ QStringList settingChildKeys(const QString& group)
 {
     const QString prefix = group.endsWith(u'/') ? group : group + u'/';
     const QMutexLocker lock(&fileMutex());
-    const IniFile f = IniFile::read(settingsFilePath());
+    const IniFile& f = currentFile(settingsFilePath());
     QStringList keys;
     for (const Line& l : f.lines)
         if (l.kind == Line::Kind::Key && l.key.startsWith(prefix) && !l.key.mid(prefix.size()).contains(u'/')
@@ -415,6 +454,7 @@ void setSetting(const QString& key, const QVariant& value)
     const QFile::Permissions permissions = existed ? QFile::permissions(path) : (QFile::ReadOwner | QFile::WriteOwner);
     QSaveFile out(path);
     out.setDirectWriteFallback(true);
+    lastRead() = {};
     if (!out.open(QIODevice::WriteOnly) || out.write(f.bytes()) < 0 || !out.commit())
         throw failed();
     // secrets live here: a new file is the owner's alone, an existing one keeps its permissions
