@@ -133,8 +133,7 @@ QString promptPassword(const QString& shown)
 {
     if (!isatty(STDIN_FILENO))
         return {};
-    std::fprintf(stderr, "Senha de %s: ", qPrintable(shown));
-    std::fflush(stderr);
+    // the echo goes off before the question, so nothing typed after it shows
     termios before{};
     const bool terminal = tcgetattr(STDIN_FILENO, &before) == 0;
     if (terminal) {
@@ -142,6 +141,8 @@ QString promptPassword(const QString& shown)
         quiet.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
+    std::fprintf(stderr, "Senha de %s: ", qPrintable(shown));
+    std::fflush(stderr);
     std::string line;
     for (int c = std::fgetc(stdin); c != EOF && c != '\n' && line.size() < 4096; c = std::fgetc(stdin))
         line += char(c);

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <dlfcn.h>
@@ -553,4 +554,38 @@ TEST(Host, TheSimulatorIsChosenOnlyForTheDemoDatabase)
         EXPECT_EQ(rc, 6) << qPrintable(out);
         EXPECT_EQ(out.contains(simulador), c.escolheSimulador) << qPrintable(out);
     }
+}
+
+// Without the environment's or the settings file's password the host asks for it at the terminal, with
+// the echo off: what is typed never shows. The terminal is a pseudo-terminal of script(1).
+TEST(Host, WithoutAPasswordTheHostAsksAtTheTerminal)
+{
+    if (!test::postgresAvailable())
+        GTEST_SKIP() << "KAVRO_TEST_DB is not set";
+    if (QStandardPaths::findExecutable("script").isEmpty())
+        GTEST_SKIP() << "script(1) is not installed";
+    test::TestDatabase fresh(db::Backend::PostgreSQL);
+    QTemporaryDir home;
+    QProcessEnvironment env = withoutDisplay(home);
+    const QString url = withoutPassword(fresh.url(), env);
+    const QString password = env.value("KAVRO_DB_PASSWORD");
+    int rc = 0;
+    ASSERT_EQ((run(KAVRO_HOST_PATH, {"--init", "--db", url}, &rc, env), rc), 0);
+    env.remove("KAVRO_DB_PASSWORD");
+
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setProcessEnvironment(env);
+    p.start("script", {"-qec", QString("%1 --db %2").arg(KAVRO_HOST_PATH, url), "/dev/null"});
+    ASSERT_TRUE(p.waitForStarted());
+    QByteArray out;
+    while (!out.contains("Senha de ") && p.waitForReadyRead(30000))
+        out += p.readAll();
+    ASSERT_TRUE(out.contains("Senha de " + url.toUtf8() + ": ")) << out.constData();
+    p.write(password.toUtf8() + "\n");
+    p.waitForFinished(120000);
+    out += p.readAll();
+    EXPECT_EQ(p.exitCode(), 6) << out.constData();
+    EXPECT_TRUE(out.contains("não há tela")) << out.constData();
+    EXPECT_FALSE(out.contains(password.toUtf8())) << out.constData();
 }
