@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
-#include <QSettings>
 #include <QToolButton>
 
 namespace kavro::xmlimport {
@@ -207,18 +206,17 @@ FonteCTe TF_Dados_XML_Novo::fonte() const
 
 void TF_Dados_XML_Novo::salvarRegistro(const QString& dir, const QString& campo)
 {
-    QSettings s(settingsFilePath(), QSettings::IniFormat);
-    s.setValue(kChavePreferencias + QLatin1Char('/') + campo, dir);
-    s.sync();
-    if (s.status() != QSettings::NoError)
+    try {
+        setSetting(kChavePreferencias + QLatin1Char('/') + campo, dir);
+    } catch (const Error&) {
         throw Error(QStringLiteral("Não foi possível gravar a preferência \"%1\".").arg(campo));
+    }
 }
 
 QString TF_Dados_XML_Novo::carregarRegistro(const QString& campo)
 {
     try {
-        QSettings s(settingsFilePath(), QSettings::IniFormat);
-        return s.value(kChavePreferencias + QLatin1Char('/') + campo).toString();
+        return setting(kChavePreferencias + QLatin1Char('/') + campo).toString();
     } catch (...) {
         return QString();
     }

@@ -42,7 +42,7 @@ sqlite3* sqliteHandle(const Database& db)
 void lockSqlite(const Database& db, const QString& timeout, std::chrono::milliseconds wait)
 {
     sqlite3* handle = sqliteHandle(db);
-    const int usual = qMax(0, setting("database/sqlite_busy_timeout", 5000).toInt());
+    const int usual = sqliteBusyTimeoutMs();
     if (handle)
         sqlite3_busy_timeout(handle, int(wait.count()));
     QSqlQuery q(db.qt());
@@ -109,7 +109,7 @@ void requireTransaction(const Database& db, const QString& what)
 
 std::chrono::milliseconds defaultLockWait()
 {
-    return std::chrono::milliseconds(qMax(0, setting("database/lock_timeout", 5000).toInt()));
+    return std::chrono::milliseconds(lockTimeoutMs());
 }
 
 void lockTablesExclusive(const Database& db, const QStringList& tables, std::optional<std::chrono::milliseconds> wait)

@@ -147,6 +147,24 @@ bool cabecalhoDeCredencial(const QByteArray& name)
         || name.compare("Proxy-Authorization", Qt::CaseInsensitive) == 0;
 }
 
+std::mutex& mutexObservador()
+{
+    static std::mutex m;
+    return m;
+}
+
+ObservadorTempos& observadorTemposGuardado()
+{
+    static ObservadorTempos o;
+    return o;
+}
+
+ObservadorTempos observadorTempos()
+{
+    const std::lock_guard lock(mutexObservador());
+    return observadorTemposGuardado();
+}
+
 Response sendOnce(const Request& request)
 {
     iniciaCurl();
@@ -157,8 +175,11 @@ Response sendOnce(const Request& request)
     const QByteArray url = request.url.toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(request.timeoutMs));
+    TemposChamada tempos = temposEfetivos(request);
+    if (const ObservadorTempos observador = observadorTempos())
+        observador(request, tempos);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(tempos.conexaoMs));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(tempos.totalMs));
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
@@ -245,6 +266,19 @@ Response sendOnce(const Request& request)
 }
 
 } // namespace
+
+TemposChamada temposEfetivos(const Request& request)
+{
+    const Request padrao;
+    return {request.connectTimeoutMs > 0 ? request.connectTimeoutMs : padrao.connectTimeoutMs,
+            request.timeoutMs > 0 ? request.timeoutMs : padrao.timeoutMs};
+}
+
+void defineObservadorTempos(ObservadorTempos observador)
+{
+    const std::lock_guard lock(mutexObservador());
+    observadorTemposGuardado() = std::move(observador);
+}
 
 HttpError::Kind HttpError::kind() const noexcept
 {

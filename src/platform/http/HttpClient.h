@@ -22,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kavro::http {
 
 using Header = QPair<QByteArray, QByteArray>;
@@ -68,6 +70,17 @@ private:
 };
 
 Response send(const Request& request);
+
+// The time-outs a call hands to the transfer: the request's, or its defaults where the request has none
+// above zero (libcurl would read 0 as "no time-out").
+struct TemposChamada {
+    int conexaoMs = 0;
+    int totalMs = 0;
+};
+TemposChamada temposEfetivos(const Request& request);
+// Tests: sees each call's time-outs as they go to the transfer, and may shorten them.
+using ObservadorTempos = std::function<void(const Request&, TemposChamada&)>;
+void defineObservadorTempos(ObservadorTempos observador);
 
 // The bound of a call's reply, in bytes.
 qint64 limiteResposta(const Request& request);
