@@ -18,6 +18,7 @@
 #include "xmlimport/GradeComBotoes.h"
 #include "xmlimport/GravacaoImportacao.h"
 
+#include <QScopedValueRollback>
 #include <QDateEdit>
 #include <QPushButton>
 #include <QGroupBox>
@@ -161,8 +162,11 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
             });
     });
     connect(ui_->edt_CategoriaEntrada, &QLineEdit::editingFinished, this, [this] {
-        if (!aplicando_)
-            executa([this] { edt_CategoriaEntradaExit(ui_->edt_CategoriaEntrada); });
+        // the refusal's message takes the focus from the edit: that is no second exit
+        if (aplicando_ || saindoCategoria_)
+            return;
+        const QScopedValueRollback saindo(saindoCategoria_, true);
+        executa([this] { edt_CategoriaEntradaExit(ui_->edt_CategoriaEntrada); });
     });
     // the buttons run here alone: the base's own wiring of them would save the document twice
     disconnect(B_Grava, &QToolButton::clicked, this, nullptr);
@@ -361,7 +365,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaTela()
     u.edt_DataEmi->setEnabled(t.dataEmissaoHabilitada);
     u.L_Documento->setText(t.documento);
     u.L_Remetente->setText(t.remetente);
-    u.L_Valor->setText(t.valor);
+    u.L_Valor->setText(t.valorExibido());
     u.lbPreenchimento->setVisible(t.lbPreenchimentoVisivel);
     u.btnPreview->setVisible(t.btnPreviewVisivel);
     u.grpDocReferenciados->setVisible(t.grpDocReferenciadosVisivel);

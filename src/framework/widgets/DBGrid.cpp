@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QHeaderView>
+#include <QMetaObject>
 #include <algorithm>
 #include <vector>
 
@@ -92,6 +93,34 @@ int TDBGrid::sizeHintForColumn(int column) const
         largura = std::max(largura, itemDelegateForIndex(index)->sizeHint(option, index).width());
     }
     return largura + (showGrid() ? 1 : 0);
+}
+
+void TDBGrid::setModel(QAbstractItemModel* novo)
+{
+    if (model())
+        disconnect(model(), nullptr, this, nullptr);
+    QTableView::setModel(novo);
+    if (!novo)
+        return;
+    // queued: the titles' widths of the model's header are set on the same signal first
+    connect(novo, &QAbstractItemModel::modelReset, this, &TDBGrid::ajustaColunasAoConteudo, Qt::QueuedConnection);
+    connect(novo, &QAbstractItemModel::layoutChanged, this, &TDBGrid::ajustaColunasAoConteudo, Qt::QueuedConnection);
+    connect(novo, &QAbstractItemModel::rowsInserted, this, &TDBGrid::ajustaColunasAoConteudo, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TDBGrid::ajustaColunasAoConteudo, Qt::QueuedConnection);
+}
+
+void TDBGrid::ajustaColunasAoConteudo()
+{
+    const QAbstractItemModel* m = model();
+    if (!m || m->rowCount(rootIndex()) == 0)
+        return;
+    QHeaderView* titulos = horizontalHeader();
+    for (int c = 0; c < m->columnCount(rootIndex()); ++c) {
+        if (isColumnHidden(c) || titulos->sectionResizeMode(c) != QHeaderView::Interactive)
+            continue;
+        if (const int conteudo = sizeHintForColumn(c); conteudo > titulos->sectionSize(c))
+            titulos->resizeSection(c, conteudo);
+    }
 }
 
 void TDBGrid::setReadOnly(bool readOnly)

@@ -17,6 +17,11 @@ public:
     bool isReadOnly() const { return readOnly_; }
     void setReadOnly(bool readOnly);
 
+    void setModel(QAbstractItemModel* model) override;
+    // Every column at least as wide as the texts of its first rows: a cell is read whole (the grid
+    // scrolls sideways when the columns need more than its width). Run after each load of the data.
+    void ajustaColunasAoConteudo();
+
     // The selected column (logical index), -1 without a current cell.
     int SelectedIndex() const;
     void setSelectedIndex(int column);

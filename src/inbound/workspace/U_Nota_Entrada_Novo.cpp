@@ -631,6 +631,9 @@ void TF_Nota_Entrada_Novo::B_AlteraClick(QObject* Sender)
 void TF_Nota_Entrada_Novo::B_ExcluiClick(QObject* Sender)
 {
     TF_EntryGrid2::B_ExcluiClick(Sender);
+    // an invoice that may not go is refused before the question
+    if (Q_Nota_Entrada.active() && !Q_Nota_Entrada.isEmpty())
+        regrasNota().verificaExclusao();
     editor_->formEditor().ExcluiRegistro(Q_Nota_Entrada);
 }
 
