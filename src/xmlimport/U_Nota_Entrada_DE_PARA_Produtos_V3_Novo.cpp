@@ -6,6 +6,7 @@
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include "core/U_Utilitarios_Numeros.h"
+#include "framework/widgets/DBGrid.h"
 #include "framework/widgets/FormFactory.h"
 #include "framework/widgets/GradeBandas.h"
 #include "inbound/tributos/IRegrasImpostoItem.h"
@@ -140,6 +141,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     auto grade = [this](QTableView* view, db::Query& tabela) {
         auto* modelo = new db::DatasetModel(&tabela, this);
         view->setModel(modelo);
+        framework::acompanhaConteudoDasColunas(*view);
         return modelo;
     };
     motor_.tabelas.abreTodas();
@@ -199,6 +201,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::preparaGradeItens()
     framework::TcxGradeBandas& g = *ui_->cxGrid1;
     g.setColunas(motor_.tabelas.RxMemoryData, colunasItensV3(motor_.geracao()));
     modeloItens_ = g.modelo();
+    framework::acompanhaConteudoDasColunas(g);
     g.onBotao = [this](const QString& campo) { executa([&] { botaoPesquisaItens(campo); }); };
     g.onTecla = [this](const QString& campo, int tecla) {
         bool tomada = false;
@@ -464,6 +467,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit(QObject*
     }
     contextoDoMotor();
     aplicaCategoria();
+    // the category's panels are shown now: the window takes their room once they are laid out
+    QMetaObject::invokeMethod(this, [this] { cresceAoConteudoAtual(); }, Qt::QueuedConnection);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick(QObject* Sender)

@@ -4,6 +4,7 @@
 
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
+#include "framework/widgets/DBGrid.h"
 #include "framework/widgets/GradeBandas.h"
 #include "xmlimport/GradeComBotoes.h"
 #include "platform/db/DatasetModel.h"
@@ -36,6 +37,9 @@ QTableView* gradeComBotoes(QGroupBox* grupo, db::Query& tabela, const QString& n
     modelo->setReadOnly(true);
     view->setModel(modelo);
     modelo->setSelectionModel(view->selectionModel());
+    // each title whole, each cell as wide as its texts
+    modelo->connectHeader(view->horizontalHeader());
+    framework::acompanhaConteudoDasColunas(*view);
     linha->addWidget(view);
     auto* botoes = new QVBoxLayout;
     adiciona = new QToolButton(grupo);

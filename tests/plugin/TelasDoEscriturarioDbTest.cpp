@@ -113,7 +113,8 @@ QStringList faltasDaJanela(const QString& nome, QWidget& janela, const QAbstract
             faltas << QStringLiteral("group title cut: ") + g->title();
     }
     for (const QLineEdit* e : janela.findChildren<QLineEdit*>()) {
-        if (visivel(e) && e->height() < e->fontMetrics().height() + 4)
+        // a frameless edit (the inside of a date or a number box) needs no room for a border
+        if (visivel(e) && e->height() < e->fontMetrics().height() + (e->hasFrame() ? 4 : 0))
             faltas << e->objectName() + QStringLiteral(" too low for its text");
     }
     for (const QTableView* g : janela.findChildren<QTableView*>()) {
@@ -457,6 +458,7 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
     naTela(notaDeNumero(45871), [&](TF_Nota_Entrada_Detalhe_Novo& e) {
         e.PageControl1->setCurrentWidget(e.TabSheetCusto);
         mede("editor's distribution", e, e.view_DistribuicaoCusto, 1);
+
     });
 
     // the import form of the supplier's NF-e 7401 once the clerk typed the entry date and category 2

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QMetaObject>
+#include <QPointer>
 #include <algorithm>
 #include <vector>
 
@@ -100,27 +101,40 @@ void TDBGrid::setModel(QAbstractItemModel* novo)
     if (model())
         disconnect(model(), nullptr, this, nullptr);
     QTableView::setModel(novo);
-    if (!novo)
-        return;
-    // queued: the titles' widths of the model's header are set on the same signal first
-    connect(novo, &QAbstractItemModel::modelReset, this, &TDBGrid::ajustaColunasAoConteudo, Qt::QueuedConnection);
-    connect(novo, &QAbstractItemModel::layoutChanged, this, &TDBGrid::ajustaColunasAoConteudo, Qt::QueuedConnection);
-    connect(novo, &QAbstractItemModel::rowsInserted, this, &TDBGrid::ajustaColunasAoConteudo, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(this, &TDBGrid::ajustaColunasAoConteudo, Qt::QueuedConnection);
+    if (novo)
+        acompanhaConteudoDasColunas(*this);
 }
 
-void TDBGrid::ajustaColunasAoConteudo()
+void TDBGrid::ajustaColunasAoConteudo() { framework::ajustaColunasAoConteudo(*this); }
+
+void ajustaColunasAoConteudo(QTableView& grade)
 {
-    const QAbstractItemModel* m = model();
-    if (!m || m->rowCount(rootIndex()) == 0)
+    const QAbstractItemModel* m = grade.model();
+    if (!m || m->rowCount(grade.rootIndex()) == 0)
         return;
-    QHeaderView* titulos = horizontalHeader();
-    for (int c = 0; c < m->columnCount(rootIndex()); ++c) {
-        if (isColumnHidden(c) || titulos->sectionResizeMode(c) != QHeaderView::Interactive)
+    QHeaderView* titulos = grade.horizontalHeader();
+    QAbstractItemView& vista = grade;   // the measure of a column's texts is public there
+    for (int c = 0; c < m->columnCount(grade.rootIndex()); ++c) {
+        if (grade.isColumnHidden(c) || titulos->sectionResizeMode(c) != QHeaderView::Interactive)
             continue;
-        if (const int conteudo = sizeHintForColumn(c); conteudo > titulos->sectionSize(c))
+        if (const int conteudo = vista.sizeHintForColumn(c); conteudo > titulos->sectionSize(c))
             titulos->resizeSection(c, conteudo);
     }
+}
+
+void acompanhaConteudoDasColunas(QTableView& grade)
+{
+    QAbstractItemModel* m = grade.model();
+    if (!m)
+        return;
+    const auto ajusta = [g = QPointer<QTableView>(&grade)] {
+        if (g)
+            ajustaColunasAoConteudo(*g);
+    };
+    QObject::connect(m, &QAbstractItemModel::modelReset, &grade, ajusta, Qt::QueuedConnection);
+    QObject::connect(m, &QAbstractItemModel::layoutChanged, &grade, ajusta, Qt::QueuedConnection);
+    QObject::connect(m, &QAbstractItemModel::rowsInserted, &grade, ajusta, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&grade, ajusta, Qt::QueuedConnection);
 }
 
 void TDBGrid::setReadOnly(bool readOnly)

@@ -18,8 +18,6 @@ public:
     void setReadOnly(bool readOnly);
 
     void setModel(QAbstractItemModel* model) override;
-    // Every column at least as wide as the texts of its first rows: a cell is read whole (the grid
-    // scrolls sideways when the columns need more than its width). Run after each load of the data.
     void ajustaColunasAoConteudo();
 
     // The selected column (logical index), -1 without a current cell.
@@ -35,5 +33,11 @@ private:
     bool readOnly_ = false;
     EditTriggers editableTriggers_;
 };
+
+// Every column at least as wide as the texts of its first rows: a cell is read whole (the grid
+// scrolls sideways when the columns need more than its width).
+void ajustaColunasAoConteudo(QTableView& grade);
+// The same after each load of the grid's model (queued: the titles' widths come first).
+void acompanhaConteudoDasColunas(QTableView& grade);
 
 } // namespace kavro::framework

@@ -25,6 +25,8 @@
 
 #include "ui_U_Nota_Entrada_Detalhe_Novo.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QLayout>
 #include <QComboBox>
@@ -776,6 +778,16 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     aplicaTitulosReceber();
     // 48
     V_Ressarcimento_Automatico = ressarcimentoAutomatico();
+    ajustaAlturaCabecalho();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::ajustaAlturaCabecalho()
+{
+    // the height of the expense contract's header or more when the left header's fields ask for it
+    // (the lower header tabs): its fields never cut, no gap under them
+    const int base = grbContratoDespesas->isVisibleTo(this) ? 320 : 220;
+    const QMargins margens = Panel1->layout() ? Panel1->layout()->contentsMargins() : QMargins();
+    Panel1->setFixedHeight(std::max(base, pnTopoEsquerdo->sizeHint().height() + margens.top() + margens.bottom()));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::aplicaNumeros()

@@ -347,7 +347,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_fornecedorClick(QObject* /*Sender*/)
             DBEdit1Exit(DBEdit1);
         }
     }
-    Panel1->setMinimumHeight(grbContratoDespesas->isVisibleTo(this) ? 320 : 220);
+    ajustaAlturaCabecalho();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Enter(QObject* /*Sender*/)

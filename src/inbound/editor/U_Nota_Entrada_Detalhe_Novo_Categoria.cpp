@@ -297,10 +297,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* /*Sender*/)
         utiliza_workflow = w.isEmpty() ? 0 : w.fieldByName(QStringLiteral("ATIVO")).asInteger();
     }
     panel_Solicitante->setVisible(exibicao::solicitanteVisivel(utiliza_workflow, obriga_ordem_compra, contrato_despesa));
-    // at least the header's height of the expense contract, and never less than its fields need:
-    // the lower header tabs stay whole above the items
-    Panel1->setMinimumHeight(grbContratoDespesas->isHidden() ? 220 : 320);
-    Panel1->setMaximumHeight(QWIDGETSIZE_MAX);
+    ajustaAlturaCabecalho();
     {
         const exibicao::PaineisComissao p =
             exibicao::paineisComissao(valida_comissao, valida_comissao_compra, valida_fechamento_frete_compra);

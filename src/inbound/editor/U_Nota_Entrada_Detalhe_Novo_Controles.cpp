@@ -116,8 +116,6 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControles()
 
     // ---- header ----
     Panel1 = ui_->Panel1;
-    // the header as high as its fields, the tabs below take the rest
-    Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     pnTopoEsquerdo = ui_->pnTopoEsquerdo;
     auto* esquerda = ui_->topoEsquerdoLayout;
     DBEdit4 = DBEditNotaEntrada;
