@@ -141,6 +141,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     auto grade = [this](QTableView* view, db::Query& tabela) {
         auto* modelo = new db::DatasetModel(&tabela, this);
         view->setModel(modelo);
+        modelo->connectHeader(view->horizontalHeader());   // each title whole
         framework::acompanhaConteudoDasColunas(*view);
         return modelo;
     };
