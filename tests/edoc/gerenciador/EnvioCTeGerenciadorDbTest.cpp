@@ -174,6 +174,37 @@ TEST_P(EnvioCTeGerenciadorDb, OnTheCTeTabTheCTeGridDecidesTheOrder)
     EXPECT_EQ(situacao(1), QStringLiteral("D"));
 }
 
+// "Envia" on the CT-e tab with no certificate: the signature fails before anything is transmitted, so
+// the CT-e keeps its state, transmitting user and emission form, and the log says why and that nothing
+// was sent.
+TEST_P(EnvioCTeGerenciadorDb, ASendThatFailsBeforeTransmittingLeavesTheCTeAsItWas)
+{
+    cte(1, 101);
+    const auto estado = [this] {
+        db::Query q(db());
+        q.sql() << "SELECT SITUACAO, USUARIO_TRANSMISSAO, FORMA_EMISSAO, CONTINGENCIA_DATA, CONTINGENCIA_JUSTIFICATIVA FROM KAVRO_FIS.CTE"
+                   " WHERE ID_CTE = 1";
+        q.open();
+        QStringList c;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            c << (q.field(i).isNull() ? QStringLiteral("null") : q.field(i).asString());
+        return c.join(QLatin1Char('|')).toStdString();
+    };
+    const std::string antes = estado();
+    EXPECT_EQ(antes, "D|null|1|null|null");
+    naViagem(
+        [&](edoc::TF_eDoc_Nativo& f) {
+            f.spdCTe->configuracao().CaminhoCertificado.clear();
+            f.btnEnvia->click();
+            log_ = f.RichProgresso->toPlainText();
+        },
+        true);
+    EXPECT_EQ(estado(), antes);
+    EXPECT_TRUE(log_.contains(QStringLiteral("Certificado digital não configurado"))) << log_.toStdString();
+    EXPECT_TRUE(log_.contains(QStringLiteral("Nada foi transmitido à SEFAZ: o CTe permanece como estava antes do envio."))) << log_.toStdString();
+    EXPECT_TRUE(registro().envios(Operacao::Envio).empty()) << "nothing was transmitted";
+}
+
 TEST_P(EnvioCTeGerenciadorDb, TheGridMarksSetTheButtonsBySpecies)
 {
     cte(1, 101, "D", "CTe");

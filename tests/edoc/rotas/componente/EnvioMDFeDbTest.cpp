@@ -219,6 +219,59 @@ TEST_P(EnvioMDFeDb, TheLostReplyLeavesTheManifestInProcessingStopsTheRunAndTheRe
     EXPECT_TRUE(coluna(1, "ARQUIVO_MDFE").contains(QLatin1String("mdfeProc")));
 }
 
+// The manifest's conversion or signature fails (no certificate): nothing left the workstation, so it is
+// back with the state, transmitting user and emission form it had before the contingency stamp, the run
+// ends and says so. A failure of the transmission itself leaves it in P: the authority may have it.
+TEST_P(EnvioMDFeDb, AFailureBeforeTheTransmissionPutsTheManifestBackAsItWasAndOneOfTheTransmissionDoesNot)
+{
+    struct Caso {
+        const char* nome;
+        Operacao operacao;
+        bool devolvido;
+    };
+    const Caso casos[] = {
+        {"conversao", Operacao::Conversao, true},
+        {"assinatura", Operacao::Assinatura, true},
+        {"envio", Operacao::Envio, false},
+    };
+    int id = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        registro().limpa();
+        log_.clear();
+        const int primeiro = ++id, segundo = ++id;
+        mdfe(primeiro, 100 + primeiro);
+        mdfe(segundo, 100 + segundo);
+        const auto estado = [&](int i) {
+            QStringList c;
+            for (const char* nome : {"SITUACAO_MDFE", "USUARIO_TRANSMISSAO", "FORMA_EMISSAO", "CONTINGENCIA_DATA", "CONTINGENCIA_JUSTIFICATIVA"})
+                c << coluna(i, nome);
+            return c.join(QLatin1Char('|')).toStdString();
+        };
+        const std::string antes = estado(primeiro);
+        EXPECT_EQ(antes, "D||1||");
+        contingencia(QStringLiteral("Sem comunicação com a SEFAZ"));
+        registro().falha(caso.operacao, QStringLiteral("Certificado digital não configurado"));
+        auto s = selecao({primeiro, segundo});
+        envio().transmitirMDFe(*s, {QString::number(100 + primeiro), QString::number(100 + segundo)});
+
+        const auto falha = linhaQueComeca(QStringLiteral("Certificado digital não configurado"));
+        ASSERT_TRUE(falha.has_value()) << textosLog().join('\n').toStdString();
+        EXPECT_EQ(falha->cor, QColor(Qt::red));
+        EXPECT_EQ(falha->texto.endsWith(QStringLiteral("\rNada foi transmitido à SEFAZ: o MDFe permanece como estava antes do envio.")),
+                  caso.devolvido)
+            << falha->texto.toStdString();
+        if (caso.devolvido) {
+            EXPECT_EQ(estado(primeiro), antes);
+        } else {
+            EXPECT_EQ(situacoes({primeiro}), QStringLiteral("P"));
+            EXPECT_EQ(coluna(primeiro, "FORMA_EMISSAO"), QStringLiteral("2"));
+        }
+        EXPECT_EQ(estado(segundo), "D||1||") << "the run ends at the failing manifest";
+        EXPECT_TRUE(registro().envios(Operacao::Envio).size() == (caso.devolvido ? 0u : 1u));
+    }
+}
+
 TEST_P(EnvioMDFeDb, ContingencyStoresTheReasonWithTheServerDateAndNormalClearsThem)
 {
     mdfe(1, 101);
