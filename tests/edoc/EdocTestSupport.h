@@ -2,12 +2,12 @@
 // Small processed documents of our own for the simulator's tests, and the fixtures' processed ones.
 #include "FakeEdocService.h"
 #include "ScopedSettings.h"
+#include "TextoPdf.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/report/Renderer.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -121,11 +121,7 @@ inline QString textoDoPdf(const report::Document& d)
     const QString pdf = dir.filePath(QStringLiteral("copia.pdf"));
     if (!report::writePdf(d, pdf))
         return {};
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(20000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return textoDoArquivoPdf(pdf);
 }
 
 } // namespace kavro::test
