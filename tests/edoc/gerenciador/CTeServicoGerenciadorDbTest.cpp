@@ -291,12 +291,7 @@ TEST_P(CTeServicoGerenciadorDb, ALostBatchReplyLeavesEveryCTeInProcessingUntilTh
 // in a batch and one per request alike, and the red line says so.
 TEST_P(CTeServicoGerenciadorDb, ARefusedConnectionPutsTheCTeBackAsItWas)
 {
-    const auto estado = [this](int id) {
-        QStringList c;
-        for (const char* nome : {"SITUACAO", "USUARIO_TRANSMISSAO", "FORMA_EMISSAO", "CONTINGENCIA_DATA", "CONTINGENCIA_JUSTIFICATIVA"})
-            c << campo(id, nome);
-        return c.join(QLatin1Char('|')).toStdString();
-    };
+    const auto estado = [this](int id) { return estadoEnvioCTeTeste(db(), id); };
     int base = 0;
     for (const char* versao : {"3.00", "4.00"}) {
         SCOPED_TRACE(versao);

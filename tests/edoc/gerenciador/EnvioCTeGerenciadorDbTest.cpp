@@ -1,6 +1,7 @@
 // The CT-e and trip tabs of the native manager: "Envia" in the order of the active tab's grid with the
 // insurance after it, the marks of the grids and the buttons by species, the status refresh (the
 // country 5860, the certificate), the mode change and the "Averbar Seguro" button's red line.
+#include "EdocTestSupport.h"
 #include "GerenciadorNativoFixture.h"
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
@@ -180,18 +181,9 @@ TEST_P(EnvioCTeGerenciadorDb, OnTheCTeTabTheCTeGridDecidesTheOrder)
 TEST_P(EnvioCTeGerenciadorDb, ASendThatFailsBeforeTransmittingLeavesTheCTeAsItWas)
 {
     cte(1, 101);
-    const auto estado = [this] {
-        db::Query q(db());
-        q.sql() << "SELECT SITUACAO, USUARIO_TRANSMISSAO, FORMA_EMISSAO, CONTINGENCIA_DATA, CONTINGENCIA_JUSTIFICATIVA FROM KAVRO_FIS.CTE"
-                   " WHERE ID_CTE = 1";
-        q.open();
-        QStringList c;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            c << (q.field(i).isNull() ? QStringLiteral("null") : q.field(i).asString());
-        return c.join(QLatin1Char('|')).toStdString();
-    };
+    const auto estado = [this] { return estadoEnvioCTeTeste(db(), 1); };
     const std::string antes = estado();
-    EXPECT_EQ(antes, "D|null|1|null|null");
+    EXPECT_EQ(antes, "D||1||");
     naViagem(
         [&](edoc::TF_eDoc_Nativo& f) {
             f.spdCTe->configuracao().CaminhoCertificado.clear();

@@ -89,12 +89,7 @@ protected:
 TEST_P(GerenciadorMDFeDb, ASendThatFailsBeforeTransmittingLeavesTheManifestAsItWas)
 {
     insereMDFeTeste(db(), 1, 101);
-    const auto estado = [this] {
-        QStringList c;
-        for (const char* nome : {"SITUACAO_MDFE", "USUARIO_TRANSMISSAO", "FORMA_EMISSAO", "CONTINGENCIA_DATA", "CONTINGENCIA_JUSTIFICATIVA"})
-            c << campo(1, nome);
-        return c.join(QLatin1Char('|')).toStdString();
-    };
+    const auto estado = [this] { return estadoEnvioMDFeTeste(db(), 1); };
     const std::string antes = estado();
     EXPECT_EQ(antes, "D||1||");
     form().spdMDFe->configuracao().CaminhoCertificado.clear();

@@ -343,12 +343,7 @@ TEST_P(GerenciadorMDFeServicoDb, ARefusedConnectionPutsTheLotBackAsItWas)
 {
     digitacao({31, 32});
     exec("UPDATE KAVRO_FIS.MDFE SET FORMA_EMISSAO = 2, CONTINGENCIA_JUSTIFICATIVA = 'antiga' WHERE ID_MDFE = 32");
-    const auto estado = [this](int id) {
-        QStringList c;
-        for (const char* nome : {"SITUACAO_MDFE", "USUARIO_TRANSMISSAO", "FORMA_EMISSAO", "CONTINGENCIA_DATA", "CONTINGENCIA_JUSTIFICATIVA"})
-            c << campo(id, nome);
-        return c.join(QLatin1Char('|')).toStdString();
-    };
+    const auto estado = [this](int id) { return estadoEnvioMDFeTeste(db(), id); };
     const std::string antes31 = estado(31), antes32 = estado(32);
     EXPECT_EQ(antes31, "D||1||");
     EXPECT_EQ(antes32, "D||2||antiga");

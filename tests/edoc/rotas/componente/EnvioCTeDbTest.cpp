@@ -21,7 +21,6 @@
 #include "platform/ui/DialogService.h"
 
 #include <QTemporaryDir>
-#include <optional>
 #include <gtest/gtest.h>
 
 namespace kavro::test {
@@ -262,19 +261,8 @@ TEST_P(EnvioCTeDb, TheEmissionFormIsStampedWithTheContingencyOfFSDAOnly)
 // A failure of the transmission itself leaves the CT-e in P: the authority may have it.
 TEST_P(EnvioCTeDb, AFailureBeforeTheTransmissionPutsTheCTeBackAsItWasAndOneOfTheTransmissionDoesNot)
 {
-    struct Caso {
-        const char* nome;
-        std::optional<Operacao> operacao;   // none: the TX2 itself fails
-        bool devolvido;
-    };
-    const Caso casos[] = {
-        {"tx2", std::nullopt, true},
-        {"conversao", Operacao::Conversao, true},
-        {"assinatura", Operacao::Assinatura, true},
-        {"envio", Operacao::Envio, false},
-    };
     int id = 0;
-    for (const Caso& caso : casos) {
+    for (const FalhaDoEnvioTeste& caso : falhasDoEnvioTeste()) {
         SCOPED_TRACE(caso.nome);
         registro().limpa();
         const int primeiro = ++id, segundo = ++id;
@@ -282,12 +270,7 @@ TEST_P(EnvioCTeDb, AFailureBeforeTheTransmissionPutsTheCTeBackAsItWasAndOneOfThe
         cte(segundo, 100 + segundo);
         exec(QStringLiteral("UPDATE KAVRO_FIS.CTE SET FORMA_EMISSAO = 3, CONTINGENCIA_JUSTIFICATIVA = 'Queda do provedor' WHERE ID_CTE = %1")
                  .arg(segundo));
-        const auto estado = [&](int i) {
-            QStringList c;
-            for (const char* nome : {"SITUACAO", "USUARIO_TRANSMISSAO", "FORMA_EMISSAO", "CONTINGENCIA_DATA", "CONTINGENCIA_JUSTIFICATIVA"})
-                c << coluna(i, nome);
-            return c.join(QLatin1Char('|')).toStdString();
-        };
+        const auto estado = [this](int i) { return estadoEnvioCTeTeste(db(), i); };
         const std::string antes = estado(segundo);
         EXPECT_EQ(antes, "D||3||Queda do provedor");
 

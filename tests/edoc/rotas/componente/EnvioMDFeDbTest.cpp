@@ -224,34 +224,21 @@ TEST_P(EnvioMDFeDb, TheLostReplyLeavesTheManifestInProcessingStopsTheRunAndTheRe
 // ends and says so. A failure of the transmission itself leaves it in P: the authority may have it.
 TEST_P(EnvioMDFeDb, AFailureBeforeTheTransmissionPutsTheManifestBackAsItWasAndOneOfTheTransmissionDoesNot)
 {
-    struct Caso {
-        const char* nome;
-        Operacao operacao;
-        bool devolvido;
-    };
-    const Caso casos[] = {
-        {"conversao", Operacao::Conversao, true},
-        {"assinatura", Operacao::Assinatura, true},
-        {"envio", Operacao::Envio, false},
-    };
     int id = 0;
-    for (const Caso& caso : casos) {
+    for (const FalhaDoEnvioTeste& caso : falhasDoEnvioTeste()) {
+        if (!caso.operacao)
+            continue;   // the manifest's TX2 is the writer's own
         SCOPED_TRACE(caso.nome);
         registro().limpa();
         log_.clear();
         const int primeiro = ++id, segundo = ++id;
         mdfe(primeiro, 100 + primeiro);
         mdfe(segundo, 100 + segundo);
-        const auto estado = [&](int i) {
-            QStringList c;
-            for (const char* nome : {"SITUACAO_MDFE", "USUARIO_TRANSMISSAO", "FORMA_EMISSAO", "CONTINGENCIA_DATA", "CONTINGENCIA_JUSTIFICATIVA"})
-                c << coluna(i, nome);
-            return c.join(QLatin1Char('|')).toStdString();
-        };
+        const auto estado = [this](int i) { return estadoEnvioMDFeTeste(db(), i); };
         const std::string antes = estado(primeiro);
         EXPECT_EQ(antes, "D||1||");
         contingencia(QStringLiteral("Sem comunicação com a SEFAZ"));
-        registro().falha(caso.operacao, QStringLiteral("Certificado digital não configurado"));
+        registro().falha(*caso.operacao, QStringLiteral("Certificado digital não configurado"));
         auto s = selecao({primeiro, segundo});
         envio().transmitirMDFe(*s, {QString::number(100 + primeiro), QString::number(100 + segundo)});
 
