@@ -2,15 +2,21 @@
 // Small processed documents of our own for the simulator's tests, and the fixtures' processed ones.
 #include "FakeEdocService.h"
 #include "ScopedSettings.h"
+#include "TextoPdf.h"
 #include "edoc/simulator/SimuladorSefaz.h"
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/report/Renderer.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace kavro::test {
 
@@ -114,6 +120,45 @@ inline QString leArquivo(const QString& caminho)
     return QString::fromUtf8(f.readAll());
 }
 
+// Where a send fails and whether its document is then put back as it was: before the transmission (its
+// TX2, no operation of the component; its conversion; its signature) it is, in the transmission itself
+// it is not (the authority may have it).
+struct FalhaDoEnvioTeste {
+    const char* nome;
+    std::optional<edoc::simulador::Operacao> operacao;
+    bool devolvido;
+};
+inline const std::vector<FalhaDoEnvioTeste>& falhasDoEnvioTeste()
+{
+    using edoc::simulador::Operacao;
+    static const std::vector<FalhaDoEnvioTeste> falhas{
+        {"tx2", std::nullopt, true},
+        {"conversao", Operacao::Conversao, true},
+        {"assinatura", Operacao::Assinatura, true},
+        {"envio", Operacao::Envio, false},
+    };
+    return falhas;
+}
+
+// What a send writes on a CT-e (KAVRO_FIS.CTE) or a manifest (KAVRO_FIS.MDFE) before transmitting it,
+// as "state|transmitting user|emission form|contingency date|contingency reason", a null as empty.
+inline std::string estadoEnvioTeste(const db::Database& db, const char* tabela, int id)
+{
+    const bool cte = QLatin1String(tabela) == QLatin1String("KAVRO_FIS.CTE");
+    db::Query q(db);
+    q.sql() << QStringLiteral("SELECT %1, USUARIO_TRANSMISSAO, FORMA_EMISSAO, CONTINGENCIA_DATA, CONTINGENCIA_JUSTIFICATIVA FROM %2 WHERE %3 = :id")
+                   .arg(cte ? QStringLiteral("SITUACAO") : QStringLiteral("SITUACAO_MDFE"), QLatin1String(tabela),
+                        cte ? QStringLiteral("ID_CTE") : QStringLiteral("ID_MDFE"));
+    q.paramByName("id").setAsInteger(id);
+    q.open();
+    QStringList c;
+    for (int i = 0; !q.eof() && i < q.fieldCount(); ++i)
+        c << q.field(i).asString();
+    return c.join(QLatin1Char('|')).toStdString();
+}
+inline std::string estadoEnvioCTeTeste(const db::Database& db, int id) { return estadoEnvioTeste(db, "KAVRO_FIS.CTE", id); }
+inline std::string estadoEnvioMDFeTeste(const db::Database& db, int id) { return estadoEnvioTeste(db, "KAVRO_FIS.MDFE", id); }
+
 // The text pdftotext reads from the document written as PDF; empty when either fails.
 inline QString textoDoPdf(const report::Document& d)
 {
@@ -121,11 +166,7 @@ inline QString textoDoPdf(const report::Document& d)
     const QString pdf = dir.filePath(QStringLiteral("copia.pdf"));
     if (!report::writePdf(d, pdf))
         return {};
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(20000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return textoDoArquivoPdf(pdf);
 }
 
 } // namespace kavro::test

@@ -4,6 +4,7 @@
 #include "EdocTestSupport.h"
 #include "ScopedSettings.h"
 #include "Fixtures.h"
+#include "TextoPdf.h"
 #include "core/U_KAVRO_Pdf.h"
 #include "edoc/rotas/componente/ComponentesFiscais.h"
 #include "edoc/motor/U_KAVRO_RetornoSefaz.h"
@@ -11,6 +12,7 @@
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Exceptions.h"
+#include "platform/ui/Desktop.h"
 #include "platform/xml/Xml.h"
 
 #include <QDirIterator>
@@ -221,15 +223,7 @@ TEST_F(Simulador, RecordsWhatItWasSent)
     EXPECT_EQ(des.sequenciaEvento, QStringLiteral("01"));
 }
 
-QString textoPdf(const QString& arquivo)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        return {};
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {arquivo, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+QString textoPdf(const QString& arquivo) { return test::textoDoArquivoPdf(arquivo); }
 
 TEST_F(Simulador, DanfeAndDacteAreOnePagePdfsNamingTheDocument)
 {
@@ -248,11 +242,62 @@ TEST_F(Simulador, DanfeAndDacteAreOnePagePdfsNamingTheDocument)
             continue;
         EXPECT_TRUE(texto.contains(c.titulo)) << texto.toStdString();
         EXPECT_TRUE(texto.contains(c.chave)) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("SEM VALOR FISCAL"))) << texto.toStdString();
     }
     EXPECT_EQ(registro.envios(Operacao::Danfe).at(0).arquivo, danfe);
     EXPECT_EQ(registro.envios(Operacao::Danfe).at(0).modelo, QStringLiteral("Danfe/retrato.rtm"));
     EXPECT_THROW(nfe->ExportarDanfe(QStringLiteral("1"), QStringLiteral("<a>"), QString(), 1, danfe, false), xml::XmlError);
     EXPECT_THROW(nfe->ExportarDanfe(QStringLiteral("1"), QStringLiteral("<a/>"), QString(), 1, danfe, false), kavro::Error);
+}
+
+// Every page the simulator writes, exported or printed, carries the component's phrase of a document
+// without fiscal value, "SEM VALOR FISCAL" when the component has none: a simulated authorisation never
+// has fiscal value, whatever environment the document names.
+TEST_F(Simulador, EveryAuxiliaryDocumentCarriesThePhraseOfADocumentWithoutFiscalValue)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext missing";
+    auto* gravador = dynamic_cast<ui::RecordingDesktopService*>(ui::installedDesktopService());
+    ASSERT_NE(gravador, nullptr);
+    QTemporaryDir pasta;
+    const QString producao = test::nfeProcessada().replace(QStringLiteral("<tpNF>1</tpNF>"), QStringLiteral("<tpAmb>1</tpAmb><tpNF>1</tpNF>"));
+    const struct Caso {
+        const char* nome;
+        QString frase;      // the component's FraseHomologacao
+        QString esperada;
+        std::function<QString()> escreve;   // the file written
+    } casos[] = {
+        {"danfe, the component's default", QStringLiteral("SEM VALOR FISCAL"), QStringLiteral("SEM VALOR FISCAL"),
+         [&] {
+             const QString a = pasta.filePath(QStringLiteral("a.pdf"));
+             nfe->ExportarDanfe(QStringLiteral("1"), test::nfeProcessada(), QString(), 1, a, false);
+             return a;
+         }},
+        {"danfe of production, no phrase set", QString(), QStringLiteral("SEM VALOR FISCAL"),
+         [&] {
+             const QString a = pasta.filePath(QStringLiteral("b.pdf"));
+             nfe->ExportarDanfe(QStringLiteral("1"), producao, QString(), 1, a, false);
+             return a;
+         }},
+        {"danfe printed, the plant's phrase", QStringLiteral("Documento de treinamento"), QStringLiteral("Documento de treinamento"),
+         [&] {
+             nfe->ImprimirDanfe(QStringLiteral("1"), test::nfeProcessada(), QString(), QString());
+             return gravador->printed.isEmpty() ? QString() : gravador->printed.last();
+         }},
+        {"dacte", QStringLiteral("SEM VALOR FISCAL"), QStringLiteral("SEM VALOR FISCAL"),
+         [&] {
+             const QString a = pasta.filePath(QStringLiteral("c.pdf"));
+             cte->ExportarDACTEParaPDF(test::cteProcessado(), QString(), a, 1);
+             return a;
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        nfe->configuracao().FraseHomologacao = c.frase;
+        cte->configuracao().FraseHomologacao = c.frase;
+        const QString texto = textoPdf(c.escreve());
+        EXPECT_TRUE(texto.contains(c.esperada)) << texto.toStdString();
+    }
 }
 
 TEST(FiscalComponentFactories, TheSettingChoosesTheImplementationAndThereIsNoDefault)

@@ -6,6 +6,7 @@
 #include "PasseioReadme.h"
 #include "ScopedSettings.h"
 #include "SimuladorEscolhido.h"
+#include "TextoPdf.h"
 
 #include "edoc/acompanhamentos/AcompanhamentosEdocNativo.h"
 #include "edoc/gerenciador/U_ControleTipoDocumento.h"
@@ -15,6 +16,7 @@
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Settings.h"
+#include "platform/ui/Desktop.h"
 
 #include <QApplication>
 #include <QFile>
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
@@ -84,7 +87,7 @@ TEST_P(GerenciadorDoEscriturario, TheDemoNFeIsSentPrintedAndCancelledFromTheWork
 {
     const QString passeio = test::passeioReadme(QStringLiteral("A demo NF-e sent"));
     test::readmeDiz(passeio, {"customer's return 900002", "\"eDoc\"", "\"Simulador — sem valor fiscal\"", "\"Envia\"", "\"Autorizada\"",
-                              "\"Imprime\"", "\"Cancela\"", "\"Sim\"", "more than 15 characters", "\"OK\"", "\"Cancelada\"",
+                              "\"Imprime\"", "\"SEM VALOR FISCAL\"", "\"Cancela\"", "\"Sim\"", "more than 15 characters", "\"OK\"", "\"Cancelada\"",
                               "--componentes-fiscais simulador"});
     EXPECT_EQ(nfe("SITUACAO").toStdString(), "D");
 
@@ -95,7 +98,7 @@ TEST_P(GerenciadorDoEscriturario, TheDemoNFeIsSentPrintedAndCancelledFromTheWork
     ASSERT_FALSE(q.eof());
     ASSERT_TRUE(posiciona(f.Q_Nota_Entrada, q.field(0).asInteger())) << "the return is in the workspace's list as it opens";
 
-    QString componentes, aposEnvio, aposCancelamento, progresso;
+    QString componentes, aposEnvio, aposCancelamento, progresso, danfe;
     size_t impressoes = 0;
     bool soNFe = false;
     dialogs->answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
@@ -107,8 +110,12 @@ TEST_P(GerenciadorDoEscriturario, TheDemoNFeIsSentPrintedAndCancelledFromTheWork
         soNFe = visiveis == 1 && g.PageControl1->currentWidget() == g.TabSheetNFe;
         g.btnEnvia->click();
         aposEnvio = nfe("SITUACAO");
+        const auto* gravador = dynamic_cast<ui::RecordingDesktopService*>(ui::installedDesktopService());
+        const qsizetype impressosAntes = gravador ? gravador->printed.size() : 0;
         g.btnImprime->click();
         impressoes = edoc::simulador::RegistroSefaz::global().impressoes().size();
+        if (gravador && gravador->printed.size() > impressosAntes)
+            danfe = test::textoDoArquivoPdf(gravador->printed.last());
         progresso = g.RichProgresso->toPlainText() + QStringLiteral(" || ") + dialogs->texts().join(QLatin1Char('|'));
         // the cancellation's justification typed and "OK"
         dialogs->answerDialog(QStringLiteral("F_eDocNFeCancelamento"), [&](QDialog& c) {
@@ -130,6 +137,10 @@ TEST_P(GerenciadorDoEscriturario, TheDemoNFeIsSentPrintedAndCancelledFromTheWork
     EXPECT_TRUE(soNFe) << "the manager shows the NF-e tab alone";
     EXPECT_EQ(aposEnvio.toStdString(), "A") << progresso.toStdString() << dialogs->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(impressoes, 1u) << progresso.toStdString();
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        EXPECT_TRUE(danfe.contains(QStringLiteral("DANFE"))) << danfe.toStdString();
+        EXPECT_TRUE(danfe.contains(QStringLiteral("SEM VALOR FISCAL"))) << "the simulator's DANFE has no fiscal value\n" << danfe.toStdString();
+    }
     EXPECT_EQ(aposCancelamento.toStdString(), "C") << progresso.toStdString() << dialogs->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(nfe("NUMERO_PROTOCOLO").isEmpty());
 }

@@ -11,7 +11,7 @@
 
 namespace kavro::edoc::simulador {
 
-void escreveDocumentoAuxiliar(const QString& xmlTexto, const QString& arquivo)
+void escreveDocumentoAuxiliar(const QString& xmlTexto, const QString& arquivo, const QString& fraseHomologacao)
 {
     pugi::xml_document doc;
     xml::parse(doc, xmlTexto);
@@ -48,10 +48,12 @@ void escreveDocumentoAuxiliar(const QString& xmlTexto, const QString& arquivo)
 
     report::Report r;
     r.title = nome + QLatin1Char(' ') + chave;
-    report::Band& b = r.addBand(report::BandKind::Detail, 20 + 9 * double(linhas.size()));
+    report::Band& b = r.addBand(report::BandKind::Detail, 30 + 9 * double(linhas.size()));
     b.addText({0, 0, 190, 10}, nome).setFont(report::makeFont(18, true));
     b.addText({0, 10, 190, 7}, descricao).setFont(report::makeFont(10));
-    double y = 20;
+    const QString frase = fraseHomologacao.trimmed().isEmpty() ? kSemValorFiscal : fraseHomologacao.trimmed();
+    b.addText({0, 18, 190, 9}, frase).setFont(report::makeFont(14, true));
+    double y = 30;
     for (const auto& [rotulo, valor] : linhas) {
         b.addText({0, y, 50, 8}, rotulo + QLatin1Char(':')).setFont(report::makeFont(9, true));
         b.addText({50, y, 140, 8}, valor).setFont(report::makeFont(9));

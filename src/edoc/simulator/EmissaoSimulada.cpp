@@ -614,7 +614,7 @@ void registraImpressao(RegistroSefaz& r, const TspdComponente& c, const QString&
     // The auxiliary document goes to the printer as the component's print would; it counts as printed
     // only once the print spooler took it.
     const QString arquivo = QDir(buscarPastaTemporaria()).filePath(impresso + QStringLiteral("-impressao.pdf"));
-    escreveDocumentoAuxiliar(documento, arquivo);
+    escreveDocumentoAuxiliar(documento, arquivo, c.configuracao().FraseHomologacao);
     if (!ui::desktop().printFile(arquivo, impressora))
         throw Error(QStringLiteral("O %1 %2 não foi impresso: a impressora %3 não recebeu o documento.")
                         .arg(componente, impresso,
@@ -631,7 +631,7 @@ void exportaDocumento(RegistroSefaz& r, const TspdComponente& c, const QString& 
     e.formato = formato;
     r.registra(e);
     roteiro(r, Operacao::Exportacao);
-    escreveDocumentoAuxiliar(xmlTexto, arquivo);
+    escreveDocumentoAuxiliar(xmlTexto, arquivo, c.configuracao().FraseHomologacao);
 }
 
 void enviaEmail(RegistroSefaz& r, TspdComponente& c, const QString& componente, const QStringList& anexos, const QString& destinatario)

@@ -263,7 +263,7 @@ public:
         e.arquivo = aArquivo;
         r_.registra(e);
         aplicaFalha(r_.proximoRoteiro(Operacao::Danfe));
-        escreveDocumentoAuxiliar(aXML, aArquivo);
+        escreveDocumentoAuxiliar(aXML, aArquivo, configuracao().FraseHomologacao);
     }
 
     QString InutilizarNF(const QString& aNotaID, const QString& aAno, const QString& aCNPJCPF, const QString& aModelo,
@@ -453,7 +453,7 @@ public:
         e.arquivo = aArquivo;
         r_.registra(e);
         aplicaFalha(r_.proximoRoteiro(Operacao::Dacte));
-        escreveDocumentoAuxiliar(aXML, aArquivo);
+        escreveDocumentoAuxiliar(aXML, aArquivo, configuracao().FraseHomologacao);
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "EdocTestSupport.h"
 #include "FakeEdocServiceCTe.h"
 #include "GerenciadorServicoTeste.h"
+#include "PortaFechada.h"
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
@@ -283,6 +284,45 @@ TEST_P(CTeServicoGerenciadorDb, ALostBatchReplyLeavesEveryCTeInProcessingUntilTh
     EXPECT_EQ(situacao(2), QStringLiteral("A"));
     EXPECT_EQ(campo(1, "ARQUIVO_CTE"), face_.cte(chaveDe(301))->xml);
     EXPECT_TRUE(face_.chavesCTe(kCaminhoDescartaCTeTeste).isEmpty());
+}
+
+// The service refuses the connection (it went down while the CT-e were built): nothing was sent, so the
+// CT-e is back as it was before the send (typing, no transmitting user, its emission form and reason),
+// in a batch and one per request alike, and the red line says so.
+TEST_P(CTeServicoGerenciadorDb, ARefusedConnectionPutsTheCTeBackAsItWas)
+{
+    const auto estado = [this](int id) { return estadoEnvioCTeTeste(db(), id); };
+    int base = 0;
+    for (const char* versao : {"3.00", "4.00"}) {
+        SCOPED_TRACE(versao);
+        layout(versao);
+        cte(base + 1, 100 * (base + 1) + 1);
+        cte(base + 2, 100 * (base + 1) + 2);
+        exec(QStringLiteral("UPDATE KAVRO_FIS.CTE SET FORMA_EMISSAO = 5, CONTINGENCIA_JUSTIFICATIVA = 'Queda do provedor' WHERE ID_CTE = %1")
+                 .arg(base + 1));
+        const std::string antes = estado(base + 1);
+        EXPECT_EQ(antes, "D||5||Queda do provedor");
+        naAbaCTe(
+            [](TF_eDoc& f) {
+                // the service goes down while the CT-e are being built
+                const auto documento = f.documentoTX2CTe;
+                f.documentoTX2CTe = [&f, documento](edoc::TCTe& c) {
+                    documento(c);
+                    edoc::ParametrosServicoEdoc p;
+                    p.host = QStringLiteral("http://127.0.0.1");
+                    p.porta = QString::number(portaFechadaLocal());
+                    f.servico.configura(p);
+                };
+                f.btnEnvia->click();
+            },
+            {base + 1, base + 2});
+        EXPECT_EQ(estado(base + 1), antes);
+        EXPECT_EQ(estado(base + 2), "D||1||");
+        EXPECT_TRUE(face_.lotesCTe().empty());
+        EXPECT_TRUE(vermelhas_.join(QLatin1Char('\n')).contains(QStringLiteral("Nada foi transmitido à SEFAZ: o CTe permanece como estava antes do envio.")))
+            << log_.toStdString();
+        base += 2;
+    }
 }
 
 TEST_P(CTeServicoGerenciadorDb, TheResolveOfAnOpenCTeByTheServicesAnswer)

@@ -1,6 +1,7 @@
 // The CT-e and trip tabs of the native manager: "Envia" in the order of the active tab's grid with the
 // insurance after it, the marks of the grids and the buttons by species, the status refresh (the
 // country 5860, the certificate), the mode change and the "Averbar Seguro" button's red line.
+#include "EdocTestSupport.h"
 #include "GerenciadorNativoFixture.h"
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
@@ -172,6 +173,28 @@ TEST_P(EnvioCTeGerenciadorDb, OnTheCTeTabTheCTeGridDecidesTheOrder)
         true);
     EXPECT_EQ(chavesConvertidas(), (QStringList{chaveDe(103), chaveDe(102)}));
     EXPECT_EQ(situacao(1), QStringLiteral("D"));
+}
+
+// "Envia" on the CT-e tab with no certificate: the signature fails before anything is transmitted, so
+// the CT-e keeps its state, transmitting user and emission form, and the log says why and that nothing
+// was sent.
+TEST_P(EnvioCTeGerenciadorDb, ASendThatFailsBeforeTransmittingLeavesTheCTeAsItWas)
+{
+    cte(1, 101);
+    const auto estado = [this] { return estadoEnvioCTeTeste(db(), 1); };
+    const std::string antes = estado();
+    EXPECT_EQ(antes, "D||1||");
+    naViagem(
+        [&](edoc::TF_eDoc_Nativo& f) {
+            f.spdCTe->configuracao().CaminhoCertificado.clear();
+            f.btnEnvia->click();
+            log_ = f.RichProgresso->toPlainText();
+        },
+        true);
+    EXPECT_EQ(estado(), antes);
+    EXPECT_TRUE(log_.contains(QStringLiteral("Certificado digital não configurado"))) << log_.toStdString();
+    EXPECT_TRUE(log_.contains(QStringLiteral("Nada foi transmitido à SEFAZ: o CTe permanece como estava antes do envio."))) << log_.toStdString();
+    EXPECT_TRUE(registro().envios(Operacao::Envio).empty()) << "nothing was transmitted";
 }
 
 TEST_P(EnvioCTeGerenciadorDb, TheGridMarksSetTheButtonsBySpecies)

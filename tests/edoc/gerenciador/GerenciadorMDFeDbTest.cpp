@@ -83,6 +83,25 @@ protected:
     QTemporaryDir xmls_;
 };
 
+// "Envia" on the MDF-e tab with no certificate: the signature fails before anything is transmitted, so
+// the manifest keeps its state, transmitting user and emission form, and the log says why and that
+// nothing was sent.
+TEST_P(GerenciadorMDFeDb, ASendThatFailsBeforeTransmittingLeavesTheManifestAsItWas)
+{
+    insereMDFeTeste(db(), 1, 101);
+    const auto estado = [this] { return estadoEnvioMDFeTeste(db(), 1); };
+    const std::string antes = estado();
+    EXPECT_EQ(antes, "D||1||");
+    form().spdMDFe->configuracao().CaminhoCertificado.clear();
+    abaMDFe({1});
+    ui::ScopedScriptedDialogs dialogos;
+    form().btnEnvia->click();
+    EXPECT_EQ(estado(), antes);
+    EXPECT_TRUE(log().contains(QStringLiteral("Certificado digital não configurado"))) << log().toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("Nada foi transmitido à SEFAZ: o MDFe permanece como estava antes do envio."))) << log().toStdString();
+    EXPECT_TRUE(edoc::simulador::RegistroSefaz::global().envios(Operacao::Envio).empty()) << "nothing was transmitted";
+}
+
 TEST_P(GerenciadorMDFeDb, CancelaAsksShowsTheDialogAndCancelsOnlyTheMarkedManifest)
 {
     autorizados({1, 2});

@@ -5,6 +5,7 @@
 #include "EdocTestSupport.h"
 #include "FakeEdocServiceMDFe.h"
 #include "GerenciadorServicoTeste.h"
+#include "PortaFechada.h"
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
@@ -333,6 +334,45 @@ TEST_P(GerenciadorMDFeServicoDb, ContingencyNeedsItsReasonAndStoresFormTwoWithTh
     EXPECT_EQ(campo(22, "FORMA_EMISSAO"), QStringLiteral("1"));
     EXPECT_TRUE(campo(22, "CONTINGENCIA_JUSTIFICATIVA").isEmpty());
     EXPECT_TRUE(campo(22, "CONTINGENCIA_DATA").isEmpty());
+}
+
+// The service road's lot with the connection refused (nothing listens on the port): nothing of it was
+// sent, so both manifests are back as they were before the send (typing, no transmitting user, their
+// emission form and reason) and the red line says so.
+TEST_P(GerenciadorMDFeServicoDb, ARefusedConnectionPutsTheLotBackAsItWas)
+{
+    digitacao({31, 32});
+    exec("UPDATE KAVRO_FIS.MDFE SET FORMA_EMISSAO = 2, CONTINGENCIA_JUSTIFICATIVA = 'antiga' WHERE ID_MDFE = 32");
+    const auto estado = [this](int id) { return estadoEnvioMDFeTeste(db(), id); };
+    const std::string antes31 = estado(31), antes32 = estado(32);
+    EXPECT_EQ(antes31, "D||1||");
+    EXPECT_EQ(antes32, "D||2||antiga");
+
+    edoc::ConexaoServicoEdoc fechada;
+    edoc::ParametrosServicoEdoc p;
+    p.host = QStringLiteral("http://127.0.0.1");
+    p.porta = QString::number(portaFechadaLocal());
+    fechada.configura(p);
+    edoc::ContextoEnvioMDFeServico c;
+    c.servico = &fechada;
+    QStringList vermelhas;
+    c.log = [&](const QString& texto, const QColor& cor) {
+        if (cor == QColor(Qt::red) && !texto.isEmpty())
+            vermelhas << texto;
+    };
+    core::limpaClausulaIn(1);
+    for (int id : {31, 32})
+        core::insereClausulaIn(1, double(id));
+    db::Query selecao(db());
+    edoc::abrirMDFeSelecionado(selecao);
+    ui::ScopedScriptedDialogs dialogos;
+    edoc::EnvioMDFeServico(c).enviarMDFe(selecao);
+
+    EXPECT_EQ(estado(31), antes31);
+    EXPECT_EQ(estado(32), antes32);
+    EXPECT_TRUE(face_.lotesMDFe().isEmpty());
+    EXPECT_TRUE(vermelhas.join(QLatin1Char('\n')).contains(QStringLiteral("Nada foi transmitido à SEFAZ: o MDFe permanece como estava antes do envio.")))
+        << vermelhas.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_P(GerenciadorMDFeServicoDb, ALostLotReplyLeavesBothInProcessingAndTheResolveRecordsWhatTheServiceDid)

@@ -2,6 +2,7 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/motor/ConsultasGerenciadorEdoc.h"
+#include "edoc/motor/EnvioPendenteEdoc.h"
 #include "edoc/motor/fluxos/FluxoNFe.h"
 #include "edoc/motor/fluxos/IRotaCTe.h"
 #include "edoc/motor/SituacaoCTe.h"
@@ -243,24 +244,28 @@ core::TRetornoManager FluxoCTe::enviarUmPorVez(db::Query& selecao, const QString
         const double id = selecao.fieldByName(QStringLiteral("ID_CTE")).asFloat();
         const QString chaveLinha = selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed();
 
-        // Up to the reply: an error ends the run (the CT-e at hand stays in P until a resolve).
+        // Up to the reply: an error ends the run (the CT-e at hand stays in P until a resolve, unless
+        // nothing of it left the workstation: then it is put back as it was).
         std::optional<core::TRetornoManager> leitura;
         TCTe cte;
+        EnvioPendenteEdoc pendente(DocumentoEnvioEdoc::CTe);
         try {
             cte.id_cte = int(id);
             cte.chave_acesso = chaveLinha;
             if (p_.validarDados && !p_.validarDados(chaveLinha, id))
                 continue;
+            pendente.guarda(id);
             setarFormaEmissaoCTe(cte, forma());
             setarSituacaoCTeProcessamento(id);
             p_.gerarTX2(cte);
             log(QStringLiteral("CTe ") + numero + QStringLiteral(" enviado a SEFAZ."));
             log(QStringLiteral("CTe ") + numero + QStringLiteral(" aguardando retorno da SEFAZ"));
+            pendente.transmitindo();
             leitura = rota_.pedirEnvioCTe(cte, chaveLinha);
         } catch (const Abort&) {
             throw;
         } catch (const std::exception& e) {
-            throw Error(exceptionMessage(e));
+            pendente.falhou(e, rota_.envioNaoTransmitidoCTe(e));
         }
         if (!leitura)
             continue;   // still with the authority: the resolve tells its fate
@@ -279,6 +284,7 @@ core::TRetornoManager FluxoCTe::enviarLote(db::Query& selecao)
         throw Error(QStringLiteral("O documento TX2 do CT-e não está disponível neste gerenciador."));
     std::vector<TCTe> lote;
     std::vector<core::TRetornoManager> linhas;
+    EnvioPendenteEdoc pendente(DocumentoEnvioEdoc::CTe);
     try {
         log(QStringLiteral("Montando lote de envio CTe..."));
         for (selecao.first(); !selecao.eof(); selecao.next()) {
@@ -289,6 +295,7 @@ core::TRetornoManager FluxoCTe::enviarLote(db::Query& selecao)
             TCTe cte;
             cte.id_cte = int(id);
             cte.chave_acesso = chaveLinha;
+            pendente.guarda(id);
             setarFormaEmissaoCTe(cte, forma());
             setarSituacaoCTeProcessamento(id);
             p_.gerarTX2(cte);
@@ -299,11 +306,12 @@ core::TRetornoManager FluxoCTe::enviarLote(db::Query& selecao)
         if (lote.empty())
             return {};
         log(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
+        pendente.transmitindo();
         linhas = rota_.pedirEnvioLoteCTe(lote);
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        throw Error(exceptionMessage(e));
+        pendente.falhou(e, rota_.envioNaoTransmitidoCTe(e));
     }
 
     QHash<QString, const TCTe*> porChave;

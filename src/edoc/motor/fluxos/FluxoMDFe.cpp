@@ -2,6 +2,7 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/motor/fluxos/IRotaMDFe.h"
+#include "edoc/motor/EnvioPendenteEdoc.h"
 #include "edoc/motor/SituacaoMDFe.h"
 #include "edoc/motor/SituacaoNFe.h"
 #include "platform/core/ErrorHandler.h"
@@ -95,6 +96,7 @@ core::TRetornoManager FluxoMDFe::enviar(db::Query& selecao, const QStringList& o
     std::vector<MDFeDoLote> lote;
     std::vector<core::TRetornoManager> leituras;
     core::TRetornoManager resultado;
+    EnvioPendenteEdoc pendente(DocumentoEnvioEdoc::MDFe);
     try {
         rota_.verificarEnvioMDFe();
         log(QStringLiteral("Montando lote de envio MDFe..."));
@@ -112,6 +114,7 @@ core::TRetornoManager FluxoMDFe::enviar(db::Query& selecao, const QStringList& o
             m.chaveLinha = selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString();
             m.mdfe.id_mdfe = selecao.fieldByName(QStringLiteral("ID_MDFE")).asInteger();
             m.mdfe.descricaoFormaEmissao = f.descricao;
+            pendente.guarda(m.mdfe.id_mdfe);
             gravarFormaEmissaoMDFe(m.mdfe.id_mdfe, f);
             setarSituacaoMDFeProcessamento(m.mdfe.id_mdfe);
             if (p_.gerarTX2)
@@ -123,9 +126,13 @@ core::TRetornoManager FluxoMDFe::enviar(db::Query& selecao, const QStringList& o
                 lote.push_back(std::move(m));
                 continue;
             }
-            // one per request: anything failing ends the run with this manifest in P
+            // one per request: anything failing ends the run with this manifest in P, unless nothing
+            // of it left the workstation
             log(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
-            for (const core::TRetornoManager& leitura : rota_.pedirEnvioMDFe({m})) {
+            pendente.transmitindo();
+            const std::vector<core::TRetornoManager> respostas = rota_.pedirEnvioMDFe({m});
+            pendente.transmitido();
+            for (const core::TRetornoManager& leitura : respostas) {
                 resultado = rota_.retornoEnvioMDFe(m, leitura);
                 rota_.aplicarRetornoMDFe(resultado, false);
                 exibirResultado(resultado);
@@ -133,12 +140,13 @@ core::TRetornoManager FluxoMDFe::enviar(db::Query& selecao, const QStringList& o
         }
         if (!umPorPedido) {
             log(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
+            pendente.transmitindo();
             leituras = rota_.pedirEnvioMDFe(lote);
         }
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        throw Error(exceptionMessage(e));
+        pendente.falhou(e, rota_.envioNaoTransmitidoMDFe(e));
     }
 
     // the lot's answer: each line to the manifest its key was written for; a failing line stays with it

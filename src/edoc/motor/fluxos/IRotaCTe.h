@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -64,6 +65,14 @@ public:
     // of its answer, each with the key it was written for (chaveAcesso) and its text (retorno_completo).
     // A failure here is before the reply. A road that asks one CT-e per request refuses it.
     virtual std::vector<core::TRetornoManager> pedirEnvioLoteCTe(const std::vector<TCTe>& lote) = 0;
+    // Whether `falha`, raised by the last pedirEnvioCTe or pedirEnvioLoteCTe, came before anything of the
+    // request left the workstation (not converted or not signed, the connection refused): its CT-e are
+    // then put back as they were. False when in doubt: they stay in P for the resolve.
+    virtual bool envioNaoTransmitidoCTe(const std::exception& falha) const
+    {
+        (void)falha;
+        return false;
+    }
     // One line of a batch's answer made the result to apply for its CT-e.
     virtual core::TRetornoManager retornoLoteCTe(const TCTe& cte, const core::TRetornoManager& linha) = 0;
 

@@ -5,6 +5,7 @@
 #include "edoc/motor/U_KAVRO_Retornos.h"
 
 #include <QString>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -52,6 +53,14 @@ public:
     // read, each with the key it was written for (chaveAcesso) and, where the answer is a text line,
     // that line (retorno_completo). A failure here is before the reply.
     virtual std::vector<core::TRetornoManager> pedirEnvioMDFe(const std::vector<MDFeDoLote>& lote) = 0;
+    // Whether `falha`, raised by the last pedirEnvioMDFe, came before anything of the request left the
+    // workstation (not converted or not signed, the connection refused): its manifests are then put back
+    // as they were. False when in doubt: they stay in P for the resolve.
+    virtual bool envioNaoTransmitidoMDFe(const std::exception& falha) const
+    {
+        (void)falha;
+        return false;
+    }
     // An answer of a send made the result to apply for its manifest (its XML kept where the road has it).
     virtual core::TRetornoManager retornoEnvioMDFe(const MDFeDoLote& mdfe, const core::TRetornoManager& leitura) = 0;
 

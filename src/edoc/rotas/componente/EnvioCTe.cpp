@@ -89,8 +89,10 @@ std::optional<core::TRetornoManager> EnvioCTe::pedirEnvioCTe(const TCTe& cte, co
 {
     QStringList tx2{QStringLiteral("Formato=tx2")};
     tx2 << cte.CTe;
+    transmitido_ = false;
     const QString xml = c_.spdCTe->GerarXMLporTX2(tx2.join(QStringLiteral("\r\n")));
     const QString assinado = c_.spdCTe->AssinarCT(xml);
+    transmitido_ = true;
     const QString resposta = c_.spdCTe->EnviarCTSincrono(assinado);
     if (c_.validaException)
         c_.validaException(resposta);

@@ -75,6 +75,8 @@ public:
 
     // IRotaCTe: the component's synchronous send and its reply, the consult read again as the resolve.
     std::optional<core::TRetornoManager> pedirEnvioCTe(const TCTe& cte, const QString& chaveLinha) override;
+    // The CT-e never reached the component's transmission (its conversion or signature failed).
+    bool envioNaoTransmitidoCTe(const std::exception&) const override { return !transmitido_; }
     core::TRetornoManager retornoEnvioCTe(const TCTe& cte, const QString& chaveLinha, const core::TRetornoManager& leitura) override;
     core::TRetornoManager pedirResolucaoCTe(double id_cte, const QString& chave, const core::TRetornoManager& consultado) override;
     void completarXmlCTe(double id_cte, const core::TRetornoManager& resultado) override;
@@ -96,6 +98,8 @@ private:
     // Stores the component's XML of the key on the CT-e; the lines read, empty when there is no file.
     QStringList guardarXmlDaPasta(double id_cte, const QString& chave);
     ContextoEnvioCTe c_;
+    // the last CT-e was handed to the component's transmission
+    bool transmitido_ = false;
 };
 
 } // namespace kavro::edoc

@@ -170,11 +170,13 @@ core::TRetornoManager EnvioMDFe::enviarLoteMDFe(db::Query& selecao, const QStrin
 std::vector<core::TRetornoManager> EnvioMDFe::pedirEnvioMDFe(const std::vector<MDFeDoLote>& lote)
 {
     std::vector<core::TRetornoManager> leituras;
+    transmitido_ = false;
     for (const MDFeDoLote& m : lote) {
         QStringList tx2{QStringLiteral("Formato=tx2")};
         tx2 << m.mdfe.MDFe;
         const QString xml = c_.spdMDFe->ConverterTx2ParaXml(tx2.join(QStringLiteral("\r\n")));
         const QString assinado = c_.spdMDFe->AssinarMDFe(xml);
+        transmitido_ = true;
         const QString resposta = c_.spdMDFe->EnviarMDFeSincrono(assinado);
         if (c_.validaException)
             c_.validaException(resposta);

@@ -92,6 +92,8 @@ public:
     void verificarEnvioMDFe() override {}
     bool umMDFePorPedido() const override { return true; }
     std::vector<core::TRetornoManager> pedirEnvioMDFe(const std::vector<MDFeDoLote>& lote) override;
+    // No manifest of the last request reached the component's transmission (a conversion or signature failed).
+    bool envioNaoTransmitidoMDFe(const std::exception&) const override { return !transmitido_; }
     core::TRetornoManager retornoEnvioMDFe(const MDFeDoLote& mdfe, const core::TRetornoManager& leitura) override;
     RespostaCancelamentoMDFe pedirCancelamentoMDFe(double id_mdfe, const QString& justificativa) override;
     void pedirEncerramentoMDFe(double id_mdfe) override;
@@ -101,6 +103,8 @@ private:
     SelecaoMDFe selecaoMDFe() const;
     void log(const QString& texto, const QColor& cor = Qt::black) const;
     ContextoEnvioMDFe c_;
+    // a manifest of the last request was handed to the component's transmission
+    bool transmitido_ = false;
 };
 
 } // namespace kavro::edoc

@@ -134,6 +134,12 @@ QStringList corpoBlocoServico(const QStringList& linhas) { return {codificaValor
 
 QString codificaValorServico(const QString& texto) { return QString::fromLatin1(http::urlEncodedText(texto)); }
 
+bool envioRecusadoServico(const std::exception& falha, bool postado)
+{
+    const auto* http = dynamic_cast<const http::HttpError*>(&falha);
+    return !postado && http && http->kind() == http::HttpError::Kind::Refused;
+}
+
 QStringList linhasRespostaServico(const QString& resposta)
 {
     QString t = resposta;

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <exception>
 
 namespace kavro::edoc {
 
@@ -73,6 +74,10 @@ QStringList corpoArquivoServico(const QStringList& tx2);
 QStringList corpoBlocoServico(const QStringList& linhas);
 // A value as the service reads it in a body or a query (the one URL-encoding rule).
 QString codificaValorServico(const QString& texto);
+// Whether `falha` of a document's send left nothing with the service: the connection to it refused
+// while the document's post had not been answered (`postado` false). A time-out or a lost reply may
+// have reached it.
+bool envioRecusadoServico(const std::exception& falha, bool postado);
 // The lines of a reply (CR LF, CR or LF), and the fields of one line by the delimiter.
 QStringList linhasRespostaServico(const QString& resposta);
 QStringList camposLinhaServico(const QString& linha, const QString& delimitador);

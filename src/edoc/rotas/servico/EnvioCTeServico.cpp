@@ -202,7 +202,9 @@ std::vector<core::TRetornoManager> EnvioCTeServico::pedirEnvioLoteCTe(const std:
     lote << QStringLiteral("Formato=tx2");
     for (const TCTe& cte : ctes)
         lote << cte.CTe;
+    postado_ = false;
     const QString resposta = servico().post(kCaminhoEnviaCTe, corpoArquivoServico(lote));
+    postado_ = true;
     validaException(resposta, servico().delimitador);
     const QString consulta = servico().get(kCaminhoConsultaLoteCTe + QString::number(qint64(numero)));
     validaException(consulta, servico().delimitador);
@@ -216,6 +218,8 @@ std::vector<core::TRetornoManager> EnvioCTeServico::pedirEnvioLoteCTe(const std:
     }
     return linhas;
 }
+
+bool EnvioCTeServico::envioNaoTransmitidoCTe(const std::exception& falha) const { return envioRecusadoServico(falha, postado_); }
 
 core::TRetornoManager EnvioCTeServico::retornoLoteCTe(const TCTe& cte, const core::TRetornoManager& linha)
 {
@@ -240,7 +244,9 @@ std::optional<core::TRetornoManager> EnvioCTeServico::pedirEnvioCTe(const TCTe& 
 {
     QStringList tx2{QStringLiteral("Formato=tx2")};
     tx2 << cte.CTe;
+    postado_ = false;
     const QString resposta = servico().post(kCaminhoEnviaCTe, corpoArquivoServico(tx2));
+    postado_ = true;
     validaException(resposta, servico().delimitador);
     const core::TRetornoManager consultado = consultarCTe(cte.chave_acesso, cte.id_cte);
     if (consultado.situacao != QLatin1String("A"))

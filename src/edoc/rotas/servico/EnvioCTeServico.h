@@ -143,6 +143,8 @@ public:
     // The batch: its header (incluirLoteCTe) and the CT-e's documents in one POST, consulted by the
     // batch's number; each consult line with its key.
     std::vector<core::TRetornoManager> pedirEnvioLoteCTe(const std::vector<TCTe>& lote) override;
+    // The send's post was refused before it was sent (no connection to the service).
+    bool envioNaoTransmitidoCTe(const std::exception& falha) const override;
     core::TRetornoManager retornoLoteCTe(const TCTe& cte, const core::TRetornoManager& linha) override;
     // The cancellation: the package, the POST and its reply "protocol|code|message" (no date: the
     // cancelled answer's date and XML are the service's consult and its stored event).
@@ -160,6 +162,8 @@ private:
     core::TRetornoManager montarRetorno(double id, const QString& chave, bool reconsultar, const QString& linha);
 
     ContextoEnvioCTeServico c_;
+    // the last send's post was answered by the service
+    bool postado_ = false;
 };
 
 } // namespace kavro::edoc

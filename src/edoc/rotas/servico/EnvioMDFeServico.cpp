@@ -214,13 +214,17 @@ void EnvioMDFeServico::verificarEnvioMDFe()
         throw Error(QStringLiteral("Atenção! Operação não permitida!\r    O ducumento MDF-e está com numeração\r      automática ativa no ManagerEdoc."));
 }
 
+bool EnvioMDFeServico::envioNaoTransmitidoMDFe(const std::exception& falha) const { return envioRecusadoServico(falha, postado_); }
+
 std::vector<core::TRetornoManager> EnvioMDFeServico::pedirEnvioMDFe(const std::vector<MDFeDoLote>& mdfes)
 {
     QStringList lote{QStringLiteral("Formato=tx2")};
     for (const MDFeDoLote& m : mdfes)
         lote << m.mdfe.MDFe;
     const QString ultimo = mdfes.empty() ? QString() : mdfes.back().numero;
+    postado_ = false;
     const QString resposta = servico().post(QStringLiteral("/ManagerAPIWeb/mdfe/envia"), corpoArquivoServico(lote));
+    postado_ = true;
     registra(QStringLiteral("Retorno MDFE - ") + ultimo + QStringLiteral(" - ") + resposta.left(kTamanhoLogRetornoMDFe).trimmed());
     validaException(resposta, servico().delimitador);
 

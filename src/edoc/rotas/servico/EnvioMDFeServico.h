@@ -109,6 +109,8 @@ public:
     void verificarEnvioMDFe() override;
     bool umMDFePorPedido() const override { return false; }
     std::vector<core::TRetornoManager> pedirEnvioMDFe(const std::vector<MDFeDoLote>& lote) override;
+    // The send's post was refused before it was sent (no connection to the service).
+    bool envioNaoTransmitidoMDFe(const std::exception& falha) const override;
     core::TRetornoManager retornoEnvioMDFe(const MDFeDoLote& mdfe, const core::TRetornoManager& leitura) override;
     RespostaCancelamentoMDFe pedirCancelamentoMDFe(double id_mdfe, const QString& justificativa) override;
     void pedirEncerramentoMDFe(double id_mdfe) override;
@@ -127,6 +129,8 @@ private:
     core::TRetornoManager montarRetorno(double id, const QString& chave, bool reconsultar, const QString& linha);
 
     ContextoEnvioMDFeServico c_;
+    // the last send's post was answered by the service
+    bool postado_ = false;
 };
 
 } // namespace kavro::edoc

@@ -196,8 +196,7 @@ void RotaNFeServico::pedirLoteNFe(db::Query&, const std::function<void(const cor
 
 bool RotaNFeServico::loteNaoTransmitidoNFe(const std::exception& falha) const
 {
-    const auto* http = dynamic_cast<const http::HttpError*>(&falha);
-    return !postado_ && http && http->kind() == http::HttpError::Kind::Refused;
+    return envioRecusadoServico(falha, postado_);
 }
 
 RespostaEnvioNFe RotaNFeServico::pedirNFeIgnorandoModo(const TNFe& nfe, const QString& chave)

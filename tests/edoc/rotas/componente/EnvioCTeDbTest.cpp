@@ -255,6 +255,58 @@ TEST_P(EnvioCTeDb, TheEmissionFormIsStampedWithTheContingencyOfFSDAOnly)
     EXPECT_TRUE(coluna(2, "CONTINGENCIA_JUSTIFICATIVA").isEmpty());
 }
 
+// A CT-e of the run fails before it leaves the workstation (its TX2, its conversion, its signature): it
+// is back with the state, transmitting user, emission form and contingency columns it had before the FS-DA
+// stamp, and the run ends saying nothing was sent; the one before it was transmitted and keeps its P.
+// A failure of the transmission itself leaves the CT-e in P: the authority may have it.
+TEST_P(EnvioCTeDb, AFailureBeforeTheTransmissionPutsTheCTeBackAsItWasAndOneOfTheTransmissionDoesNot)
+{
+    int id = 0;
+    for (const FalhaDoEnvioTeste& caso : falhasDoEnvioTeste()) {
+        SCOPED_TRACE(caso.nome);
+        registro().limpa();
+        const int primeiro = ++id, segundo = ++id;
+        cte(primeiro, 100 + primeiro);
+        cte(segundo, 100 + segundo);
+        exec(QStringLiteral("UPDATE KAVRO_FIS.CTE SET FORMA_EMISSAO = 3, CONTINGENCIA_JUSTIFICATIVA = 'Queda do provedor' WHERE ID_CTE = %1")
+                 .arg(segundo));
+        const auto estado = [this](int i) { return estadoEnvioCTeTeste(db(), i); };
+        const std::string antes = estado(segundo);
+        EXPECT_EQ(antes, "D||3||Queda do provedor");
+
+        spd_->SetModoOperacao(edoc::moFSDA);
+        forma_ = *edoc::formaEmissaoCTe(QStringLiteral("FS-DA"));
+        forma_.MotivoContingencia = QStringLiteral("Falha de comunicação com a SEFAZ");
+        const QString motivo = QStringLiteral("Certificado digital não configurado");
+        aoGerarTX2_ = [&](int numero) {
+            if (numero != 100 + segundo)
+                return;
+            if (!caso.operacao)
+                throw Error(motivo);
+            registro().falha(*caso.operacao, motivo);
+        };
+        auto s = selecao({primeiro, segundo});
+        try {
+            envio().transmitirCTe(*s, ordem({100 + primeiro, 100 + segundo}));
+            FAIL() << "the failure ends the run";
+        } catch (const Error& e) {
+            const QString texto = QString::fromUtf8(e.what());
+            EXPECT_TRUE(texto.startsWith(motivo)) << e.what();
+            EXPECT_EQ(texto.endsWith(QStringLiteral("\rNada foi transmitido à SEFAZ: o CTe permanece como estava antes do envio.")), caso.devolvido)
+                << e.what();
+        }
+        EXPECT_EQ(situacoes({primeiro}), QStringLiteral("P")) << "the first CT-e was registered in contingency";
+        if (caso.devolvido) {
+            EXPECT_EQ(estado(segundo), antes);
+        } else {
+            EXPECT_EQ(situacoes({segundo}), QStringLiteral("P"));
+            EXPECT_EQ(coluna(segundo, "FORMA_EMISSAO"), QStringLiteral("5"));
+            EXPECT_FALSE(coluna(segundo, "USUARIO_TRANSMISSAO").isEmpty());
+        }
+        aoGerarTX2_ = {};
+    }
+}
+
 TEST_P(EnvioCTeDb, ThePreconditionsShowEachFailingCheck)
 {
     cte(1, 101, "D");

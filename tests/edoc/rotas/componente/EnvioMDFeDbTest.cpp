@@ -219,6 +219,46 @@ TEST_P(EnvioMDFeDb, TheLostReplyLeavesTheManifestInProcessingStopsTheRunAndTheRe
     EXPECT_TRUE(coluna(1, "ARQUIVO_MDFE").contains(QLatin1String("mdfeProc")));
 }
 
+// The manifest's conversion or signature fails (no certificate): nothing left the workstation, so it is
+// back with the state, transmitting user and emission form it had before the contingency stamp, the run
+// ends and says so. A failure of the transmission itself leaves it in P: the authority may have it.
+TEST_P(EnvioMDFeDb, AFailureBeforeTheTransmissionPutsTheManifestBackAsItWasAndOneOfTheTransmissionDoesNot)
+{
+    int id = 0;
+    for (const FalhaDoEnvioTeste& caso : falhasDoEnvioTeste()) {
+        if (!caso.operacao)
+            continue;   // the manifest's TX2 is the writer's own
+        SCOPED_TRACE(caso.nome);
+        registro().limpa();
+        log_.clear();
+        const int primeiro = ++id, segundo = ++id;
+        mdfe(primeiro, 100 + primeiro);
+        mdfe(segundo, 100 + segundo);
+        const auto estado = [this](int i) { return estadoEnvioMDFeTeste(db(), i); };
+        const std::string antes = estado(primeiro);
+        EXPECT_EQ(antes, "D||1||");
+        contingencia(QStringLiteral("Sem comunicação com a SEFAZ"));
+        registro().falha(*caso.operacao, QStringLiteral("Certificado digital não configurado"));
+        auto s = selecao({primeiro, segundo});
+        envio().transmitirMDFe(*s, {QString::number(100 + primeiro), QString::number(100 + segundo)});
+
+        const auto falha = linhaQueComeca(QStringLiteral("Certificado digital não configurado"));
+        ASSERT_TRUE(falha.has_value()) << textosLog().join('\n').toStdString();
+        EXPECT_EQ(falha->cor, QColor(Qt::red));
+        EXPECT_EQ(falha->texto.endsWith(QStringLiteral("\rNada foi transmitido à SEFAZ: o MDFe permanece como estava antes do envio.")),
+                  caso.devolvido)
+            << falha->texto.toStdString();
+        if (caso.devolvido) {
+            EXPECT_EQ(estado(primeiro), antes);
+        } else {
+            EXPECT_EQ(situacoes({primeiro}), QStringLiteral("P"));
+            EXPECT_EQ(coluna(primeiro, "FORMA_EMISSAO"), QStringLiteral("2"));
+        }
+        EXPECT_EQ(estado(segundo), "D||1||") << "the run ends at the failing manifest";
+        EXPECT_TRUE(registro().envios(Operacao::Envio).size() == (caso.devolvido ? 0u : 1u));
+    }
+}
+
 TEST_P(EnvioMDFeDb, ContingencyStoresTheReasonWithTheServerDateAndNormalClearsThem)
 {
     mdfe(1, 101);
