@@ -131,7 +131,6 @@ TEST_P(GerenciadorDoEscriturario, TheDemoNFeIsSentPrintedAndCancelledFromTheWork
         aposCancelamento = nfe("SITUACAO");
         return 0;
     });
-    f.BtneDoc->setEnabled(true);
     f.BtneDoc->click();
     EXPECT_EQ(componentes.toStdString(), "Simulador — sem valor fiscal");
     EXPECT_TRUE(soNFe) << "the manager shows the NF-e tab alone";

@@ -674,15 +674,18 @@ TEST_P(PrimeiraNotaDoReadme, TheFirstInvoiceOfTheReadmeIsTypedDistributedGivenIt
                      nota)
                   .toStdString(),
               "14002|2101|100|12|12|5|5|3620|3616");
-    // the clerk's cost line (M) and the line the title writes of its value (T)
+    // the clerk's cost line (M) is the invoice's whole distribution; the title's cost follows it
     EXPECT_EQ(tabela(QStringLiteral("SELECT ORIGEM, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, VALOR FROM KAVRO_MAT.NOTA_ENTRADA_CUSTO"
-                                    " WHERE SEQUENCIAL_NOTA_ENTRADA = %1 AND CODIGO_EMPENHO IS NOT NULL"),
+                                    " WHERE SEQUENCIAL_NOTA_ENTRADA = %1"),
                      nota)
                   .toStdString(),
               "M|3205|20|105");
-    EXPECT_EQ(tabela(QStringLiteral("SELECT VALOR FROM KAVRO_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = %1 AND ORIGEM = 'T'"), nota)
+    EXPECT_EQ(tabela(QStringLiteral("SELECT C.CODIGO_EMPENHO, C.CODIGO_OBJETO_CUSTO, C.VALOR FROM KAVRO_FIN.CUSTO_TITULO_PAGAR C"
+                                    " JOIN KAVRO_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = C.SEQUENCIAL_TITULO_PAGAR"
+                                    " WHERE T.SEQUENCIAL_NOTA_ENTRADA = %1"),
+                     nota)
                   .toStdString(),
-              "105");
+              "3205|20|105");
     EXPECT_EQ(tabela(QStringLiteral("SELECT VALOR, DATA_VENCIMENTO FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = %1"), nota).toStdString(),
               "105|" + QDate::currentDate().addDays(30).toString(QStringLiteral("dd/MM/yyyy")).toStdString());
     EXPECT_EQ(situacao(nota).toStdString(), "F") << dialogs->texts().join(QLatin1Char('|')).toStdString()
