@@ -1,5 +1,6 @@
 #include "banking/ArquivoBanco.h"
 
+#include "platform/core/BytesCurtos.h"
 #include "platform/core/CheckDigits.h"
 #include "banking/Mensagens.h"
 #include "platform/core/Exceptions.h"
@@ -203,8 +204,8 @@ Registro& Registro::N(int De, int Ate, std::int64_t Valor)
     const auto tamanho = static_cast<std::size_t>(Ate - De + 1);
     const std::size_t tomados = std::min(static_cast<std::size_t>(fim - p), tamanho);
     char* destino = em(De, Ate);
-    std::memset(destino, '0', tamanho - tomados);
-    std::memcpy(destino + (tamanho - tomados), fim - tomados, tomados);
+    bytes::encherCurto(destino, tamanho - tomados, '0');
+    bytes::copiarCurto(destino + (tamanho - tomados), fim - tomados, tomados);
     return *this;
 }
 

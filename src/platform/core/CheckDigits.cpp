@@ -1,5 +1,6 @@
 #include "platform/core/CheckDigits.h"
 
+#include "platform/core/BytesCurtos.h"
 #include "platform/core/SomasDigitos.h"
 
 #include <QLocale>
@@ -263,40 +264,6 @@ std::uint32_t meiaPalavra(const char* p)
     return x;
 }
 
-// n bytes copied, or set to c, in words, without a call for a field's few bytes.
-void copiarCurto(char* destino, const char* origem, std::size_t n)
-{
-    if (n >= 8) {
-        for (std::size_t i = 0; i + 8 < n; i += 8)
-            std::memcpy(destino + i, origem + i, 8);
-        std::memcpy(destino + n - 8, origem + n - 8, 8);
-    } else if (n >= 4) {
-        const std::uint32_t inicio = meiaPalavra(origem);
-        const std::uint32_t fim = meiaPalavra(origem + n - 4);
-        std::memcpy(destino, &inicio, 4);
-        std::memcpy(destino + n - 4, &fim, 4);
-    } else if (n > 0) {
-        destino[0] = origem[0];
-        destino[n / 2] = origem[n / 2];
-        destino[n - 1] = origem[n - 1];
-    }
-}
-
-void encherCurto(char* destino, std::size_t n, char c)
-{
-    const std::uint64_t x = 0x0101010101010101ULL * static_cast<unsigned char>(c);
-    if (n >= 8) {
-        for (std::size_t i = 0; i + 8 < n; i += 8)
-            std::memcpy(destino + i, &x, 8);
-        std::memcpy(destino + n - 8, &x, 8);
-    } else if (n >= 4) {
-        std::memcpy(destino, &x, 4);
-        std::memcpy(destino + n - 4, &x, 4);
-    } else if (n > 0) {
-        destino[0] = destino[n / 2] = destino[n - 1] = c;
-    }
-}
-
 // The classes of all of Texto's bytes together, eight bytes at a time (the last eight overlapping
 // the word before them; a shorter text read in overlapping halves, or byte by byte among capitals
 // "A"): each test below sets a byte's high bit where it holds, with no carry between the bytes (each
@@ -390,12 +357,12 @@ void AjustarCampo(std::string_view Texto, int Tamanho, bool AlinharEsquerda, cha
         const char* origem = Texto.data() + (AlinharEsquerda ? inicio : fim - tomados);
         char* texto = Destino + (AlinharEsquerda ? 0 : faltam);
         if (classes == 0) {
-            copiarCurto(texto, origem, tomados);   // already clean: capitals, digits, signs, blanks
+            bytes::copiarCurto(texto, origem, tomados);   // already clean: capitals, digits, signs, blanks
         } else {
             for (std::size_t i = 0; i < tomados; ++i)
                 texto[i] = limpoAscii[static_cast<unsigned char>(origem[i])];
         }
-        encherCurto(AlinharEsquerda ? Destino + tomados : Destino, faltam, enchimento);
+        bytes::encherCurto(AlinharEsquerda ? Destino + tomados : Destino, faltam, enchimento);
         return;
     }
     // UTF-8 of Latin-1 (names and addresses with accents): each character cleaned as FormatarCampo
