@@ -1,8 +1,13 @@
 #include "banking/ArquivoBanco.h"
 
+#include "platform/core/BytesCurtos.h"
 #include "platform/core/CheckDigits.h"
 #include "banking/Mensagens.h"
 #include "platform/core/Exceptions.h"
+
+#include <QFileDevice>
+
+#include <fcntl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -93,11 +98,26 @@ void LinhasArquivo::gravarBloco()
 {
     if (!gravando_ || dados_.isEmpty())
         return;
-    if (destino_ && !falhou_)
+    if (destino_ && !falhou_) {
         falhou_ = destino_->write(dados_) != dados_.size();
+        iniciarGravacaoNoDisco();
+    }
     gravadas_ += static_cast<int>(linhas_.size());
     linhas_.clear();
     dados_.resize(0);   // the room stays for the next block
+}
+
+void LinhasArquivo::iniciarGravacaoNoDisco()
+{
+    // The disk starts writing the block now, while the next ones are made, instead of the whole file
+    // at the commit's sync; only a start: the sync at the commit still waits for every byte.
+    auto* arquivo = qobject_cast<QFileDevice*>(destino_);
+    if (!arquivo || falhou_ || !arquivo->flush())
+        return;
+    const auto tamanho = static_cast<off_t>(dados_.size());
+    const auto inicio = static_cast<off_t>(arquivo->pos()) - tamanho;
+    if (arquivo->handle() >= 0 && inicio >= 0)
+        ::sync_file_range(arquivo->handle(), inicio, tamanho, SYNC_FILE_RANGE_WRITE);
 }
 
 QByteArray LinhasArquivo::ComCRLF() const
@@ -169,7 +189,8 @@ Registro& Registro::N(int De, int Ate, std::string_view Utf8)
 
 Registro& Registro::N(int De, int Ate, std::int64_t Valor)
 {
-    // The decimal text of the number, fitted as any other 9(n) value.
+    // The decimal text of the number fitted as any other 9(n) value, without the fitter: digits and
+    // a minus sign are their own clean text, with no blanks to trim.
     char texto[24];
     char* fim = texto + sizeof texto;
     char* p = fim;
@@ -180,7 +201,12 @@ Registro& Registro::N(int De, int Ate, std::int64_t Valor)
     } while (resto > 0);
     if (Valor < 0)
         *--p = '-';
-    return N(De, Ate, std::string_view(p, static_cast<std::size_t>(fim - p)));
+    const auto tamanho = static_cast<std::size_t>(Ate - De + 1);
+    const std::size_t tomados = std::min(static_cast<std::size_t>(fim - p), tamanho);
+    char* destino = em(De, Ate);
+    bytes::encherCurto(destino, tamanho - tomados, '0');
+    bytes::copiarCurto(destino + (tamanho - tomados), fim - tomados, tomados);
+    return *this;
 }
 
 Registro& Registro::Literal(int De, std::string_view Texto)
@@ -200,13 +226,48 @@ Registro& Registro::Valor(int De, int Ate, const Currency& Valor)
     return N(De, Ate, Valor.roundedCents());
 }
 
+namespace {
+
+// Day, month and year of a date as QDate::getDate gives them, from its Julian day by the civil
+// calendar's arithmetic (years from 1 on; earlier ones, with no year 0, are left to QDate).
+void diaMesAno(const QDate& data, int& dia, int& mes, int& ano)
+{
+    const qint64 z = data.toJulianDay() - 1721120;   // days since 0000-03-01
+    if (z < 366) {
+        data.getDate(&ano, &mes, &dia);
+        return;
+    }
+    const qint64 era = z / 146097;
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    dia = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    mes = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    ano = static_cast<int>(yoe + era * 400 + (mes <= 2 ? 1 : 0));
+}
+
+void doisDigitos(char* destino, int valor)
+{
+    destino[0] = static_cast<char>('0' + valor / 10 % 10);
+    destino[1] = static_cast<char>('0' + valor % 10);
+}
+
+} // namespace
+
 Registro& Registro::DataDDMMAA(int De, const QDate& Data)
 {
     if (!Data.isValid())
         return Zeros(De, De + 5);
     int ano = 0, mes = 0, dia = 0;
-    Data.getDate(&ano, &mes, &dia);
-    return N(De, De + 1, dia).N(De + 2, De + 3, mes).N(De + 4, De + 5, ano % 100);
+    diaMesAno(Data, dia, mes, ano);
+    if (ano < 0)
+        return N(De, De + 1, dia).N(De + 2, De + 3, mes).N(De + 4, De + 5, ano % 100);
+    char* destino = em(De, De + 5);
+    doisDigitos(destino, dia);
+    doisDigitos(destino + 2, mes);
+    doisDigitos(destino + 4, ano % 100);
+    return *this;
 }
 
 Registro& Registro::DataDDMMAAAA(int De, const QDate& Data)
@@ -214,7 +275,7 @@ Registro& Registro::DataDDMMAAAA(int De, const QDate& Data)
     if (!Data.isValid())
         return Zeros(De, De + 7);
     int ano = 0, mes = 0, dia = 0;
-    Data.getDate(&ano, &mes, &dia);
+    diaMesAno(Data, dia, mes, ano);
     return N(De, De + 1, dia).N(De + 2, De + 3, mes).N(De + 4, De + 7, ano);
 }
 

@@ -61,6 +61,7 @@ private:
         std::size_t tamanho;
     };
     void gravarBloco();
+    void iniciarGravacaoNoDisco();
 
     QByteArray dados_;
     std::vector<Trecho> linhas_;

@@ -4,6 +4,8 @@
 #include "banking/Mensagens.h"
 #include "platform/core/Exceptions.h"
 
+#include <cstring>
+
 namespace kavro::banking::arquivos {
 
 void ExigirDatas(const TgbTitulo& t)
@@ -27,15 +29,32 @@ std::string CodigoBancoTitulo(const TgbTitulo& t)
     return codigo;
 }
 
-std::string RuaNumeroComplemento(const TgbEndereco& e)
+namespace {
+
+// Rua, a blank, Numero, a blank, Complemento: the payer's street line, fitted into X(ate - de + 1);
+// joined on the stack when it fits there (a title a record, 100,000 in a file).
+void EscreverRuaNumeroComplemento(Registro& r, int de, int ate, const TgbEndereco& e)
 {
-    std::string r(e.RuaUtf8());
-    r += ' ';
-    r += e.NumeroUtf8();
-    r += ' ';
-    r += e.ComplementoUtf8();
-    return r;
+    const std::string_view partes[] = {e.RuaUtf8(), " ", e.NumeroUtf8(), " ", e.ComplementoUtf8()};
+    std::size_t total = 0;
+    for (const std::string_view p : partes)
+        total += p.size();
+    char pilha[512];
+    std::string heap;
+    char* juntos = pilha;
+    if (total > sizeof pilha) {
+        heap.resize(total);
+        juntos = heap.data();
+    }
+    std::size_t n = 0;
+    for (const std::string_view p : partes) {
+        std::memcpy(juntos + n, p.data(), p.size());
+        n += p.size();
+    }
+    r.X(de, ate, std::string_view(juntos, total));
 }
+
+} // namespace
 
 std::string InstrucoesComoTexto(const TgbTitulo& t)
 {
@@ -61,8 +80,8 @@ void EscreverEnderecoSacado(Registro& r, int de, int larguraBairro, const TgbEnd
 {
     const int bairro = de + 40;
     const int cep = bairro + larguraBairro;
-    r.X(de, de + 39, RuaNumeroComplemento(e))
-        .X(bairro, cep - 1, e.BairroUtf8())
+    EscreverRuaNumeroComplemento(r, de, de + 39, e);
+    r.X(bairro, cep - 1, e.BairroUtf8())
         .Campo(cep, cep + 7, e.CEPUtf8(), true, '0')
         .X(cep + 8, cep + 22, e.CidadeUtf8())
         .Campo(cep + 23, cep + 24, e.EstadoUtf8(), false, ' ');

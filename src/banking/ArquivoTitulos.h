@@ -16,13 +16,12 @@ void ExigirDatas(const TgbTitulo& ATitulo);
 [[noreturn]] void OcorrenciaInvalida(const TgbTitulo& ATitulo);
 // The bank code of the title's account, fitted to three digits.
 std::string CodigoBancoTitulo(const TgbTitulo& ATitulo);
-// Rua, a blank, Numero, a blank, Complemento: the payer's street line as one text.
-std::string RuaNumeroComplemento(const TgbEndereco& AEndereco);
 // The instruction lines as one text, each line with its CR LF (the fitter makes them blanks).
 std::string InstrucoesComoTexto(const TgbTitulo& ATitulo);
 // "01" person, "02" company, "03" other.
 const char* InscricaoDoisDigitos(TTipoInscricao ATipo);
-// The payer's address as the layouts write it from position ADe on: street line X(40), district
+// The payer's address as the layouts write it from position ADe on: street line X(40) (Rua, a blank,
+// Numero, a blank, Complemento), district
 // X(ALarguraBairro), postal code left-aligned with zeros (8), town X(15), state right-aligned (2).
 void EscreverEnderecoSacado(Registro& ARegistro, int ADe, int ALarguraBairro, const TgbEndereco& AEndereco);
 

@@ -2,6 +2,7 @@
 // A fixed-width text assembled in place: a free field, the digits a check digit is computed over, a
 // bar code. Pieces are appended with the field fitter's rules (FormatarCampo); short texts stay on
 // the stack, longer ones move to the heap.
+#include "platform/core/BytesCurtos.h"
 #include "platform/core/CheckDigits.h"
 
 #include <QString>
@@ -35,8 +36,8 @@ public:
         const auto tamanho = static_cast<std::size_t>(n);
         const std::size_t tomados = std::min(valor.size(), tamanho);
         char* p = abrir(tamanho);
-        std::fill_n(p, tamanho - tomados, '0');
-        std::char_traits<char>::copy(p + (tamanho - tomados), valor.data() + (valor.size() - tomados), tomados);
+        bytes::encherCurto(p, tamanho - tomados, '0');
+        bytes::copiarCurto(p + (tamanho - tomados), valor.data() + (valor.size() - tomados), tomados);
         return *this;
     }
     // FormatarCampo to n characters with the given alignment and filler.
@@ -49,7 +50,7 @@ public:
     // Bytes as they are (a literal, or a value taken as stored).
     Montagem& bruto(std::string_view valor)
     {
-        std::char_traits<char>::copy(abrir(valor.size()), valor.data(), valor.size());
+        bytes::copiarCurto(abrir(valor.size()), valor.data(), valor.size());
         return *this;
     }
     Montagem& caractere(char c)

@@ -16,53 +16,31 @@
 
 namespace kavro::banking {
 
-// [header][std::uint16_t fim[campos]][text]: field i is text[fim[i-1] .. fim[i]) (fim[-1] = 0).
-struct TextosCompactos::Bloco {
-    std::atomic<std::uint32_t> referencias;
-    std::uint16_t capacidade; // bytes of text the block has room for
-    std::uint8_t campos;      // fields in the table: the highest ever set + 1
-    std::uint8_t reservado;
+std::size_t TextosCompactos::Bloco::tamanho(int campos, std::size_t capacidade) noexcept
+{
+    return sizeof(Bloco) + sizeof(std::uint16_t) * static_cast<std::size_t>(campos) + capacidade;
+}
 
-    std::uint16_t* fins() noexcept { return reinterpret_cast<std::uint16_t*>(this + 1); }
-    const std::uint16_t* fins() const noexcept { return reinterpret_cast<const std::uint16_t*>(this + 1); }
-    char* texto() noexcept { return reinterpret_cast<char*>(fins() + campos); }
-    const char* texto() const noexcept { return reinterpret_cast<const char*>(fins() + campos); }
-    std::size_t usados() const noexcept { return campos == 0 ? 0 : fins()[campos - 1]; }
+TextosCompactos::Bloco* TextosCompactos::Bloco::criar(int campos, std::size_t capacidade)
+{
+    void* memoria = std::malloc(tamanho(campos, capacidade));
+    if (!memoria)
+        throw std::bad_alloc();
+    auto* b = new (memoria) Bloco;
+    b->referencias.store(1, std::memory_order_relaxed);
+    b->capacidade = static_cast<std::uint16_t>(capacidade);
+    b->campos = static_cast<std::uint8_t>(campos);
+    b->reservado = 0;
+    return b;
+}
 
-    std::string_view campo(int i) const noexcept
-    {
-        if (i >= campos)
-            return {};
-        const std::uint16_t inicio = i == 0 ? 0 : fins()[i - 1];
-        return {texto() + inicio, static_cast<std::size_t>(fins()[i] - inicio)};
+void TextosCompactos::Bloco::liberar() noexcept
+{
+    if (referencias.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        this->~Bloco();
+        std::free(this);
     }
-
-    static std::size_t tamanho(int campos, std::size_t capacidade) noexcept
-    {
-        return sizeof(Bloco) + sizeof(std::uint16_t) * static_cast<std::size_t>(campos) + capacidade;
-    }
-
-    static Bloco* criar(int campos, std::size_t capacidade)
-    {
-        void* memoria = std::malloc(tamanho(campos, capacidade));
-        if (!memoria)
-            throw std::bad_alloc();
-        auto* b = new (memoria) Bloco;
-        b->referencias.store(1, std::memory_order_relaxed);
-        b->capacidade = static_cast<std::uint16_t>(capacidade);
-        b->campos = static_cast<std::uint8_t>(campos);
-        b->reservado = 0;
-        return b;
-    }
-
-    void liberar() noexcept
-    {
-        if (referencias.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            this->~Bloco();
-            std::free(this);
-        }
-    }
-};
+}
 
 namespace {
 
@@ -218,11 +196,6 @@ void TextosCompactos::substituir(Bloco* novo) noexcept
     bloco_ = novo;
     if (antigo)
         antigo->liberar();
-}
-
-std::string_view TextosCompactos::utf8(int campo) const noexcept
-{
-    return bloco_ ? bloco_->campo(campo) : std::string_view();
 }
 
 QString TextosCompactos::texto(int campo) const

@@ -9,6 +9,7 @@
 #include <QAnyStringView>
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -45,12 +46,42 @@ public:
     std::size_t bytesAlocados() const noexcept;
     bool compartilhado() const noexcept;
 
-    struct Bloco; // the heap block (TextosCompactos.cpp)
+    // The heap block: [header][std::uint16_t fim[campos]][text]; field i is text[fim[i-1] .. fim[i])
+    // (fim[-1] = 0).
+    struct Bloco {
+        std::atomic<std::uint32_t> referencias;
+        std::uint16_t capacidade; // bytes of text the block has room for
+        std::uint8_t campos;      // fields in the table: the highest ever set + 1
+        std::uint8_t reservado;
+
+        std::uint16_t* fins() noexcept { return reinterpret_cast<std::uint16_t*>(this + 1); }
+        const std::uint16_t* fins() const noexcept { return reinterpret_cast<const std::uint16_t*>(this + 1); }
+        char* texto() noexcept { return reinterpret_cast<char*>(fins() + campos); }
+        const char* texto() const noexcept { return reinterpret_cast<const char*>(fins() + campos); }
+        std::size_t usados() const noexcept { return campos == 0 ? 0 : fins()[campos - 1]; }
+
+        std::string_view campo(int i) const noexcept
+        {
+            if (i >= campos)
+                return {};
+            const std::uint16_t inicio = i == 0 ? 0 : fins()[i - 1];
+            return {texto() + inicio, static_cast<std::size_t>(fins()[i] - inicio)};
+        }
+
+        static std::size_t tamanho(int campos, std::size_t capacidade) noexcept;
+        static Bloco* criar(int campos, std::size_t capacidade);
+        void liberar() noexcept;
+    };
 
 private:
     void substituir(Bloco* novo) noexcept;
     Bloco* bloco_ = nullptr;
 };
+
+inline std::string_view TextosCompactos::utf8(int campo) const noexcept
+{
+    return bloco_ ? bloco_->campo(campo) : std::string_view();
+}
 
 // UTF-8 of any Qt string view, appended to `destino` (Latin-1 bytes above 127 take two bytes, unpaired
 // UTF-16 surrogates become U+FFFD).

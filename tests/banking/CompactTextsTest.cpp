@@ -149,6 +149,14 @@ TEST(AjustarCampo, SameAsFormatarCampo)
     std::vector<std::string> todos(std::begin(textos), std::end(textos));
     todos.push_back(" " + std::string(300, 'x') + "é"); // longer than the fitter's own buffer
     todos.insert(todos.end(), latin1.begin(), latin1.end());
+    // every ASCII byte in the fitter's words of eight and in the bytes after them
+    for (int c = 1; c < 0x80; ++c) {
+        for (const std::size_t em : {0, 3, 7, 8, 12, 16}) {
+            std::string texto = "ABCDEFGH12345678Z";
+            texto[em] = static_cast<char>(c);
+            todos.push_back(texto);
+        }
+    }
     for (const std::string& texto : todos) {
         for (const auto& f : formas) {
             const QString esperado = FormatarCampo(QString::fromUtf8(texto.data(), qsizetype(texto.size())), f.tamanho,

@@ -14,6 +14,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+#include <string>
+
 namespace kavro::banking {
 namespace {
 
@@ -576,6 +580,37 @@ TEST(Remittance, PublicRemittancesHaveOurStructure)
     }
     EXPECT_EQ(caixa.last().mid(3, 4), QStringLiteral("9999"));
     EXPECT_EQ(caixa.last().mid(23, 6).toInt(), caixa.size());
+}
+
+// A record's dates as QDate gives them, every day from year 1 to 9999 and some before it, and its
+// numbers fitted as the fitter fits their decimal text (zeros on the left, the rightmost digits kept).
+TEST(Remittance, RecordDatesAndNumbersAsTheirTexts)
+{
+    for (qint64 dia = QDate(1, 1, 1).toJulianDay() - 800; dia <= QDate(9999, 12, 31).toJulianDay(); ++dia) {
+        const QDate data = QDate::fromJulianDay(dia);
+        Registro r(14);
+        r.DataDDMMAAAA(1, data).DataDDMMAA(9, data);
+        int ano = 0, mes = 0, d = 0;
+        data.getDate(&ano, &mes, &d);
+        char esperado[15];
+        AjustarCampo(QString::number(d).toStdString(), 2, false, '0', esperado);
+        AjustarCampo(QString::number(mes).toStdString(), 2, false, '0', esperado + 2);
+        AjustarCampo(QString::number(ano).toStdString(), 4, false, '0', esperado + 4);
+        std::memcpy(esperado + 8, esperado, 4);
+        AjustarCampo(QString::number(ano % 100).toStdString(), 2, false, '0', esperado + 12);
+        ASSERT_EQ(r.texto(), std::string_view(esperado, 14)) << data.toString(Qt::ISODate).toStdString();
+    }
+    for (const std::int64_t valor : {std::int64_t{0}, std::int64_t{7}, std::int64_t{-7}, std::int64_t{123456},
+                                     std::int64_t{-123456}, std::numeric_limits<std::int64_t>::max(),
+                                     std::numeric_limits<std::int64_t>::min()}) {
+        for (const int tamanho : {1, 2, 6, 8, 25}) {
+            Registro r(tamanho);
+            r.N(1, tamanho, valor);
+            std::string esperado(static_cast<std::size_t>(tamanho), ' ');
+            AjustarCampo(std::to_string(valor), tamanho, false, '0', esperado.data());
+            EXPECT_EQ(r.texto(), esperado) << valor << " / " << tamanho;
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/core/CheckDigits.h"
 
+#include "platform/core/BytesCurtos.h"
 #include "platform/core/SomasDigitos.h"
 
 #include <QLocale>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace kavro {
@@ -242,6 +244,60 @@ constexpr auto limpoAscii = [] {
     return t;
 }();
 
+// The classes of a text's bytes for the fitter: none when it is clean as it stands, Mudado when
+// cleaning changes some (small letters, control characters, "?", DEL), ForaDoAscii when some is not
+// ASCII.
+constexpr unsigned char Mudado = 1;
+constexpr unsigned char ForaDoAscii = 2;
+
+std::uint64_t palavra(const char* p)
+{
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    return x;
+}
+
+std::uint32_t meiaPalavra(const char* p)
+{
+    std::uint32_t x;
+    std::memcpy(&x, p, 4);
+    return x;
+}
+
+// The classes of all of Texto's bytes together, eight bytes at a time (the last eight overlapping
+// the word before them; a shorter text read in overlapping halves, or byte by byte among capitals
+// "A"): each test below sets a byte's high bit where it holds, with no carry between the bytes (each
+// byte's low seven bits plus less than 0x80).
+unsigned char classesDe(std::string_view texto)
+{
+    constexpr std::uint64_t um = 0x0101010101010101ULL;
+    constexpr std::uint64_t alto = 0x80 * um;
+    const char* p = texto.data();
+    const std::size_t n = texto.size();
+    std::uint64_t fora = 0;
+    std::uint64_t mudados = 0;
+    const auto somar = [&](std::uint64_t x) {
+        fora |= x;
+        const std::uint64_t b = x & ~alto;
+        const std::uint64_t controle = ~(b + 0x60 * um);                    // below 0x20
+        const std::uint64_t minuscula = (b + 0x1F * um) & ~(b + 0x05 * um); // 0x61 'a' to 0x7A 'z'
+        const std::uint64_t interrogacao = ~((b ^ (0x3F * um)) + 0x7F * um);
+        const std::uint64_t del = ~((b ^ (0x7F * um)) + 0x7F * um);
+        mudados |= controle | minuscula | interrogacao | del;
+    };
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8)
+            somar(palavra(p + i));
+        somar(palavra(p + n - 8));
+    } else if (n >= 4) {
+        somar(meiaPalavra(p) | std::uint64_t{meiaPalavra(p + n - 4)} << 32);
+    } else if (n > 0) {
+        const auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+        somar(byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16 | 0x4141414141000000ULL);
+    }
+    return (fora & alto) ? ForaDoAscii : (mudados & alto) ? Mudado : 0;
+}
+
 // What FormatarCampo leaves of a Latin-1 character from U+0080 on: its capital without the accent
 // for the accented vowels, C and N, a blank for anything else.
 constexpr auto limpoLatin1 = [] {
@@ -283,14 +339,12 @@ void AjustarCampo(std::string_view Texto, int Tamanho, bool AlinharEsquerda, cha
 {
     if (Tamanho <= 0)
         return;
-    unsigned char bitsAltos = 0;
-    for (const char c : Texto)
-        bitsAltos |= static_cast<unsigned char>(c);
+    const unsigned char classes = classesDe(Texto);
     const auto c0 = static_cast<unsigned char>(Preenchimento);
     const bool letraOuDigito = (c0 >= '0' && c0 <= '9') || (c0 >= 'A' && c0 <= 'Z') || (c0 >= 'a' && c0 <= 'z');
     const char enchimento = letraOuDigito ? limpoAscii[c0] : ' ';
     const auto tamanho = static_cast<std::size_t>(Tamanho);
-    if (bitsAltos < 0x80) {
+    if (classes < ForaDoAscii) {
         // ASCII: upper-case, trim, clean and fit as FormatarCampo does, without leaving the bytes.
         std::size_t inicio = 0;
         std::size_t fim = Texto.size();
@@ -302,9 +356,13 @@ void AjustarCampo(std::string_view Texto, int Tamanho, bool AlinharEsquerda, cha
         const std::size_t faltam = tamanho - tomados;
         const char* origem = Texto.data() + (AlinharEsquerda ? inicio : fim - tomados);
         char* texto = Destino + (AlinharEsquerda ? 0 : faltam);
-        for (std::size_t i = 0; i < tomados; ++i)
-            texto[i] = limpoAscii[static_cast<unsigned char>(origem[i])];
-        std::fill_n(AlinharEsquerda ? Destino + tomados : Destino, faltam, enchimento);
+        if (classes == 0) {
+            bytes::copiarCurto(texto, origem, tomados);   // already clean: capitals, digits, signs, blanks
+        } else {
+            for (std::size_t i = 0; i < tomados; ++i)
+                texto[i] = limpoAscii[static_cast<unsigned char>(origem[i])];
+        }
+        bytes::encherCurto(AlinharEsquerda ? Destino + tomados : Destino, faltam, enchimento);
         return;
     }
     // UTF-8 of Latin-1 (names and addresses with accents): each character cleaned as FormatarCampo

@@ -652,8 +652,8 @@ void Query::runStatement(bool select)
         db.state()->sessionTables.afterRunning(t.sessionTables, rowsAffected_);
     // the statement back to the cache once its rows are read; a change of the schema frees the others
     auto keep = [&] {
-        if (sqlite)
-            sqlite3_reset(sqlite);   // idle, whatever was left unread
+        if (sqlite && sqlite3_stmt_busy(sqlite))
+            sqlite3_reset(sqlite);   // idle, whatever was left unread (the next run resets it anyway)
         if (schemaChange)
             db.releaseStatements();
         else if (postgres)

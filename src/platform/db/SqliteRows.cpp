@@ -51,6 +51,11 @@ public:
             return emptyIsNull ? QVariant() : QVariant(QString());
         if (!hashed_.empty())
             return hashedText(t, n);
+        if (!read_) {
+            // the first row's text is not remembered: most reads by a key end with it
+            read_ = true;
+            return QVariant(QString::fromUtf8(t, n));
+        }
         for (Entry& e : recent_)
             if (e.used && e.same(t, n))
                 return e.value;
@@ -94,6 +99,7 @@ private:
     std::vector<Entry> hashed_;
     size_t next_ = 0;
     int misses_ = 0;
+    bool read_ = false;
 };
 
 // The value of a column of a known type; the common pairs without the driver's value between.
