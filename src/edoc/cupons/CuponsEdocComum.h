@@ -13,6 +13,8 @@ namespace kavro::edoc::cupom {
 
 inline const QString kTracosCupom = QStringLiteral("----------------------------------------");
 inline const QColor kVerdeCupom{0, 128, 0};
+// The longest line of the tape and of the coupon's log (a line that quotes a service's reply is cut).
+inline constexpr int kLinhaFitaMaxima = 600;
 
 inline QString palavraCupom(TTipoEnvioNFCe tipo) { return tipo == TTipoEnvioNFCe::teNFCE ? QStringLiteral("NFCe") : QStringLiteral("NFe"); }
 inline QString rotaCupom(TTipoEnvioNFCe tipo) { return tipo == TTipoEnvioNFCe::teNFCE ? QStringLiteral("nfce") : QStringLiteral("nfe"); }
