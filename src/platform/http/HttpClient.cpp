@@ -492,10 +492,11 @@ QStringList credenciaisDoPedido(const Request& request)
                 if (igual <= 0)
                     continue;
                 const QString conteudo = par.mid(igual + 1).trimmed();
-                // a cookie whose value is a form of its own ("cnpj=…&usuario=…&senha=…") gives each value too
+                // a cookie whose value is a form of its own ("cnpj=…&usuario=…&senha=…") gives the values of
+                // its credential fields too (not the CNPJ, which access keys hold)
                 QStringList partes{conteudo};
                 for (const QString& campo : conteudo.split(QLatin1Char('&')))
-                    if (const qsizetype i = campo.indexOf(QLatin1Char('=')); i > 0)
+                    if (const qsizetype i = campo.indexOf(QLatin1Char('=')); i > 0 && nomeDeCredencial(campo.left(i)))
                         partes << campo.mid(i + 1);
                 for (const QString& parte : partes) {
                     junta(parte);

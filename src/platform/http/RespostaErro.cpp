@@ -10,8 +10,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcKavroHttp)
 namespace kavro::http {
 namespace {
 
-const QString kMascara = QStringLiteral("********");
-
 int valorHexMascara(QChar c)
 {
     const char16_t u = c.unicode();
@@ -53,12 +51,40 @@ public:
         primeiro_ = valor.at(0);
     }
 
-    // The length in `texto` of the credential written from p, or 0 when it is not there.
-    qsizetype casa(QStringView texto, qsizetype p) const
+    // The length in `texto` of the credential written from p, or 0 when it is not there. A character
+    // may stand both as itself and as the start of an escape ("\\" of a backslash, "%25" of a "%"):
+    // the escaped reading is tried first, the plain one kept to go back to. A loop, with a bound on the
+    // steps (a text of nothing but escapes against a credential of them could try every reading).
+    qsizetype casa(QStringView t, qsizetype inicio) const
     {
-        passos_ = 0;
-        const qsizetype fim = casaDesde(texto, p, 0);
-        return fim < 0 ? 0 : fim - p;
+        struct Leitura {
+            qsizetype p;
+            size_t i;
+        };
+        std::vector<Leitura> pendentes;
+        qsizetype p = inicio;
+        size_t i = 0;
+        for (int passos = 0;; ++passos) {
+            if (i == pontos_.size())
+                return p - inicio;
+            qsizetype escapado = 0, direto = 0;
+            if (p < t.size() && passos < kPassosMaximos) {
+                escapado = casaEscapado(t, p, pontos_[i], utf8_[i]);
+                direto = casaDireto(t, p, pontos_[i]);
+            }
+            if (escapado > 0 && direto > 0)
+                pendentes.push_back({p + direto, i + 1});
+            if (escapado > 0 || direto > 0) {
+                p += escapado > 0 ? escapado : direto;
+                ++i;
+            } else if (!pendentes.empty() && passos < kPassosMaximos) {
+                p = pendentes.back().p;
+                i = pendentes.back().i;
+                pendentes.pop_back();
+            } else {
+                return 0;
+            }
+        }
     }
 
     // A character at which the credential may start.
@@ -69,28 +95,11 @@ public:
     }
 
 private:
-    // Where the credential's characters from the i-th on end when written from p; -1 when they are not
-    // there. A character may stand both as itself and as the start of an escape ("\\" of a backslash,
-    // "%25" of a "%"): the escaped reading is tried first, then the plain one. The depth is the
-    // credential's length.
-    qsizetype casaDesde(QStringView t, qsizetype p, size_t i) const
+    static qsizetype casaDireto(QStringView t, qsizetype p, char32_t cp)
     {
-        if (i == pontos_.size())
-            return p;
-        // a text of nothing but escapes against a credential of them could try every reading
-        if (p >= t.size() || ++passos_ > kPassosMaximos)
-            return -1;
-        const char32_t cp = pontos_[i];
-        const qsizetype escapado = casaEscapado(t, p, cp, utf8_[i]);
-        if (escapado > 0)
-            if (const qsizetype fim = casaDesde(t, p + escapado, i + 1); fim >= 0)
-                return fim;
-        qsizetype direto = 0;
         if (cp <= 0xFFFF)
-            direto = t[p].unicode() == cp ? 1 : 0;
-        else if (p + 1 < t.size() && t[p] == QChar::highSurrogate(cp) && t[p + 1] == QChar::lowSurrogate(cp))
-            direto = 2;
-        return direto > 0 ? casaDesde(t, p + direto, i + 1) : -1;
+            return t[p].unicode() == cp ? 1 : 0;
+        return p + 1 < t.size() && t[p] == QChar::highSurrogate(cp) && t[p + 1] == QChar::lowSurrogate(cp) ? 2 : 0;
     }
 
     static qsizetype casaEscapado(QStringView t, qsizetype p, char32_t cp, const QByteArray& utf8)
@@ -153,9 +162,11 @@ private:
     // "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&#NNN;", "&#xHH;".
     static qsizetype casaEntidade(QStringView t, qsizetype p, char32_t cp)
     {
-        const qsizetype fim = t.indexOf(QLatin1Char(';'), p + 1);
-        if (fim < 0 || fim - p > 12)
+        // the longest reference is "&#x10FFFF;"
+        const qsizetype perto = t.mid(p + 1, 10).indexOf(QLatin1Char(';'));
+        if (perto < 0)
             return 0;
+        const qsizetype fim = p + 1 + perto;
         const QStringView nome = t.mid(p + 1, fim - p - 1);
         char32_t lido = 0;
         if (nome.startsWith(QLatin1Char('#'))) {
@@ -181,16 +192,15 @@ private:
         return lido == cp ? fim - p + 1 : 0;
     }
 
-    static constexpr int kPassosMaximos = 100000;
+    static constexpr int kPassosMaximos = 1 << 16;
     std::vector<char32_t> pontos_;
     std::vector<QByteArray> utf8_;
     QChar primeiro_;
-    mutable int passos_ = 0;
 };
 
 class MascaraResposta {
 public:
-    explicit MascaraResposta(const QStringList& valores)
+    explicit MascaraResposta(const QStringList& valores, const QString& mascara = QStringLiteral("********")) : mascara_(mascara)
     {
         QStringList v;
         for (const QString& s : valores)
@@ -223,7 +233,7 @@ public:
                 if (espaco)
                     out += QLatin1Char(' ');
                 espaco = false;
-                out += kMascara;
+                out += mascara_;
                 p += n;
                 continue;
             }
@@ -246,13 +256,14 @@ public:
 
 private:
     std::vector<CredencialEcoada> credenciais_;
+    QString mascara_;
 };
 
 } // namespace
 
-QString mascaraCredenciais(const QString& texto, const QStringList& valores)
+QString mascaraCredenciais(const QString& texto, const QStringList& valores, const QString& mascara)
 {
-    const MascaraResposta m(valores);
+    const MascaraResposta m(valores, mascara);
     return m.vazia() ? texto : m.aplica(texto, -1, false);
 }
 

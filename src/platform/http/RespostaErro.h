@@ -19,9 +19,9 @@ namespace kavro::http {
 // The most characters of a reply that an error message shows.
 inline constexpr int kTrechoErroMaximo = 300;
 
-// The text with each value replaced by "********" wherever it appears in any of the forms above.
+// The text with each value replaced by `mascara` wherever it appears in any of the forms above.
 // Values shorter than three characters are left alone (they would mask ordinary words).
-QString mascaraCredenciais(const QString& texto, const QStringList& valores);
+QString mascaraCredenciais(const QString& texto, const QStringList& valores, const QString& mascara = QStringLiteral("********"));
 
 // At most `maxCaracteres` characters of the masked text, white space simplified, "…" when cut; empty
 // for a text with nothing but white space. The whole masked text goes to the diagnostic log, headed by

@@ -204,6 +204,55 @@ TEST_P(SatDb, ASendAnsweredWithAnotherCodeKeepsTheTx2AndTheState)
     EXPECT_EQ(sat.pedidos().size(), 1u);
 }
 
+// Replies of 5 MB that quote the request, the SAT manager's password of the cookie among it, as it
+// stands, percent-encoded and JSON-escaped: each message keeps its own words and only the first few
+// hundred characters of the reply, the password masked.
+TEST_P(SatDb, ALongReplyQuotingThePasswordGivesAShortMessageWithoutIt)
+{
+    const QString eco = QStringLiteral(" pedido: grupo=PDV&usuario=caixa&senha=S3gr3d0-SAT "
+                                       "{\"senha\":\"S3gr3d0\\u002dSAT\"} senha=S3gr3d0%2DSAT")
+                            .repeated(5 * 1024 * 1024 / 150);
+    const QString envio = QStringLiteral("Ocorreu um erro ao enviar o CF-e ao SAT. Segue abaixo o erro retornado.\r");
+    const QString pedido = QStringLiteral(" pedido: grupo=PDV&usuario=caixa&senha=******** "
+                                          "{\"senha\":\"********\"} senha=********");
+    const struct {
+        const char* nome;
+        bool consulta;
+        QString resposta;
+        QString inicio;
+    } casos[] = {
+        {"a send answered 06098", false, QStringLiteral("0|") + test::kChaveCupomSat + QStringLiteral("|06098|SAT em processamento") + eco,
+         envio + QStringLiteral("Problema ao Enviar CFe ao SAT: 0|") + test::kChaveCupomSat + QStringLiteral("|06098|SAT em processamento")
+             + pedido},
+        {"a send answered with an exception", false, QStringLiteral("EXCEPTION|EspdManagerException|Falha") + eco,
+         envio + QStringLiteral(" Falha") + pedido},
+        {"a consult answered with an exception", true, QStringLiteral("EXCEPTION|EspdManagerException|Falha") + eco,
+         QStringLiteral(" Falha") + pedido},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        sat.envia = c.resposta;
+        sat.consulta = c.resposta;
+        TSAT s(test::kCupomPropriedade, TTipoConexao::tcBDE);
+        TNFCe r;
+        r.id_NFCe = test::kCupomPropriedade;
+        db::MemDataset p;
+        test::parametrosPdvSat(p, QStringLiteral("E"), QString());
+        try {
+            if (c.consulta)
+                s.ConsultarCFeSAT();
+            else
+                s.enviarCFESat(0, r, p);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith(c.inicio)) << qPrintable(e.message());
+            EXPECT_LT(e.message().size(), 1000);
+            EXPECT_FALSE(e.message().contains(QLatin1String("S3gr3d0"))) << qPrintable(e.message());
+        }
+    }
+    EXPECT_EQ(valor("SELECT SITUACAO FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = 1001"), QStringLiteral("D"));
+}
+
 TEST_P(SatDb, RepliesWithoutContentAnExceptionOrNoDelimiterRaiseTheirTexts)
 {
     const struct {
