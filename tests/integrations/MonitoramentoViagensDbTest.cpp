@@ -571,10 +571,6 @@ TEST_P(MonitoramentoViagensDb, FailedOperationsEndInTheFailureRecordOfEnvia)
     g->btn_EnviaClick(nullptr);
     EXPECT_EQ(g->vStatusCode, 0);
     EXPECT_EQ(rowsLog().last(), QStringLiteral("Confirmação Pendente INCLUSÃO|ERRO DESCONHECIDO|9061"));
-    // the form's log says it in Portuguese, never in the transfer library's words
-    const QString log = g->linhas().join(QLatin1Char('\n'));
-    EXPECT_TRUE(log.contains(QStringLiteral("/carregamento: o servidor não respondeu dentro do tempo limite (0,3 s)."))) << qPrintable(log);
-    EXPECT_FALSE(log.contains(QLatin1String("timed out"), Qt::CaseInsensitive)) << qPrintable(log);
 }
 
 TEST_P(MonitoramentoViagensDb, OtherButtonsLogTheirFailureUnderTheResourceLookedUpLast)

@@ -289,7 +289,7 @@ Response sendOnce(const Request& request)
         curl_off_t conexao = 0;
         const bool conectou = curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &conexao) == CURLE_OK && conexao > 0;
         const QString detalhe = erro[0] ? QString::fromUtf8(erro) : QString::fromUtf8(curl_easy_strerror(rc));
-        qCInfo(lcKavroHttp).noquote() << QStringLiteral("Falha na comunicação com %1 (libcurl %2): %3")
+        qCDebug(lcKavroHttp).noquote() << QStringLiteral("Falha na comunicação com %1 (libcurl %2): %3")
                                              .arg(enderecoSemCredenciais(request.url))
                                              .arg(int(rc))
                                              .arg(detalhe);
