@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QStringView>
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcKavroHttp)
@@ -10,31 +11,21 @@ Q_DECLARE_LOGGING_CATEGORY(lcKavroHttp)
 namespace kavro::http {
 namespace {
 
-int valorHexMascara(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
-// The number of `n` hexadecimal digits at texto[p]; -1 when any is missing.
+// The number written in `n` hexadecimal digits at texto[p]; -1 when any is missing.
 qint64 hexNaResposta(QStringView texto, qsizetype p, int n)
 {
-    if (p + n > texto.size())
+    if (p + n > texto.size() || n > 8)
         return -1;
-    qint64 v = 0;
+    char digitos[8];
     for (int i = 0; i < n; ++i) {
-        const int d = valorHexMascara(texto[p + i]);
-        if (d < 0)
+        const char16_t u = texto[p + i].unicode();
+        if (u > 0x7F)
             return -1;
-        v = v * 16 + d;
+        digitos[i] = char(u);
     }
-    return v;
+    unsigned v = 0;
+    const auto [fim, erro] = std::from_chars(digitos, digitos + n, v, 16);
+    return erro == std::errc() && fim == digitos + n ? qint64(v) : -1;
 }
 
 // One credential, by code points, and the ways each may be written in a reply.
