@@ -51,14 +51,24 @@ QString modeloProprio()
         .arg(dets);
 }
 
-// The sample (or the template) with its items repeated to kItens, numbered again.
+// The document with its items repeated to kItens, numbered again.
+QByteArray comItensRepetidos(QString texto);
+
+// The sample (or the template) with its items repeated to kItens.
 const QByteArray& documento500()
 {
     static const QByteArray bytes = [] {
         const QString env = qEnvironmentVariable("KAVRO_FIXTURES_DIR");
         const QString dir = env.isEmpty() ? QStringLiteral(KAVRO_SOURCE_DIR "/../shared/fixtures") : env;
         QFile f(QDir(dir).filePath(QStringLiteral("sped-da/tests/fixtures/xml/nfe.xml")));
-        QString texto = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : modeloProprio();
+        return comItensRepetidos(f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : modeloProprio());
+    }();
+    return bytes;
+}
+
+QByteArray comItensRepetidos(QString texto)
+{
+    {
         static const QRegularExpression det(QStringLiteral("<det nItem=\"\\d+\">.*?</det>"), QRegularExpression::DotMatchesEverythingOption);
         QStringList itens;
         for (auto it = det.globalMatch(texto); it.hasNext();)
@@ -71,8 +81,7 @@ const QByteArray& documento500()
             repetidos += QString(itens[i % itens.size()]).replace(numero, QStringLiteral("<det nItem=\"%1\">").arg(i + 1));
         texto.replace(inicio, fim - inicio, repetidos);
         return texto.toUtf8();
-    }();
-    return bytes;
+    }
 }
 
 void BM_LeituraNFe500(benchmark::State& state)
@@ -163,6 +172,16 @@ void BM_ItensNFe(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ItensNFe)->Unit(benchmark::kMillisecond);
+
+// The document's checks before the values (root, protocol, key, cancellation, namespace), over the
+// template of 500 items (the sample's protocol is of another key).
+void BM_VerificacaoDocumento(benchmark::State& state)
+{
+    const DocumentoXml d = leDocumento(QString::fromUtf8(comItensRepetidos(modeloProprio())), QStringLiteral("NFE"));
+    for (auto _ : state)
+        verificaDocumento(d, QString());
+}
+BENCHMARK(BM_VerificacaoDocumento)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
@@ -23,6 +24,9 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <memory>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,7 +57,9 @@ const char* const kHelp =
     "Abre o espaço de trabalho das notas de entrada da biblioteca Kavro sobre um banco de dados.\n"
     "\n"
     "  --db URL          banco de dados: sqlite:ARQUIVO, sqlite::memory: ou\n"
-    "                    postgresql://usuario[:senha]@servidor[:porta]/banco\n"
+    "                    postgresql://usuario@servidor[:porta]/banco (a senha do PostgreSQL vem de\n"
+    "                    KAVRO_DB_PASSWORD, de database/password do arquivo de configurações ou do\n"
+    "                    terminal, nunca da linha de comando)\n"
     "                    (sem --db: o banco de demonstração da pasta de dados do usuário)\n"
     "  --user NOME       usuário da sessão, de KAVRO.USUARIO (padrão DEMO)\n"
     "  --company N       empresa da sessão, de KAVRO_FIS.EMPRESA (padrão 1)\n"
@@ -93,11 +99,57 @@ bool runsWithoutWindow(int argc, char** argv)
     return false;
 }
 
+// The databases hold the login hashes and the services' passwords: their files and the folders the host
+// makes for them are the owner's alone.
+constexpr QFile::Permissions kOwnerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions kOwnerFile = QFile::ReadOwner | QFile::WriteOwner;
+
+void makePrivateFolder(const QString& dir)
+{
+    if (!QFileInfo::exists(dir))
+        QDir().mkpath(dir);
+    QFile::setPermissions(dir, kOwnerFolder);
+}
+
+// A SQLite file and the journal files beside it, as they are.
+void makePrivateFiles(const QString& path)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        if (const QString f = path + QLatin1String(suffix); QFileInfo::exists(f))
+            QFile::setPermissions(f, kOwnerFile);
+}
+
 QString defaultDatabaseUrl()
 {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(dir);
-    return "sqlite:" + dir + "/kavro-demo.sqlite";
+    makePrivateFolder(dir);
+    const QString file = dir + "/kavro-demo.sqlite";
+    makePrivateFiles(file);   // a demo file made before stays no one else's
+    return "sqlite:" + file;
+}
+
+// The password of a PostgreSQL login typed at the terminal, not echoed; empty without a terminal.
+QString promptPassword(const QString& shown)
+{
+    if (!isatty(STDIN_FILENO))
+        return {};
+    // the echo goes off before the question, so nothing typed after it shows
+    termios before{};
+    const bool terminal = tcgetattr(STDIN_FILENO, &before) == 0;
+    if (terminal) {
+        termios quiet = before;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::fprintf(stderr, "Senha de %s: ", qPrintable(shown));
+    std::fflush(stderr);
+    std::string line;
+    for (int c = std::fgetc(stdin); c != EOF && c != '\n' && line.size() < 4096; c = std::fgetc(stdin))
+        line += char(c);
+    if (terminal)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
+    std::fputc('\n', stderr);
+    return QString::fromStdString(line);
 }
 
 void writeSessionRows(const kavro::db::Database& db, const QList<QPair<QString, QString>>& rows)
@@ -227,6 +279,19 @@ int main(int argc, char** argv)
         return BadArguments;
     }
     const QString shown = parsed.toDisplayString();   // never the password
+    // Every local user reads a process's arguments (/proc/PID/cmdline): the password never goes there.
+    if (!parsed.password.isEmpty()) {
+        say(QString("a senha não vai em --db, onde todo usuário deste computador a lê. Use %1 sem a senha e informe-a "
+                    "na variável de ambiente KAVRO_DB_PASSWORD ou em database/password no arquivo de configurações "
+                    "(%2); sem nenhuma das duas, ela é pedida no terminal.")
+                .arg(shown, kavro::settingsFilePath()));
+        return BadArguments;
+    }
+    if (parsed.backend == kavro::db::Backend::PostgreSQL && qEnvironmentVariableIsEmpty("KAVRO_DB_PASSWORD")
+        && kavro::setting("database/password").toString().isEmpty()) {
+        if (const QString typed = promptPassword(shown); !typed.isEmpty())
+            kavro::setProcessSetting("database/password", typed);
+    }
     const bool memory = parsed.backend == kavro::db::Backend::SQLite && parsed.path == ":memory:";
     // The demo database and an in-memory one are made on the spot; any other only by --init.
     const bool makeOnOpen = defaultDb || memory;
@@ -237,7 +302,8 @@ int main(int argc, char** argv)
         components = "simulador";
     if (!components.isEmpty())
         kavro::setProcessSetting("edoc/componentes_fiscais", components);
-    if (components == "simulador") {
+    // said whoever chose it: the run, the demo database or the installation
+    if (kavro::setting("edoc/componentes_fiscais").toString().trimmed() == "simulador") {
         std::printf("kavro-host: componentes fiscais: simulador da SEFAZ, sem valor fiscal\n");
         std::fflush(stdout);
     }
@@ -245,6 +311,12 @@ int main(int argc, char** argv)
         && !QFileInfo::exists(parsed.path)) {
         say(QString("o banco de dados %1 não existe. Crie-o com: kavro-host --init --db %1").arg(shown));
         return DatabaseFailed;
+    }
+
+    if (parsed.backend == kavro::db::Backend::SQLite && !memory && cli.isSet(initOpt)) {
+        const QString folder = QFileInfo(parsed.path).absolutePath();
+        if (!QFileInfo::exists(folder))
+            makePrivateFolder(folder);
     }
 
     kavro::db::Database db;

@@ -48,9 +48,7 @@ QString MascaraSegredos::aplica(QString texto) const
 
 int tempoLimiteChamadaMs()
 {
-    bool ok = false;
-    const double segundos = setting(QStringLiteral("integracoes/tempo_limite_s"), 30).toDouble(&ok);
-    return ok && segundos > 0 ? int(segundos * 1000) : 30000;
+    return timeoutSetting(QStringLiteral("integracoes/tempo_limite_s"), kTempoLimiteChamadaPadraoMs, 1000);
 }
 
 QString arquivoCaChamadas() { return setting(QStringLiteral("integracoes/arquivo_ca")).toString().trimmed(); }

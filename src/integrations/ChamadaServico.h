@@ -48,6 +48,7 @@ struct ChamadaServico {
 
 // The settings of the calls: "integracoes/tempo_limite_s" (the whole call, 30 s by default) and
 // "integracoes/arquivo_ca" (a PEM file of trusted authorities; the system's when empty).
+inline constexpr int kTempoLimiteChamadaPadraoMs = 30 * 1000;
 int tempoLimiteChamadaMs();
 QString arquivoCaChamadas();
 

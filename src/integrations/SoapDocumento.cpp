@@ -261,8 +261,8 @@ QString acaoSoap(const QString& padrao, const QString& operacao)
 
 void tempoSoapConfigurado(ServicoSoapDocumento& servico, const QString& grupo)
 {
-    servico.tempoConexaoMs = setting(grupo + QStringLiteral("/tempo_conexao_ms"), servico.tempoConexaoMs).toInt();
-    servico.tempoMaximoMs = setting(grupo + QStringLiteral("/tempo_maximo_ms"), servico.tempoMaximoMs).toInt();
+    servico.tempoConexaoMs = timeoutSetting(grupo + QStringLiteral("/tempo_conexao_ms"), servico.tempoConexaoMs);
+    servico.tempoMaximoMs = timeoutSetting(grupo + QStringLiteral("/tempo_maximo_ms"), servico.tempoMaximoMs);
 }
 
 QString corpoSoapDocumento(const ServicoSoapDocumento& servico, const QString& operacao, const std::vector<ParteSoap>& partes)

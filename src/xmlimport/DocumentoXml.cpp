@@ -15,12 +15,6 @@ namespace kavro::xmlimport {
 
 namespace {
 
-const char* semPrefixoDoc(const char* nome)
-{
-    const char* doisPontos = std::strchr(nome, ':');
-    return doisPontos ? doisPontos + 1 : nome;
-}
-
 // The element's name without its prefix equals localName (tamanho characters). A text node's name is
 // empty, so it never matches.
 bool nomeLocalIgual(const pugi::xml_node& n, const char* localName, size_t tamanho)
@@ -44,21 +38,65 @@ QString comChave(const QString& texto, const QString& chave) { return texto + QS
 // The status codes of an authorised use (100) and of one authorised late (150).
 bool situacaoAutorizada(const QString& cStat) { return cStat == QLatin1String("100") || cStat == QLatin1String("150"); }
 
-// A cancellation event (110111) carried with the document: its reply (the cStat beside tpEvento in
-// retEvento/infEvento) registered by the authority (135, or 155 out of time), or the event itself,
-// which is taken as registered.
-bool trazCancelamento(const pugi::xml_node& raiz)
-{
+const char* const kEspacoNFe = "http://www.portalfiscal.inf.br/nfe";
+const char* const kEspacoCTe = "http://www.portalfiscal.inf.br/cte";
+// The signature's elements keep the namespace of XML signatures.
+const char* const kEspacoAssinatura = "http://www.w3.org/2000/09/xmldsig#";
+
+// One walk of the whole document (pugixml's traversal, a loop inside the library) for what
+// verificaDocumento looks for in every element:
+// - the first element (the root included) whose name is in a namespace other than the document's and
+//   the signature's; an unprefixed name changes namespace only where a default is declared, so only
+//   those elements and the prefixed ones are looked at;
+// - a cancellation event (110111) carried with the document: its reply (the cStat beside tpEvento in
+//   retEvento/infEvento) registered by the authority (135, or 155 out of time), or the event itself,
+//   which is taken as registered.
+struct ElementosDocumento : pugi::xml_tree_walker {
+    const char* espaco = nullptr;
+    pugi::xml_node foraDoEspaco;
     bool cancelado = false;
-    percorreElementos(raiz, [&](const pugi::xml_node& n) {
-        if (std::strcmp(semPrefixoDoc(n.name()), "tpEvento") != 0 || xml::text(n).trimmed() != QLatin1String("110111"))
+
+    bool aceito(const char* uri) const { return std::strcmp(uri, espaco) == 0 || std::strcmp(uri, kEspacoAssinatura) == 0; }
+    bool for_each(pugi::xml_node& n) override
+    {
+        const char* nome = n.name();
+        if (!*nome)
             return true;
-        const pugi::xml_node cStat = xml::child(n.parent(), "cStat");
-        const QString situacao = cStat ? xml::text(cStat).trimmed() : QString();
-        cancelado = !cStat || situacao == QLatin1String("135") || situacao == QLatin1String("155");
-        return !cancelado;
-    });
-    return cancelado;
+        const char* local = nome;
+        for (const char* p = nome; *p; ++p)
+            if (*p == ':')
+                local = p + 1;
+        bool aceita = true;
+        if (local != nome)
+            aceita = aceito(xml::namespaceUri(n).toUtf8().constData());
+        else
+            for (pugi::xml_attribute a = n.first_attribute(); a && aceita; a = a.next_attribute())
+                if (std::strcmp(a.name(), "xmlns") == 0)
+                    aceita = aceito(a.value());
+        if (!aceita) {
+            foraDoEspaco = n;
+            return false;
+        }
+        if (!cancelado && std::strcmp(local, "tpEvento") == 0 && xml::text(n).trimmed() == QLatin1String("110111")) {
+            const pugi::xml_node cStat = xml::child(n.parent(), "cStat");
+            const QString situacao = cStat ? xml::text(cStat).trimmed() : QString();
+            cancelado = !cStat || situacao == QLatin1String("135") || situacao == QLatin1String("155");
+        }
+        return true;
+    }
+};
+
+ElementosDocumento percorreDocumento(const pugi::xml_node& raiz, const char* espaco)
+{
+    ElementosDocumento walker;
+    walker.espaco = espaco;
+    if (!walker.aceito(xml::namespaceUri(raiz).toUtf8().constData())) {
+        walker.foraDoEspaco = raiz;
+        return walker;
+    }
+    pugi::xml_node r = raiz;
+    r.traverse(walker);
+    return walker;
 }
 
 } // namespace
@@ -279,6 +317,19 @@ DocumentoXml leDocumento(const QString& texto, const QString& especie)
     return d;
 }
 
+namespace {
+
+QString mensagemEspaco(const DocumentoXml& d, const pugi::xml_node& n, const char* espaco)
+{
+    const QString uri = xml::namespaceUri(n);
+    return QStringLiteral("O XML informado não é %1: o elemento \"%2\" está %3, e não no espaço de nomes %4 (\"%5\").")
+        .arg(d.cte ? QStringLiteral("um CT-e autorizado") : QStringLiteral("uma NF-e autorizada"), QString::fromUtf8(n.name()),
+             uri.isEmpty() ? QStringLiteral("sem espaço de nomes") : QStringLiteral("no espaço de nomes \"%1\"").arg(uri),
+             d.cte ? QStringLiteral("do CT-e") : QStringLiteral("da NF-e"), QLatin1String(espaco));
+}
+
+} // namespace
+
 void verificaDocumento(const DocumentoXml& d, const QString& chaveEsperada)
 {
     const QString raiz = xml::localName(d.raiz);
@@ -292,6 +343,15 @@ void verificaDocumento(const DocumentoXml& d, const QString& chaveEsperada)
     }
     if (!d.inf)
         throw Error(QStringLiteral("XML incompleto: falta o elemento \"%1\".").arg(d.cte ? QStringLiteral("CTe/infCte") : QStringLiteral("NFe/infNFe")));
+    // The layout's names are those of its own namespace: a document of another reads alike by its
+    // local names, but is not the fiscal document.
+    const char* espaco = d.cte ? kEspacoCTe : kEspacoNFe;
+    for (const pugi::xml_node& n : {d.raiz, d.documento, d.inf, d.protocolo.parent(), d.protocolo})
+        if (n && xml::namespaceUri(n) != QLatin1String(espaco))
+            throw Error(mensagemEspaco(d, n, espaco));
+    const ElementosDocumento elementos = percorreDocumento(d.raiz, espaco);
+    if (elementos.foraDoEspaco)
+        throw Error(mensagemEspaco(d, elementos.foraDoEspaco, espaco));
     if (!d.protocolo)
         throw Error(comChave(QStringLiteral("Documento não autorizado na SEFAZ: o XML não traz um protocolo de autorização válido."), chave));
     const QString situacao = textoEm(d.protocolo, "cStat").trimmed();
@@ -303,7 +363,7 @@ void verificaDocumento(const DocumentoXml& d, const QString& chaveEsperada)
     if (chaveProtocolo != chave)
         throw Error(comChave(QStringLiteral("Documento não autorizado na SEFAZ: o protocolo de autorização é de outra chave (%1).").arg(chaveProtocolo),
                              chave));
-    if (trazCancelamento(d.raiz))
+    if (elementos.cancelado)
         throw Error(comChave(QStringLiteral("Documento cancelado na SEFAZ: o XML traz o evento de cancelamento."), chave));
     const QString mensagemChave = core::validaChaveAcesso(chave, 0, QString(), QString(), 0, 0, 0, QDate()).trimmed();
     if (!mensagemChave.isEmpty())

@@ -6,7 +6,9 @@
 #include "core/U_Utilitarios_Numeros.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/FollowUps.h"
 #include "platform/db/Query.h"
+#include "platform/db/TableLock.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 #include "xmlimport/CategoriaImportacao.h"
@@ -191,6 +193,9 @@ QString mensagemFalhaGravacao()
 {
     try {
         throw;
+    } catch (const ChaveDocumentoOcupada& ocupada) {
+        // the unit is rolled back by now: what the other session committed can be read
+        return ocupada.motivoAposDesfazer();
     } catch (const Error& erro) {
         return erro.message();
     } catch (const Abort&) {
@@ -241,24 +246,19 @@ void GravacaoImportacao::grava()
     conclui();
 }
 
-QString GravacaoImportacao::mensagemGravadaMas(const QString& etapa, const QString& motivo) const
+db::FollowUps GravacaoImportacao::seguimentos() const
 {
-    return QStringLiteral("A nota de entrada do documento %1 foi gravada (sequencial %2), mas a etapa \"%3\" não foi executada: %4")
-        .arg(motor_.estado.NumeroNota, QString::number(qint64(novaChave)), etapa, motivo);
+    return db::FollowUps(QStringLiteral("A nota de entrada do documento %1 foi gravada (sequencial %2)")
+                             .arg(motor_.estado.NumeroNota, QString::number(qint64(novaChave))));
 }
 
 void GravacaoImportacao::etapaAposGravacao(const char* nome, const char* descricao, const std::function<void()>& etapa)
 {
-    try {
+    seguimentos().run(QString::fromUtf8(descricao), [&] {
         if (observa)
             observa(QLatin1String(nome), 0);
         etapa();
-    } catch (const Abort&) {
-        // A refusal that showed its own box.
-        throw Error(mensagemGravadaMas(QString::fromUtf8(descricao), QStringLiteral("a etapa foi interrompida.")));
-    } catch (...) {
-        throw Error(mensagemGravadaMas(QString::fromUtf8(descricao), mensagemFalhaGravacao()));
-    }
+    });
 }
 
 void GravacaoImportacao::executaPasso(const char* nome, void (GravacaoImportacao::*passo)())
@@ -488,9 +488,11 @@ void GravacaoImportacao::recusaEntidadeInativa()
     throw ParadaGravacao(texto);
 }
 
-void recusaChaveJaImportada(double codigoEmpresa, const QString& chave)
+void recusaChaveJaImportada(double codigoEmpresa, const QString& chave) { recusaChaveJaImportada(baseGravacao(), codigoEmpresa, chave); }
+
+void recusaChaveJaImportada(const db::Database& base, double codigoEmpresa, const QString& chave)
 {
-    db::Query q(baseGravacao());
+    db::Query q(base);
     q.sql() << "SELECT NOTA_ENTRADA, DATA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA"
             << " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE_ACESSO";
     q.paramByName("CODIGO_EMPRESA").setAsFloat(codigoEmpresa);
@@ -502,13 +504,54 @@ void recusaChaveJaImportada(double codigoEmpresa, const QString& chave)
                     + q.fieldByName(QStringLiteral("DATA_ENTRADA")).asDate().toString(QStringLiteral("dd/MM/yyyy")));
 }
 
+void travaChaveDocumento(double codigoEmpresa, const QString& chave) { travaChaveDocumento(baseGravacao(), codigoEmpresa, chave); }
+
+void travaChaveDocumento(const db::Database& base, double codigoEmpresa, const QString& chave)
+{
+    if (chave.trimmed().isEmpty())
+        return;
+    try {
+        db::lockNameExclusive(base, QStringLiteral("KAVRO_MAT.NOTA_ENTRADA %1 %2").arg(qint64(codigoEmpresa)).arg(chave));
+    } catch (const db::TableLockTimeout&) {
+        throw ChaveDocumentoOcupada(base, codigoEmpresa, chave);
+    }
+    recusaChaveJaImportada(base, codigoEmpresa, chave);
+}
+
+ChaveDocumentoOcupada::ChaveDocumentoOcupada(const db::Database& base, double codigoEmpresa, const QString& chave)
+    : Error((base.backend() == db::Backend::SQLite ? QStringLiteral("Outra sessão está gravando no banco de dados: o documento de chave de acesso %1 não pôde ser importado "
+                                         "agora. Tente de novo quando ela terminar.")
+                        : QStringLiteral("Outra sessão está importando o documento de chave de acesso %1. Tente de novo quando ela terminar."))
+                .arg(chave)),
+      base_(std::make_shared<const db::Database>(base)),
+      codigoEmpresa_(codigoEmpresa),
+      chave_(chave)
+{
+}
+
+ChaveDocumentoOcupada::~ChaveDocumentoOcupada() = default;
+
+QString ChaveDocumentoOcupada::motivoAposDesfazer() const
+{
+    try {
+        recusaChaveJaImportada(*base_, codigoEmpresa_, chave_);
+    } catch (const Error& recusa) {
+        return recusa.message();
+    }
+    return message();
+}
+
 void GravacaoImportacao::verificaChaveRepetida()
 {
     // A second invoice of the same key would be booked twice (the form stays open after a failed
-    // completion): refused inside the unit, whoever made the first one.
+    // completion, another clerk may be importing the same document): refused inside the unit,
+    // whoever made the first one.
     QString chave = motor_.estado.ChaveAcessoNFe;
     chave.remove(QStringLiteral("NFe"));
     recusaChaveJaImportada(motor_.contexto.CodigoEmpresa, chave);
+    if (observa)
+        observa(QStringLiteral("travaChave"), 0);
+    travaChaveDocumento(motor_.contexto.CodigoEmpresa, chave);
 }
 
 

@@ -9,13 +9,18 @@
 // one is: the caller's work is never committed or rolled back here. Any failure inside it rolls the
 // whole unit back, puts the working tables back as they were before the run and raises
 // "Erro ao importar nota " + number + " - " + the failure's message.
+#include "platform/core/Exceptions.h"
+#include "platform/db/FollowUps.h"
+
 #include <QDate>
 #include <QHash>
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 namespace kavro::db {
+class Database;
 class Query;
 }
 namespace kavro::inbound {
@@ -29,6 +34,31 @@ class MotorImportacaoXml;
 // "Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema", the document and
 // its entry date.
 void recusaChaveJaImportada(double codigoEmpresa, const QString& chave);
+void recusaChaveJaImportada(const db::Database& base, double codigoEmpresa, const QString& chave);
+
+// The company's key held, until the caller's unit of work ends, against every other import of it;
+// then checked again (recusaChaveJaImportada) on what the other sessions committed, so that one
+// document makes one invoice however two clerks' saves interleave. Raises ChaveDocumentoOcupada when
+// the hold cannot be had: another session's import of it outlasted the wait, or, on SQLite, this
+// unit read before another session's commit. An empty key holds nothing.
+void travaChaveDocumento(double codigoEmpresa, const QString& chave);
+void travaChaveDocumento(const db::Database& base, double codigoEmpresa, const QString& chave);
+
+class ChaveDocumentoOcupada : public Error {
+public:
+    // On SQLite, which has one writer at a time, any other session's writing may be what held it.
+    ChaveDocumentoOcupada(const db::Database& base, double codigoEmpresa, const QString& chave);
+    ~ChaveDocumentoOcupada() override;
+    // Once the caller's unit is rolled back: the refusal of the invoice the other session committed
+    // meanwhile, else this error's own text ("Outra sessão está importando ...", or on SQLite
+    // "Outra sessão está gravando no banco de dados ...").
+    QString motivoAposDesfazer() const;
+
+private:
+    std::shared_ptr<const db::Database> base_;
+    double codigoEmpresa_;
+    QString chave_;
+};
 
 // "Agrupar Qtde*" ticked on the item table's current row.
 bool itemAgrupado(kavro::db::Query& itens);
@@ -45,7 +75,8 @@ public:
     // The new invoice's key, 0 until the header is drawn.
     double novaChave = 0;
     // Called before each step of the unit with its name ("cabecalho", "boletins", "itens", ...) and 0,
-    // and before each item's insert with "item" and its number from 1 (an observation point).
+    // before the hold on the document's key with "travaChave" (after its first check), and before
+    // each item's insert with "item" and its number from 1 (an observation point).
     std::function<void(const QString& passo, int item)> observa;
     // True once the unit is committed: the invoice exists, and the form must not save it again.
     bool notaGravada = false;
@@ -58,7 +89,7 @@ public:
     // message and aborts silently; a failure inside the unit raises kavro::Error with the wrapped
     // message. After the commit the invoice stays: a failing step (a refused confirmation after its
     // own box) raises the message that the invoice was saved, its number and the step that did not
-    // run (mensagemGravadaMas).
+    // run (db::FollowUps).
     void grava();
     // Checks 1 to 11, before anything is written.
     void verificacoesPrevias();
@@ -131,7 +162,8 @@ private:
     // A step after the commit: its observation point, then the step; any failure becomes the
     // message that the invoice is saved and this step did not run.
     void etapaAposGravacao(const char* nome, const char* descricao, const std::function<void()>& etapa);
-    QString mensagemGravadaMas(const QString& etapa, const QString& motivo) const;
+    // The steps after the commit, saying that the invoice is saved, its number and key.
+    db::FollowUps seguimentos() const;
     void gravaItem(int numero);
     void gravaDePara(const char* tabela, const char* sequencia, const char* chave, const char* de, const char* para,
                      const QString& codigoDe, const QString& codigoPara);

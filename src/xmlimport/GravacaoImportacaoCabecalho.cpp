@@ -8,6 +8,7 @@
 #include "xmlimport/ApoioRegrasItens.h"
 #include "xmlimport/CategoriaImportacao.h"
 #include "xmlimport/MotorImportacaoXml.h"
+#include "xmlimport/ValoresGravacao.h"
 
 namespace kavro::xmlimport {
 
@@ -162,7 +163,7 @@ void GravacaoImportacao::gravaCabecalho()
         q.paramByName("ID_MODALIDADE_TRANSPORTE").setAsFloat(e.vIdModalidadeTransporte);
     else
         nuloCabecalho(q, "ID_MODALIDADE_TRANSPORTE", db::FieldType::Float);
-    q.execSql();
+    executaValoresConferidos(q, QStringLiteral("da nota"));
 }
 
 void GravacaoImportacao::gravaOrdensAnimais()

@@ -11,6 +11,7 @@
 #include "inbound/nota/ImportacaoLoteCte.h"
 #include "inbound/workspace/IAreaTrabalhoNota.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/FollowUps.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
@@ -64,6 +65,9 @@ void GravacaoImportacao::conclui()
         // A refused closing leaves the invoice as the routine left it: an inconsistency, not a failure.
         try {
             editor.b_conferir_notaClick(nullptr);
+        } catch (const db::FollowUpError&) {
+            // the close committed, a step after it did not run: its message says which
+            throw;
         } catch (...) {
             vImportadoComInconsistencia = true;
         }

@@ -16,6 +16,7 @@
 #include "xmlimport/MapeamentoDePara.h"
 #include "xmlimport/MotorImportacaoXml.h"
 #include "xmlimport/PesquisaImportacao.h"
+#include "xmlimport/ValoresGravacao.h"
 
 #include <QHash>
 
@@ -78,8 +79,8 @@ void GravacaoImportacao::gravaMaterialFornecedor()
     const double fornecedor = motor_.estado.codFornec;
     for (itens.first(); !itens.eof(); itens.next()) {
         const QString de = textoGravacao(itens, "ProdutoDe");
-        const QString digitos = core::somenteNumeros(de);
-        if (digitos.isEmpty())
+        // A code without a digit is not remembered.
+        if (core::somenteNumeros(de).isEmpty())
             continue;
         const QVariant material = dbpackages::SO_NUMERO(textoGravacao(itens, "ProdutoPara"));
         const double codigoMaterial = material.isNull() ? 0 : material.toString().toDouble();
@@ -95,14 +96,15 @@ void GravacaoImportacao::gravaMaterialFornecedor()
             const QString atual = busca.fieldByName(QStringLiteral("CODIGO_MATERIAL_FORNECEDOR")).asString();
             if (atual == de)
                 continue;
-            // The first row takes the supplier's code, unless another row already carries it.
+            // The first row takes the supplier's code as the document writes it (the mapping finds the
+            // material by that text), unless another row already carries it.
             db::Query altera(baseItensGravacao());
             altera.sql() << "UPDATE KAVRO_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = :NOVO"
                          << " WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR AND CODIGO_MATERIAL = :CODIGO_MATERIAL"
                          << "   AND CODIGO_MATERIAL_FORNECEDOR = :ATUAL"
                          << "   AND NOT EXISTS (SELECT 1 FROM KAVRO_MAT.MATERIAL_FORNECEDOR O WHERE O.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"
                          << "                   AND O.CODIGO_MATERIAL = :CODIGO_MATERIAL AND O.CODIGO_MATERIAL_FORNECEDOR = :NOVO)";
-            altera.paramByName("NOVO").setAsString(digitos);
+            altera.paramByName("NOVO").setAsString(de);
             altera.paramByName("CODIGO_FORNECEDOR").setAsFloat(fornecedor);
             altera.paramByName("CODIGO_MATERIAL").setAsFloat(codigoMaterial);
             altera.paramByName("ATUAL").setAsString(atual);
@@ -118,7 +120,7 @@ void GravacaoImportacao::gravaMaterialFornecedor()
         insere.paramByName("CODIGO_FORNECEDOR").setAsFloat(fornecedor);
         insere.paramByName("CODIGO_MATERIAL").setAsFloat(apoioitens::numeroItem(textoGravacao(itens, "ProdutoPara")));
         insere.paramByName("DESCRICAO").setAsString(textoGravacao(itens, "DescricaoProdutoPara"));
-        insere.paramByName("CODIGO_MATERIAL_FORNECEDOR").setAsString(digitos);
+        insere.paramByName("CODIGO_MATERIAL_FORNECEDOR").setAsString(de);
         insere.execSql();
     }
 }
@@ -137,6 +139,7 @@ void GravacaoImportacao::agregaItens()
     const bool exigeQuantidade =
         !categoriaLida || ((naDevolucao || categoriaLida->devolucao == 0) && categoriaLida->nota_complemento == 0);
     const bool automatico = e.vImpostoEntradaAutomatico;
+    confereValoresItens(itens);
     itens.sortOnFields(QStringLiteral("ProdutoPara;AgruparMaterial"));
     agregados.close();
     agregados.open();
@@ -301,7 +304,7 @@ void GravacaoImportacao::gravaConversoesDePara()
             db::Param& fator = grava.paramByName("FATOR");
             fator.setDataType(db::FieldType::Float);
             fator.setValue(valorGravacao(itens, "FatorConversao"));
-            grava.execSql();
+            executaValoresConferidos(grava, QStringLiteral("da conversão de %1 do material %2").arg(unidade, QString::number(material, 'f', 0)));
         }
         if (itemAgrupado(itens))
             continue;
@@ -601,7 +604,7 @@ void GravacaoImportacao::gravaItem(int numero)
 
     if (observa)
         observa(QStringLiteral("item"), numero);
-    q.execSql();
+    executaValoresConferidos(q, QStringLiteral("do item %1 (material %2)").arg(numero).arg(QString::number(material, 'f', 0)));
     if (cte())
         gravaParametrosCte(q);
 }
@@ -649,7 +652,7 @@ void GravacaoImportacao::gravaObjetosCusto()
             q.paramByName("CODIGO_OBJETO_CUSTO").setAsFloat(apoioitens::numeroItem(objeto));
         q.paramByName("CODIGO_EMPENHO").setValue(valorGravacao(distribuicao, "CodigoContaContabil"));
         q.paramByName("VALOR").setAsFloat(numeroGravacao(distribuicao, "Valor"));
-        q.execSql();
+        executaValoresConferidos(q, QStringLiteral("do material %1").arg(QString::number(material, 'f', 0)));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/db/Query.h"
 #include "xmlimport/CategoriaImportacao.h"
 #include "xmlimport/MotorImportacaoXml.h"
+#include "xmlimport/ValoresGravacao.h"
 
 #include <algorithm>
 #include <numeric>
@@ -143,7 +144,7 @@ void GravacaoImportacao::gravaTitulos()
             insere.paramByName("CODIGO_EMPRESA").setAsFloat(motor_.contexto.CodigoEmpresa);
             insere.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(novaChave);
             insere.paramByName("CODIGO_EMPRESA_LOCAL").setAsFloat(empresaCobranca);
-            insere.execSql();
+            executaValoresConferidos(insere, QStringLiteral("do título %1").arg(posicao));
         }
 
         // d. the title's cost, and its approval outside the user's edits

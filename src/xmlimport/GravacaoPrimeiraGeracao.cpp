@@ -7,7 +7,6 @@
 #include "core/U_KAVRO_Verificacoes.h"
 #include "core/U_Utilitarios_Numeros.h"
 #include "dbpackages/PKG_TRIBUTACAO_ENTRADA.h"
-#include "dbpackages/SO_NUMERO.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -16,6 +15,7 @@
 #include "xmlimport/CategoriaImportacao.h"
 #include "xmlimport/GravacaoImportacao.h"
 #include "xmlimport/MotorImportacaoXml.h"
+#include "xmlimport/ValoresGravacao.h"
 
 namespace kavro::xmlimport {
 
@@ -139,6 +139,11 @@ void GravacaoPrimeiraGeracao::grava()
         if (g_.observa)
             g_.observa(QStringLiteral("commit"), 0);
         unidade.commit();
+    } catch (const ChaveDocumentoOcupada& ocupada) {
+        copia.restaura();
+        g_.novaChave = 0;
+        // rolled back: the invoice another session committed meanwhile can be read
+        throw Error(ocupada.motivoAposDesfazer());
     } catch (...) {
         // 18: rolled back, the failure passed on as it came.
         copia.restaura();
@@ -162,6 +167,9 @@ void GravacaoPrimeiraGeracao::passos()
     e.vIdModalidadeTransporte = 0;
     e.contrato_despesa = 0;
     g_.codigoCliente_ = codigoCliente_;
+    // One invoice per document, also when two clerks import it at once.
+    passo("chaveRepetida");
+    g_.verificaChaveRepetida();
     passo("cabecalho");
     g_.gravaCabecalho();
     motor_.itens().verificaOrdemCompraDireta();
@@ -208,9 +216,8 @@ void GravacaoPrimeiraGeracao::gravaMaterialFornecedor()
             db::Query altera(basePrimeiraGeracao());
             altera.sql() << "UPDATE KAVRO_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = :CODIGO_MATERIAL_FORNECEDOR"
                          << " WHERE SEQUENCIAL_MATERIAL_FORNECEDOR = :SEQUENCIAL_MATERIAL_FORNECEDOR";
-            // Its digits; a code without any is stored as read (never emptied).
-            const QString digitos = db::convert::toString(dbpackages::SO_NUMERO(de));
-            altera.paramByName("CODIGO_MATERIAL_FORNECEDOR").setAsString(digitos.isEmpty() ? de : digitos);
+            // The code as the document writes it: the mapping finds the material by that text.
+            altera.paramByName("CODIGO_MATERIAL_FORNECEDOR").setAsString(de);
             altera.paramByName("SEQUENCIAL_MATERIAL_FORNECEDOR").setAsFloat(busca.fieldByName(QStringLiteral("SEQUENCIAL_MATERIAL_FORNECEDOR")).asFloat());
             altera.execSql();
             continue;
@@ -236,6 +243,7 @@ void GravacaoPrimeiraGeracao::agregaItens()
     db::MemDataset& agregados = motor_.tabelas.RxMemoryDataAux;
     const auto& categoria = motor_.categoria().q_CategoriaEntrada();
     const bool complemento = categoria && categoria->nota_complemento != 0;
+    confereValoresItens(itens);
     agregados.close();
     agregados.open();
     static const char* const kSomas[] = {"ProdutoValor",  "ProdutoQtde",  "QuantidadeConvertida", "BaseCalculoIcmsST", "ValorIcmsST",

@@ -10,6 +10,7 @@
 #include "xmlimport/DistribuicaoCustoImportacao.h"
 #include "xmlimport/GravacaoImportacao.h"
 #include "xmlimport/MotorImportacaoXml.h"
+#include "xmlimport/ValoresGravacao.h"
 
 #include <QStringList>
 
@@ -234,7 +235,7 @@ void GravacaoPrimeiraGeracao::gravaItem(int numero)
     f("LIBERADO", 1);
     if (g_.observa)
         g_.observa(QStringLiteral("item"), numero);
-    q.execSql();
+    executaValoresConferidos(q, QStringLiteral("do item %1 (material %2)").arg(numero).arg(textoItemPrimeira(a, "ProdutoPara")));
     if (cte())
         g_.gravaParametrosCte(q);
     if (numeroItemPrimeira(a, "AplicacaoDireta") == 1) {
@@ -275,7 +276,7 @@ void GravacaoPrimeiraGeracao::gravaObjetosCusto(double chaveItem)
         empenho.setDataType(db::FieldType::Float);
         empenho.setValue(p.empenho);
         q.paramByName("VALOR").setAsFloat(p.rateio * total);
-        q.execSql();
+        executaValoresConferidos(q, QStringLiteral("do material %1").arg(QString::number(p.material, 'f', 0)));
     }
 }
 

@@ -75,10 +75,14 @@ void MotorImportacaoXml::verificaEmpresaDocumento() const
     parametros.sql() << "SELECT IDENTIFICACAO_AMBIENTE_NFE FROM KAVRO_NFE.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA";
     parametros.paramByName("CODIGO_EMPRESA").setAsFloat(contexto.CodigoEmpresa);
     parametros.open();
-    const bool producao = !parametros.eof() && parametros.fieldByName(QStringLiteral("IDENTIFICACAO_AMBIENTE_NFE")).asInteger() == 1;
-    if (producao && textoEm(d.inf, "ide/tpAmb").trimmed() == QLatin1String("2"))
+    // A document without fiscal value is booked only by a company known to work in homologation.
+    int ambienteEmpresa = 0;
+    if (!parametros.eof() && !parametros.fieldByName(QStringLiteral("IDENTIFICACAO_AMBIENTE_NFE")).isNull())
+        ambienteEmpresa = parametros.fieldByName(QStringLiteral("IDENTIFICACAO_AMBIENTE_NFE")).asInteger();
+    if (ambienteEmpresa != 2 && textoEm(d.inf, "ide/tpAmb").trimmed() == QLatin1String("2"))
         throw Error(QStringLiteral("Documento emitido em ambiente de homologação - SEM VALOR FISCAL: não pode ser lançado numa empresa cujo ambiente "
-                                   "da NF-e é produção.")
+                                   "da NF-e %1.")
+                        .arg(ambienteEmpresa == 1 ? QStringLiteral("é produção") : QStringLiteral("não é homologação nos parâmetros da NF-e"))
                     + chave);
     db::Query empresa(QStringLiteral("Data_Base"));
     empresa.sql() << "SELECT CGC FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA";

@@ -190,8 +190,8 @@ public:
     // shows "Entidade não cadastrada" and aborts silently.
     void CarregaDadosNotaFiscal();
     // Refuses (kavro::Error) a document the company cannot book: issued in homologation when the
-    // company's own NF-e environment is production, or addressed to another party (an NF-e's
-    // recipient, a CT-e's payer).
+    // company's own NF-e environment is not homologation (production, or no environment in its
+    // parameters), or addressed to another party (an NF-e's recipient, a CT-e's payer).
     void verificaEmpresaDocumento() const;
     double somaTitulosAdiantamento();
 

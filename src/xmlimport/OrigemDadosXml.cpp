@@ -1,5 +1,5 @@
 #include "xmlimport/OrigemDadosXml.h"
-#include "core/LimiteArquivoXml.h"
+#include "core/ArquivoXmlFornecedor.h"
 #include "xmlimport/ValoresDocumento.h"
 
 #include "xmlimport/IImportacaoXml.h"
@@ -166,8 +166,8 @@ std::optional<ArquivoCTePasta> procuraCTeNaPasta(const QString& pasta, const QSt
             continue;
         if (!QDir().mkpath(pastaBackup))
             throw Error(QStringLiteral("Não foi possível criar a pasta de backup \"%1\".").arg(pastaBackup));
-        core::verificaTamanhoArquivoXml(f.fileName(), f.size());
-        achado = ArquivoCTePasta{pasta, pastaBackup, nome, QString::fromUtf8(f.readAll())};
+        f.close();
+        achado = ArquivoCTePasta{pasta, pastaBackup, nome, core::leArquivoXmlFornecedor(dir.filePath(nome))};
     }
     return achado;
 }
@@ -180,7 +180,8 @@ void moveCTeParaBackup(const ArquivoCTePasta& arquivo)
     // The backup replaces a file of that name only once it is written whole; the supplier's file goes
     // only then.
     QSaveFile backup(QDir(arquivo.pastaBackup).filePath(arquivo.nome));
-    const QByteArray conteudo = arquivo.texto.toUtf8();
+    // The supplier's bytes as they came, in the encoding the document declares.
+    const QByteArray conteudo = core::bytesDocumentoXml(arquivo.texto);
     if (!backup.open(QIODevice::WriteOnly) || backup.write(conteudo) != conteudo.size() || !backup.commit())
         throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\" na pasta de backup \"%2\"; o arquivo original foi mantido.")
                         .arg(arquivo.nome, arquivo.pastaBackup));

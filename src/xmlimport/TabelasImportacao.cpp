@@ -31,7 +31,7 @@ struct CampoItem {
 };
 
 const CampoItem kCamposItem[] = {
-    {{"ProdutoDe", kTexto, 20, nullptr}, false},
+    {{"ProdutoDe", kTexto, 60, nullptr}, false},
     {{"ProdutoPara", kTexto, 20, nullptr}, false},
     {{"ProdutoDescricao", kTexto, 40, nullptr}, false},
     {{"ProdutoQtde", kReal, 0, "#,###,##0.00"}, false},

@@ -1,5 +1,5 @@
 #include "xmlimport/U_Dados_XML_Novo.h"
-#include "core/LimiteArquivoXml.h"
+#include "core/ArquivoXmlFornecedor.h"
 #include "xmlimport/ValoresDocumento.h"
 
 #include "framework/widgets/FormFactory.h"
@@ -13,7 +13,6 @@
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos.h"
 
 #include <QAction>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,7 +21,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
-#include <QSettings>
 #include <QToolButton>
 
 namespace kavro::xmlimport {
@@ -31,15 +29,6 @@ namespace {
 
 const QString kChavePreferencias = QStringLiteral("Software/Quorvane/preferencias/NotaEntradaImportacaoXML");
 const QString kTituloPasta = QStringLiteral("Selecione uma pasta");
-
-QString leArquivoTexto(const QString& caminho)
-{
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(caminho));
-    core::verificaTamanhoArquivoXml(caminho, f.size());
-    return QString::fromUtf8(f.readAll());
-}
 
 // The key of a document: its infNFe or infCte Id without the prefix.
 QString chaveDoDocumento(const QString& texto)
@@ -217,18 +206,17 @@ FonteCTe TF_Dados_XML_Novo::fonte() const
 
 void TF_Dados_XML_Novo::salvarRegistro(const QString& dir, const QString& campo)
 {
-    QSettings s(settingsFilePath(), QSettings::IniFormat);
-    s.setValue(kChavePreferencias + QLatin1Char('/') + campo, dir);
-    s.sync();
-    if (s.status() != QSettings::NoError)
+    try {
+        setSetting(kChavePreferencias + QLatin1Char('/') + campo, dir);
+    } catch (const Error&) {
         throw Error(QStringLiteral("Não foi possível gravar a preferência \"%1\".").arg(campo));
+    }
 }
 
 QString TF_Dados_XML_Novo::carregarRegistro(const QString& campo)
 {
     try {
-        QSettings s(settingsFilePath(), QSettings::IniFormat);
-        return s.value(kChavePreferencias + QLatin1Char('/') + campo).toString();
+        return setting(kChavePreferencias + QLatin1Char('/') + campo).toString();
     } catch (...) {
         return QString();
     }
@@ -392,7 +380,7 @@ void TF_Dados_XML_Novo::importaNFe(const core::ConexaoXml& conexao)
     QString texto;
     QString chave = edt_ChaveAcesso->text().trimmed();
     if (vAtivaModoDesenvolvedor) {
-        texto = leArquivoTexto(comExtensaoXml(edt_ChaveAcesso->text()));
+        texto = core::leArquivoXmlFornecedor(comExtensaoXml(edt_ChaveAcesso->text()));
     } else {
         texto = conexao.obtem(enderecoXmlNotaServico(ServerURL, chave, textoCabecalho(conexao, "grupo"), textoCabecalho(conexao, "cnpj")));
     }
@@ -472,7 +460,7 @@ void TF_Dados_XML_Novo::B_ImportaClick(QObject* /*Sender*/)
         confereNFe();
     } else if (fonte() == FonteCTe::Arquivo) {
         try {
-            inicializaDePara(leArquivoTexto(edt_ChaveAcesso->text()), QStringLiteral("CTE"));
+            inicializaDePara(core::leArquivoXmlFornecedor(edt_ChaveAcesso->text()), QStringLiteral("CTE"));
         } catch (const std::exception& e) {
             ui::dialogs().error(QString::fromUtf8(e.what()), QStringLiteral("Erro ao Recuperar XML do Cte! "));
             throw;

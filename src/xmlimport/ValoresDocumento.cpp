@@ -157,14 +157,14 @@ struct FolhasImposto : pugi::xml_tree_walker {
         }
         const pugi::xml_node filho = n.first_child();
         const pugi::xml_node_type tipoFilho = filho.type();
-        // A leaf: no element first; a text before its first element is kept in the element itself.
-        const bool folha = tipoFilho != pugi::node_element || (verifica && *n.value());
         int id = -1;
         if (tributo >= 0 && nivel == 1)
             item->elementosImpostos.push_back({QByteArray(), short(idElementoImposto(Tributo(tributo), nome, 1)), 1});
         else if (tributo >= 0 && nivel == 2)
             id = idElementoImposto(Tributo(tributo), nome, 2);
-        const std::optional<FormatoDecimal> f = verifica && folha ? formatoImposto(nome) : std::nullopt;
+        // Every element named as a value is checked on its text as the readers take it, whatever
+        // comes before or among it (a child element does not make it a group).
+        const std::optional<FormatoDecimal> f = verifica ? formatoImposto(nome) : std::nullopt;
         if (!f && id < 0)
             return true;
         QByteArray valor = textoXml(n, filho, tipoFilho);
@@ -407,6 +407,20 @@ void leProduto(const pugi::xml_node& prod, int posicaoItem, ItemXml& item)
     for (size_t i = 0; i < kQuantosCamposProduto; ++i)
         if (kCamposProduto[i].saida)
             item.campos.*kCamposProduto[i].saida = std::move(textos[i]);
+    // The supplier's code is kept whole, so it may have no more characters than the layout's.
+    const QByteArray& cProd = item.campos.cProd;
+    if (item.recusa.isEmpty() && cProd.size() > kTamanhoCodigoProduto) {
+        // A character is a UTF-8 byte other than a continuation byte.
+        qsizetype caracteres = 0;
+        for (char c : cProd)
+            caracteres += (uchar(c) & 0xC0) != 0x80;
+        if (caracteres > kTamanhoCodigoProduto)
+            item.recusa = QStringLiteral("Valor inválido no XML: grupo \"det/prod\", %1, campo \"cProd\": o código tem %2 caracteres, e o leiaute "
+                                         "permite até %3.")
+                              .arg(textoPosicao("item", posicaoItem))
+                              .arg(caracteres)
+                              .arg(kTamanhoCodigoProduto);
+    }
 }
 
 void verificaNFe(Verificacao& v, const DocumentoXml& d)

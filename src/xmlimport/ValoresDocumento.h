@@ -46,6 +46,8 @@ void verificaValoresDocumento(const DocumentoXml& documento);
 // (nItem, det/prod's values, the leaves of det/imposto), the refusal of the first kept in the item.
 ItemXml leItemXml(const pugi::xml_node& det, int posicao);
 
+// The most characters of the supplier's product code (det/prod/cProd) the layout allows.
+inline constexpr int kTamanhoCodigoProduto = 60;
 // The most items (det) a document of the layout carries.
 inline constexpr int kMaximoItensNFe = 990;
 // The bound of a supplier XML in bytes: the setting importacao_xml/tamanho_maximo_mb, 20 MB when unset.

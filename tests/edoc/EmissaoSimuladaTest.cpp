@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kavro::edoc::simulador {
@@ -199,6 +200,53 @@ TEST_F(Emissao, ContingencyModesRegisterWithoutSending)
         EXPECT_EQ(depois.protNFe.at(0).situacao, "100");
     }
     EXPECT_EQ(registro.envios(Operacao::Envio).back().modoOperacao, "EPEC");
+}
+
+// The simulator has no fiscal value: a component set to production, or a document of production, is
+// refused with the same message and leaves nothing behind (no request recorded, no document, no file).
+TEST_F(Emissao, TheProductionEnvironmentIsRefusedLeavingNothing)
+{
+    const QString k = chave(60);
+    const QString homologado = nfe->AssinarNota(nfe->ConverterLoteParaXml(tx2NFe(k, 60), lkTXTDataSet, QStringLiteral("pl_009o")));
+    registro.limpa();
+    const auto recusa = [&](const char* caso, const std::function<void()>& operacao) {
+        SCOPED_TRACE(caso);
+        try {
+            operacao();
+            ADD_FAILURE() << "a production document reached the simulator";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Simulador: somente ambiente de homologação"));
+        }
+        EXPECT_TRUE(registro.envios().empty());
+        EXPECT_EQ(registro.documento(k), nullptr);
+        EXPECT_TRUE(QDir(pasta.path()).isEmpty());
+    };
+    // a document of production to a component of homologation
+    QString tx2Producao = tx2NFe(k, 60);
+    tx2Producao.replace(QStringLiteral("serie_B07=1\n"), QStringLiteral("serie_B07=1\ntpAmb_B24=1\n"));
+    recusa("TX2 of production", [&] { nfe->ConverterLoteParaXml(tx2Producao, lkTXTDataSet, QStringLiteral("pl_009o")); });
+    QString xmlProducao = homologado;
+    ASSERT_EQ(xmlProducao.count(QStringLiteral("<tpAmb>2</tpAmb>")), 1);
+    xmlProducao.replace(QStringLiteral("<tpAmb>2</tpAmb>"), QStringLiteral("<tpAmb>1</tpAmb>"));
+    recusa("XML of production, signed", [&] { nfe->AssinarNota(xmlProducao); });
+    recusa("XML of production, sent", [&] { nfe->EnviarNF(QStringLiteral("1"), xmlProducao, false); });
+    recusa("CT-e of production", [&] { cte->EnviarCTSincrono(QStringLiteral("<CTe><infCte><ide><tpAmb>1</tpAmb></ide></infCte></CTe>")); });
+
+    // a component set to production: every operation that sends or records
+    for (TspdComponente* c : std::initializer_list<TspdComponente*>{nfe.get(), nfce.get(), cte.get(), mdfe.get()})
+        c->configuracao().Ambiente = akProducao;
+    recusa("conversion", [&] { nfe->ConverterLoteParaXml(tx2NFe(k, 60), lkTXTDataSet, QStringLiteral("pl_009o")); });
+    recusa("signing", [&] { nfe->AssinarNota(homologado); });
+    recusa("NF-e send", [&] { nfe->EnviarNF(QStringLiteral("1"), homologado, false); });
+    recusa("NFC-e send", [&] { nfce->EnviarNF(QStringLiteral("1"), homologado, true); });
+    recusa("NF-e cancellation", [&] { nfe->CancelarNFeEvento(k, QStringLiteral("1"), QStringLiteral("Erro de digitação"), {}, 1, {}, {}); });
+    recusa("voiding", [&] { nfe->InutilizarNF({}, QStringLiteral("24"), kCnpj, QStringLiteral("55"), QStringLiteral("1"), QStringLiteral("5"),
+                                              QStringLiteral("6"), QStringLiteral("Numeração pulada por erro")); });
+    recusa("manifestation", [&] { nfe->EnviarManifestacaoDestinatario(210200, k, kCnpj, {}, {}, 1, {}, QStringLiteral("91")); });
+    recusa("CT-e send", [&] { cte->EnviarCTSincrono(QStringLiteral("<CTe/>")); });
+    recusa("MDF-e closing", [&] { mdfe->EncerrarMDFe(chave(61, "58"), QStringLiteral("1"), {}, {}, {}, {}, {}, {}, {}); });
+    // what only reads stays open
+    EXPECT_NO_THROW(nfe->ConsultarNF(k));
 }
 
 TEST_F(Emissao, NFeAndNFCeCancellation)

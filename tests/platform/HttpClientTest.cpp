@@ -1,6 +1,8 @@
 // One HTTP call: what the server receives (method, headers, Basic authentication, form body) and how
 // a refused connection is reported without the credentials.
 #include "FakeHttpServer.h"
+#include "ServidorMudo.h"
+#include "TemposObservados.h"
 #include "platform/http/HttpClient.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,42 @@
 using namespace kavro;
 
 namespace {
+
+// libcurl reads a time-out of 0 as none: a request without a positive one gets the defaults.
+TEST(HttpClient, ARequestWithoutAPositiveTimeOutGetsTheDefaults)
+{
+    test::ServidorMudo mudo;
+    test::TemposObservados tempos(400);
+    const http::Request padrao;
+    const struct {
+        int conexaoMs, totalMs;
+        int esperadoConexaoMs, esperadoTotalMs;
+    } casos[] = {
+        {0, 0, padrao.connectTimeoutMs, padrao.timeoutMs},
+        {-1, -2147483647 - 1, padrao.connectTimeoutMs, padrao.timeoutMs},
+        {2000, 0, 2000, padrao.timeoutMs},
+        {0, 3000, padrao.connectTimeoutMs, 3000},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.totalMs);
+        tempos.limpa();
+        http::Request req;
+        req.url = mudo.url() + QStringLiteral("/nada");
+        req.connectTimeoutMs = c.conexaoMs;
+        req.timeoutMs = c.totalMs;
+        try {
+            http::send(req);
+            ADD_FAILURE() << "a server that never answers";
+        } catch (const http::HttpError& e) {
+            EXPECT_EQ(e.kind(), http::HttpError::Kind::Timeout) << qPrintable(e.message());
+        }
+        ASSERT_EQ(tempos.vistos().size(), 1u);
+        EXPECT_EQ(tempos.vistos()[0].conexaoMs, c.esperadoConexaoMs);
+        EXPECT_EQ(tempos.vistos()[0].totalMs, c.esperadoTotalMs);
+    }
+    EXPECT_EQ(padrao.connectTimeoutMs, 15000);
+    EXPECT_EQ(padrao.timeoutMs, 120000);
+}
 
 TEST(HttpClient, SendsHeadersCredentialsAndBodyAndReadsTheReply)
 {
@@ -149,9 +187,7 @@ TEST(HttpClient, TransportFailuresSayTheirKind)
 
 TEST(HttpClient, EachTransferFailureIsToldInPortuguese)
 {
-    http::Request req;
-    req.connectTimeoutMs = 4000;
-    req.timeoutMs = 30000;
+    const http::TemposChamada tempos{4000, 30000};
     const struct {
         int codigo;   // libcurl's
         bool conectou;
@@ -169,7 +205,7 @@ TEST(HttpClient, EachTransferFailureIsToldInPortuguese)
         {99, false, "erro de comunicação (código 99)."},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(http::motivoFalhaTransporte(c.codigo, req, c.conectou), QString::fromUtf8(c.texto)) << c.codigo;
+        EXPECT_EQ(http::motivoFalhaTransporte(c.codigo, tempos, c.conectou), QString::fromUtf8(c.texto)) << c.codigo;
 }
 
 TEST(HttpClient, RedirectsAreFollowedOnRequestAndCredentialsStayWithTheirOrigin)

@@ -113,4 +113,55 @@ TEST_P(TableLock, RefusedWithoutATransactionOrWithANameOfAnotherForm)
     EXPECT_THROW(shared.execSql(), SqlTranslationError);
 }
 
+TEST_P(TableLock, ANameIsHeldUntilTheTransactionEndsAndOtherNamesStayFree)
+{
+    const Database other = database().openAnother("outra_sessao_nomes");
+    const QString nome = QStringLiteral("KAVRO_MAT.NOTA_ENTRADA 1 35240311222333000181550010000001231000001235");
+    // A name is a value, never part of the statement's text.
+    const QString estranho = QStringLiteral("x'); SELECT pg_sleep(5); --");
+    {
+        Transaction first(db());
+        lockNameExclusive(db(), nome);
+        // taken again by its own transaction: no wait
+        EXPECT_NO_THROW(lockNameExclusive(db(), nome, 50ms));
+        struct Caso {
+            QString nome;
+            bool livre;
+        };
+        const Caso casos[] = {{nome, false}, {nome + QStringLiteral("0"), true}, {estranho, true}};
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome.toStdString());
+            Transaction second(other);
+            bool livre = true;
+            try {
+                lockNameExclusive(other, c.nome, 100ms);
+            } catch (const TableLockTimeout& e) {
+                livre = false;
+                EXPECT_EQ(e.message(), QStringLiteral("Não foi possível bloquear %1: outra sessão o está gravando. "
+                                                      "Tente de novo quando ela terminar.")
+                                           .arg(c.nome));
+            }
+            // SQLite has one writer: while the first holds a name, every name waits.
+            EXPECT_EQ(livre, c.livre && isPostgres());
+            // the second session's transaction is still usable after the wait
+            Query read(other);
+            read.sql() << "SELECT COUNT(*) N FROM KAVRO_MAT.NOTA_ENTRADA";
+            EXPECT_NO_THROW(read.open());
+            second.rollback();
+        }
+        first.commit();
+    }
+    Transaction second(other);
+    EXPECT_NO_THROW(lockNameExclusive(other, nome, 100ms));
+    second.rollback();
+    Database::close("outra_sessao_nomes");
+}
+
+TEST_P(TableLock, ANameIsRefusedWithoutATransactionOrWhenEmpty)
+{
+    EXPECT_THROW(lockNameExclusive(db(), QStringLiteral("KAVRO_MAT.NOTA_ENTRADA 1 1")), Error);
+    Transaction t(db());
+    EXPECT_THROW(lockNameExclusive(db(), QStringLiteral("  ")), Error);
+}
+
 KAVRO_DB_TEST_SUITE(TableLock);

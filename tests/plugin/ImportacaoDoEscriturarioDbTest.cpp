@@ -6,6 +6,7 @@
 #include "EscriturarioDemoDb.h"
 #include "FakeReclassificacao.h"
 #include "NotaEntradaTestSupport.h"
+#include "PasseioReadme.h"
 #include "SimuladorEscolhido.h"
 #include "core/U_Utilitarios_Digitos.h"
 
@@ -103,15 +104,18 @@ protected:
 // feed at 2,00 = 1.000,00 with ICMS 12 % = 120,00 and IPI 5 % = 50,00; 200 kg of mineral salt at 1,50
 // = 300,00 with ICMS 12 % = 36,00 and IPI 10 % = 30,00. Products 1.300,00, IPI 80,00, total 1.380,00,
 // one duplicata of 1.380,00 due on the day of issue. The demo's automatic entry taxes are on, so the
-// items take category 2's rules: ICMS from MS to SP on the pair of states, where the DIFAL demo's rule
-// (CFOP 2556, situation 000, 12 %) comes before rule 3611 (2101) by its id, and IPI rule 3610 of
-// classification 941 (situation 49 at 0 %): no IPI on the items, no IPI tax line.
+// items take category 2's rules: ICMS from MS to SP by the classification (rules 3620 of the feed's 941
+// and 3621 of the salt's 942: CFOP 2101, situation 000, 12 %), which come before the pair of states'
+// rules (the DIFAL rule of CFOP 2556, rule 3611); IPI by the classification and Boa Vista's entity
+// (rules 3616 and 3617: situation 00 at 5 % and 10 %). The items are the document's: goods 1.000,00
+// and 300,00 (the item's total is its goods: with the automatic taxes the IPI is never added to it)
+// with IPI 50,00 and 30,00, together 1.380,00.
 TEST_P(ImportacaoDoEscriturario, TheDemoSupplierNfeIsImportedFromTheListWholeAndClosed)
 {
     test::FakeReclassificacao webhook;
     const QDate hoje = QDate::currentDate();
     inbound::TF_Nota_Entrada_Novo& f = formMostrado();
-    // the "Importação XML" tab, as the clerk clicks it, and "Localizar"
+    // the "Importação XML" tab, as the clerk clicks it, and "Localiza"
     f.pgPrincipal->setCurrentWidget(f.tsImportacaoXML);
     f.btnLocaliza->click();
     db::Query& lista = f.Q_ImportaXML;
@@ -221,15 +225,22 @@ TEST_P(ImportacaoDoEscriturario, TheDemoSupplierNfeIsImportedFromTheListWholeAnd
                                     " WHERE N.CHAVE_ACESSO_NFE = :chave ORDER BY I.CODIGO_MATERIAL"),
                      chave)
                   .toStdString(),
-              "14002|2556|500|1000|1000|12|120|0|0|0|1000;14003|2556|200|300|300|12|36|0|0|0|300");
-    // the tax lines of ICMS and IPI, one a tax, CFOP and rate: the ICMS line alone
+              "14002|2101|500|1000|1000|12|120|1000|5|50|1000;14003|2101|200|300|300|12|36|300|10|30|300");
+    // the rules that gave them, as the README names them
+    EXPECT_EQ(tabela(QStringLiteral("SELECT I.ID_PARAMETRO_IMP_ENT_ICMS, I.ID_PARAMETRO_IMP_ENT_IPI"
+                                    "  FROM KAVRO_MAT.ITEM_ENTRADA I JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA"
+                                    " WHERE N.CHAVE_ACESSO_NFE = :chave ORDER BY I.CODIGO_MATERIAL"),
+                     chave)
+                  .toStdString(),
+              "3620|3616;3621|3617");
+    // the tax lines of ICMS and IPI, one a tax, CFOP and rate
     EXPECT_EQ(tabela(QStringLiteral("SELECT T.CODIGO_TIPO_IMPOSTO, T.CODIGO_NATUREZA_OPERACAO, T.BASE_CALCULO, T.ALIQUOTA, T.IMPOSTO_CREDITADO"
                                     "  FROM KAVRO_MAT.TRIBUTACAO_ENTRADA T JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA"
                                     " WHERE N.CHAVE_ACESSO_NFE = :chave AND T.CODIGO_TIPO_IMPOSTO IN (1, 2)"
                                     " ORDER BY T.CODIGO_TIPO_IMPOSTO, T.ALIQUOTA"),
                      chave)
                   .toStdString(),
-              "1|2556|1300|12|156")
+              "1|2101|1300|12|156;2|2101|1000|5|50;2|2101|300|10|30")
         << texto.toStdString();
     // the duplicata as the invoice's one payable title
     EXPECT_EQ(tabela(QStringLiteral("SELECT T.VALOR, T.DATA_VENCIMENTO, T.CODIGO_FORNECEDOR FROM KAVRO_FIN.TITULO_PAGAR T"
@@ -244,6 +255,15 @@ TEST_P(ImportacaoDoEscriturario, TheDemoSupplierNfeIsImportedFromTheListWholeAnd
     // the plant's confirmation of the operation was the demo's: no second one
     EXPECT_EQ(tabela(QStringLiteral("SELECT EVENTO, USUARIO FROM KAVRO_NFE.HISTORICO_MANIFESTO WHERE CHAVE_ACESSO = :chave"), chave).toStdString(),
               "1|DEMO");
+
+    // the README's walk states these figures, the steps and the rules above
+    test::readmeDiz(test::passeioReadme(QStringLiteral("A supplier XML to import")),
+                    {"NF-e 7401 of supplier 101", "500 kg × 2,00", "200 kg × 1,50", "ICMS 12 %", "IPI 5 % / 10 %", "total 1.380,00",
+                     "\"Importação XML\"", "\"Localiza\"", "\"Gerar Nota Entrada\"", "\"Não\"", "category 2", "\"Importar\"",
+                     "materials 14002 and 14003", "rules 3620", "3621", "CFOP 2101 at 12 %", "CFOP 2556", "rule 3611", "IPI rules 3616 and 3617",
+                     "situation 00 at 5 % and 10 %", "1.000,00 and 300,00", "ICMS 120,00 and 36,00", "IPI 50,00 and 30,00",
+                     "closed (F)", "title of 1.380,00", "ICMS line of 1.300,00 at 12 %", "IPI lines of 1.000,00 at 5 % and 300,00 at 10 %",
+                     "--componentes-fiscais simulador"});
 }
 
 // Every NF-e XML the demo stores agrees with its key (state, month of issue, issuer, model, series,

@@ -8,11 +8,13 @@
 #include "FakeReclassificacao.h"
 #include "EscriturarioDemoDb.h"
 #include "NotaEntradaTestSupport.h"
+#include "PasseioReadme.h"
 #include "core/U_Utilitarios_Digitos.h"
 
 #include "framework/widgets/FormFactory.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "framework/widgets/dbcontrols/DBMemo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 #include "inbound/financeiro/InclusaoTitulosPagar.h"
@@ -462,7 +464,7 @@ TEST_P(NotaDoEscriturario, AnItemAndATitleTextWiderThanItsColumnAreRefusedAndThe
     const auto mensagens = [&] { return dialogs->texts().join(QLatin1Char('|')); };
     const auto recusa = [](const char* campo, int largura, int digitados) {
         return QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres e o texto informado tem %3. Por favor, verifique!")
-            .arg(QLatin1String(campo))
+            .arg(QString::fromUtf8(campo))
             .arg(largura)
             .arg(digitados);
     };
@@ -474,7 +476,7 @@ TEST_P(NotaDoEscriturario, AnItemAndATitleTextWiderThanItsColumnAreRefusedAndThe
             dialogs->clear();
             digitaMemo(*f.DBMemo1, QString(501, QLatin1Char('d')));
             f.B_Grava->click();
-            EXPECT_TRUE(dialogs->texts().contains(recusa("DETALHES", 500, 501))) << mensagens().toStdString();
+            EXPECT_TRUE(dialogs->texts().contains(recusa("Detalhes", 500, 501))) << mensagens().toStdString();
             EXPECT_TRUE(f.isVisible()) << "the editor stays on the item";
             EXPECT_EQ(tabela(QStringLiteral("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1"), nota), "0");
             EXPECT_EQ(f.MainTable->fieldByName(QStringLiteral("VALOR_MERCADORIA")).asString(), "100") << "what was typed is kept";
@@ -495,7 +497,7 @@ TEST_P(NotaDoEscriturario, AnItemAndATitleTextWiderThanItsColumnAreRefusedAndThe
                                             digitaMemo(*memo, QString(4001, QLatin1Char('o')));
                                             d.findChild<QAbstractButton*>(QStringLiteral("B_Grava"))->click();
                                             ++gravacoes;
-                                            EXPECT_TRUE(dialogs->texts().contains(recusa("OBSERVACAO", 4000, 4001))) << mensagens().toStdString();
+                                            EXPECT_TRUE(dialogs->texts().contains(recusa("Observação", 4000, 4001))) << mensagens().toStdString();
                                             EXPECT_TRUE(d.isVisible()) << "the detail stays on the title";
                                             // the title the "+" made keeps what it had: nothing of the text
                                             EXPECT_EQ(tabela(QStringLiteral("SELECT VALOR, OBSERVACAO FROM KAVRO_FIN.TITULO_PAGAR"
@@ -570,6 +572,126 @@ TEST_P(NotaDoEscriturario, ThePlusLinksTheSettledAdvanceOfEachDeliveredOrder)
     EXPECT_DOUBLE_EQ(valorUsadoNota(nota), 186420.50);
 }
 
+// The README's first invoice, as it says, with the demo's automatic entry taxes on: the header with
+// the paper's totals, the feed through the item editor (its taxes from the rules), the cost line on
+// "Distribuição Financeira" with the value proposed, the title with its due date typed, "Grava".
+// By hand: 10 kg × 10,00 = 100,00; rules 3620 (CFOP 2101, ICMS 12 % = 12,00) and 3616 (IPI 5 % =
+// 5,00); the paper's total 105,00, distributed whole and in one title.
+class PrimeiraNotaDoReadme : public NotaDoEscriturario {
+protected:
+    std::unique_ptr<framework::ScopedFormFactory<INota_Entrada_Detalhe_Custo_Novo>> custoReal;
+    std::unique_ptr<framework::ScopedFormFactory<INota_Entrada_Detalhe_Titulo_Adiantamento>> adiantamentoReal;
+    void SetUp() override
+    {
+        NotaDoEscriturario::SetUp();
+        if (IsSkipped())
+            return;
+        // the demo's own start of the automatic entry taxes, as `--init` leaves it
+        db::Query q(db());
+        q.sql() << "UPDATE KAVRO.CONFIG_KAVRO SET INICIO_IMPOSTO_ENTRADA_AUTO = :inicio";
+        q.paramByName("inicio").setAsDate(QDate::currentDate().addDays(-3650));
+        q.execSql();
+        custoReal = std::make_unique<framework::ScopedFormFactory<INota_Entrada_Detalhe_Custo_Novo>>(criaNota_Entrada_Detalhe_Custo_Novo);
+        adiantamentoReal = std::make_unique<framework::ScopedFormFactory<INota_Entrada_Detalhe_Titulo_Adiantamento>>(
+            criaNota_Entrada_Detalhe_Titulo_Adiantamento);
+    }
+    void TearDown() override
+    {
+        adiantamentoReal.reset();
+        custoReal.reset();
+        NotaDoEscriturario::TearDown();
+    }
+};
+
+TEST_P(PrimeiraNotaDoReadme, TheFirstInvoiceOfTheReadmeIsTypedDistributedGivenItsTitleAndClosed)
+{
+    test::readmeDiz(test::passeioReadme(QStringLiteral("A first invoice on the demo data")),
+                    {"\"Novo\"", "category 2", "supplier 101", "\"Valor Produtos\"", "\"IPI\"", "\"Valor Total\"", "material 14002",
+                     "storeroom 9854", "rules 3620 and 3616", "\"Financeiro\"", "\"Distribuição Financeira\" \"+\"", "empenho 3205",
+                     "cost object 20", "the value proposed", "the titles' \"+\"", "\"Sair\"", "dd/mm/aaaa", "\"Grava\" closes the invoice (F)"});
+    test::FakeReclassificacao webhook;
+    const int nota = digitaCabecalho(7302);
+    ASSERT_NE(nota, 0);
+    double proposto = -1;
+    QString tituloProposto;
+    bool tituloAberto = false;
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        // the paper's totals in the header
+        for (const auto& [campo, valor] : {std::pair{"TOTAL_PRODUTOS", 100.0}, std::pair{"VALOR_IPI", 5.0}, std::pair{"VALOR_TOTAL", 105.0}})
+            digita(e, campo, brasileiro(valor));
+        // the feed through the item editor: material and storeroom by their searches, quantity and price
+        bool mostrou = false;
+        dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& d) {
+            mostrou = true;
+            TF_Nota_Entrada_Detalhe_Item_Novo& f = item(d);
+            f.pesquisaItem = [](const PedidoPesquisaItem& p) -> QVariant {
+                return p.sql.contains(QStringLiteral("V_ALMOXARIFADO")) ? QVariant(kAlmoxarifado) : QVariant(14002);
+            };
+            f.b_fornecedor->click();
+            f.b_almoxarifado->click();
+            digita(f, "QUANTIDADE_CONVERSAO", brasileiro(10));
+            digita(f, "VALOR_UNITARIO_ITEM", brasileiro(10));
+            f.B_Grava->click();
+            EXPECT_FALSE(f.isVisible()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+            return 1;
+        });
+        e.b_add_item->click();
+        EXPECT_TRUE(mostrou);
+        // "Financeiro": the cost line with the value proposed, empenho and cost object typed
+        e.PageControl1->setCurrentWidget(e.TabSheetCusto);
+        dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Custo_Novo"), [&](QDialog& d) {
+            auto& c = dynamic_cast<TF_Nota_Entrada_Detalhe_Custo_Novo&>(d);
+            proposto = c.MainTable->fieldByName(QStringLiteral("VALOR")).asFloat();
+            digita(c, "CODIGO_EMPENHO", QStringLiteral("3205"));
+            digita(c, "CODIGO_OBJETO_CUSTO", QStringLiteral("20"));
+            c.B_Grava->click();
+            return d.result();
+        });
+        ASSERT_TRUE(e.b_AdicionaCusto->isEnabled()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        e.b_AdicionaCusto->click();
+        // the titles' "+": the supplier's open advances first ("Sair"), then the title with its due date
+        dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Titulo_Adiantamento"), [&](QDialog& d) {
+            d.findChild<QAbstractButton*>(QStringLiteral("B_Sair"))->click();
+            return 0;
+        });
+        dialogs->answerDialog(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](QDialog& d) {
+            db::Query& t = payables::F_Titulo_Pagar->Q_TituloPagar();
+            tituloProposto = t.fieldByName(QStringLiteral("VALOR")).asString();
+            digita(d, "DATA_VENCIMENTO", QDate::currentDate().addDays(30).toString(QStringLiteral("ddMMyyyy")), &t);
+            d.findChild<QAbstractButton*>(QStringLiteral("B_Grava"))->click();
+            return d.result();
+        });
+        tituloAberto = e.b_add_vencimento->isEnabled();
+        ASSERT_TRUE(tituloAberto) << "the titles' \"+\" opens once the whole value is distributed "
+                                  << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        e.b_add_vencimento->click();
+        e.B_GravaClick(e.B_Grava);
+    });
+    EXPECT_DOUBLE_EQ(proposto, 105);
+    EXPECT_EQ(tituloProposto.toStdString(), "105");
+    EXPECT_EQ(tabela(QStringLiteral("SELECT CODIGO_MATERIAL, CODIGO_NATUREZA_OPERACAO, VALOR_MERCADORIA, ICMS, VALOR_ICMS_NFE, IPI, VALOR_IPI_NFE,"
+                                    "       ID_PARAMETRO_IMP_ENT_ICMS, ID_PARAMETRO_IMP_ENT_IPI FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1"),
+                     nota)
+                  .toStdString(),
+              "14002|2101|100|12|12|5|5|3620|3616");
+    // the clerk's cost line (M) and the line the title writes of its value (T)
+    EXPECT_EQ(tabela(QStringLiteral("SELECT ORIGEM, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, VALOR FROM KAVRO_MAT.NOTA_ENTRADA_CUSTO"
+                                    " WHERE SEQUENCIAL_NOTA_ENTRADA = %1 AND CODIGO_EMPENHO IS NOT NULL"),
+                     nota)
+                  .toStdString(),
+              "M|3205|20|105");
+    EXPECT_EQ(tabela(QStringLiteral("SELECT VALOR FROM KAVRO_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = %1 AND ORIGEM = 'T'"), nota)
+                  .toStdString(),
+              "105");
+    EXPECT_EQ(tabela(QStringLiteral("SELECT VALOR, DATA_VENCIMENTO FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = %1"), nota).toStdString(),
+              "105|" + QDate::currentDate().addDays(30).toString(QStringLiteral("dd/MM/yyyy")).toStdString());
+    EXPECT_EQ(situacao(nota).toStdString(), "F") << dialogs->texts().join(QLatin1Char('|')).toStdString()
+                                                << tabela(QStringLiteral("SELECT TIPO, DESCRICAO FROM KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA"
+                                                                         " WHERE SEQUENCIAL_NOTA_ENTRADA = %1"),
+                                                          nota)
+                                                       .toStdString();
+}
+
 // The demo as `--init` leaves it agrees with itself: the keys with their invoices on the day it was
 // made, the CFOPs with the parties' states, a stock row for every material in every storeroom of the
 // user's companies, active parties, both kinds of category, and the open invoices listed.
@@ -626,5 +748,6 @@ TEST_P(NotaDoEscriturario, TheDemoAgreesWithItself)
 }
 
 KAVRO_DB_TEST_SUITE(NotaDoEscriturario);
+KAVRO_DB_TEST_SUITE(PrimeiraNotaDoReadme);
 
 } // namespace

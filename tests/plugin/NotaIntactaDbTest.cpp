@@ -104,7 +104,7 @@ TEST_P(NotaIntacta, AHeaderTextWiderThanItsColumnIsRefusedBeforeTheSaveAndTheSav
     ASSERT_NE(chave, 0);
     auto coluna = [&](const QString& sql) { return linhas(sql.arg(chave)).value(0); };
     const QString observacoes = QStringLiteral("SELECT OBSERVACOES FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1");
-    const QString recusaObservacoes = QStringLiteral("O campo \"OBSERVACOES\" aceita no máximo 4000 caracteres e o texto informado tem 4001. "
+    const QString recusaObservacoes = QStringLiteral("O campo \"Observações\" aceita no máximo 4000 caracteres e o texto informado tem 4001. "
                                                      "Por favor, verifique!");
     naTela(chave, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
         // the header's observations: 4,001 characters in a column of 4,000

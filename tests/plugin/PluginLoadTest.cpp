@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <dlfcn.h>
@@ -273,6 +274,16 @@ QProcessEnvironment withoutDisplay(const QTemporaryDir& home)
     return env;
 }
 
+// The host takes no password in --db: it goes to the environment.
+QString withoutPassword(const QString& url, QProcessEnvironment& env)
+{
+    const db::ConnectionUrl c = db::ConnectionUrl::parse(url);
+    if (c.password.isEmpty())
+        return url;
+    env.insert("KAVRO_DB_PASSWORD", c.password);
+    return c.toDisplayString();
+}
+
 struct HostCase {
     const char* what;
     QStringList args;
@@ -332,8 +343,8 @@ class HostArguments : public DbTest {};
 TEST_P(HostArguments, RefusedWithAClearMessageWithoutADisplay)
 {
     QTemporaryDir home;
-    const QProcessEnvironment env = withoutDisplay(home);
-    const QString url = database().url();
+    QProcessEnvironment env = withoutDisplay(home);
+    const QString url = withoutPassword(database().url(), env);
     runHostCases(
         {
             {"init with the demo data", {"--init", "--db", url}, 0, "esquema e dados de demonstração aplicados"},
@@ -397,10 +408,184 @@ TEST(Host, InitOnPostgreSQL)
     if (!test::postgresAvailable())
         GTEST_SKIP() << "KAVRO_TEST_DB is not set";
     test::TestDatabase fresh(db::Backend::PostgreSQL);  // schema already there: demo rows are added once
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString url = withoutPassword(fresh.url(), env);
     int rc = 0;
-    QString out = run(KAVRO_HOST_PATH, {"--init", "--db", fresh.url()}, &rc);
+    QString out = run(KAVRO_HOST_PATH, {"--init", "--db", url}, &rc, env);
     EXPECT_EQ(rc, 0) << qPrintable(out);
-    out = run(KAVRO_HOST_PATH, {"--init", "--db", fresh.url()}, &rc);
+    out = run(KAVRO_HOST_PATH, {"--init", "--db", url}, &rc, env);
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(out.contains("já está atualizado")) << qPrintable(out);
+}
+
+namespace {
+
+QFile::Permissions permissionsOf(const QString& path)
+{
+    return QFileInfo(path).permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
+                                            | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+}
+
+constexpr QFile::Permissions kOwnerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions kOwnerFile = QFile::ReadOwner | QFile::WriteOwner;
+
+// The database, its journal files, and the folder: the owner's alone.
+void expectPrivate(const QString& file)
+{
+    SCOPED_TRACE(qPrintable(file));
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(permissionsOf(QFileInfo(file).absolutePath()), kOwnerFolder);
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        if (QFileInfo::exists(file + suffix)) {
+            EXPECT_EQ(permissionsOf(file + suffix), kOwnerFile) << suffix;
+        }
+}
+
+} // namespace
+
+TEST(Host, APasswordInTheDbUrlIsRefusedSayingWhereItGoes)
+{
+    QTemporaryDir home;
+    const QProcessEnvironment env = withoutDisplay(home);
+    for (const QString& url : {QString("postgresql://kavro:S3gr3d0-Linha@127.0.0.1:1/kavro"),
+                               QString("postgresql://kavro:S3gr3d0%2DLinha@127.0.0.1:1/kavro")}) {
+        SCOPED_TRACE(qPrintable(url));
+        for (const QStringList& extra : {QStringList{}, QStringList{"--init"}}) {
+            int rc = 0;
+            const QString out = run(KAVRO_HOST_PATH, QStringList{"--db", url} + extra, &rc, env);
+            EXPECT_EQ(rc, 1) << qPrintable(out);
+            EXPECT_TRUE(out.contains("a senha não vai em --db")) << qPrintable(out);
+            EXPECT_TRUE(out.contains("KAVRO_DB_PASSWORD")) << qPrintable(out);
+            EXPECT_TRUE(out.contains("database/password")) << qPrintable(out);
+            EXPECT_TRUE(out.contains("postgresql://kavro@127.0.0.1:1/kavro")) << qPrintable(out);
+            EXPECT_FALSE(out.contains("S3gr3d0")) << qPrintable(out);
+        }
+    }
+}
+
+// On PostgreSQL the password of the settings file serves, whatever its characters.
+TEST(Host, ThePasswordOfTheSettingsFileOpensPostgreSQL)
+{
+    if (!test::postgresAvailable())
+        GTEST_SKIP() << "KAVRO_TEST_DB is not set";
+    test::TestDatabase fresh(db::Backend::PostgreSQL);
+    QTemporaryDir home;
+    QProcessEnvironment env = withoutDisplay(home);
+    const QString url = withoutPassword(fresh.url(), env);
+    const QString password = env.value("KAVRO_DB_PASSWORD");
+    env.remove("KAVRO_DB_PASSWORD");
+    {
+        QFile f(env.value("KAVRO_SETTINGS"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("; the workstation's database\n[database]\npassword=" + password.toUtf8() + "\n");
+    }
+    int rc = 0;
+    QString out = run(KAVRO_HOST_PATH, {"--init", "--db", url}, &rc, env);
+    EXPECT_EQ(rc, 0) << qPrintable(out);
+    out = run(KAVRO_HOST_PATH, {"--db", url}, &rc, env);
+    EXPECT_EQ(rc, 6) << qPrintable(out);
+    EXPECT_FALSE(out.contains(password)) << qPrintable(out);
+}
+
+TEST(Host, TheDemoDatabaseAndAnInitFileAreTheOwnersAlone)
+{
+    QTemporaryDir home;
+    const QProcessEnvironment env = withoutDisplay(home);
+    const QString demo = home.filePath("data/kavro-host/kavro-demo.sqlite");
+    int rc = 0;
+    QString out = run(KAVRO_HOST_PATH, {}, &rc, env);
+    ASSERT_EQ(rc, 6) << qPrintable(out);
+    expectPrivate(demo);
+
+    // a demo database an older host left open to everyone
+    QFile::setPermissions(QFileInfo(demo).absolutePath(), kOwnerFolder | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(demo, kOwnerFile | QFile::ReadGroup | QFile::ReadOther);
+    {
+        QFile wal(demo + "-wal");
+        if (!wal.exists()) {
+            ASSERT_TRUE(wal.open(QIODevice::WriteOnly));
+        }
+    }
+    QFile::setPermissions(demo + "-wal", kOwnerFile | QFile::ReadGroup | QFile::ReadOther);
+    out = run(KAVRO_HOST_PATH, {}, &rc, env);
+    ASSERT_EQ(rc, 6) << qPrintable(out);
+    expectPrivate(demo);
+
+    const QString made = home.filePath("novos/bancos/loja.sqlite");
+    out = run(KAVRO_HOST_PATH, {"--init", "--db", "sqlite:" + made}, &rc, env);
+    ASSERT_EQ(rc, 0) << qPrintable(out);
+    expectPrivate(made);
+    out = run(KAVRO_HOST_PATH, {"--db", "sqlite:" + made}, &rc, env);
+    ASSERT_EQ(rc, 6) << qPrintable(out);
+    expectPrivate(made);
+}
+
+// The simulator serves only the host's own demo databases, and only while the installation names no
+// fiscal components; a database given with --db gets what the installation names (none: every fiscal
+// operation is refused) unless the run names the simulator itself. The host says so whenever it serves.
+TEST(Host, TheSimulatorIsChosenOnlyForTheDemoDatabase)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = withoutDisplay(home);
+    const QString file = "sqlite:" + home.filePath("loja.sqlite");
+    int rc = 0;
+    ASSERT_EQ((run(KAVRO_HOST_PATH, {"--init", "--db", file}, &rc, env), rc), 0);
+    const QString simulador = "componentes fiscais: simulador da SEFAZ, sem valor fiscal";
+    const struct {
+        const char* caso;
+        QStringList args;
+        QByteArray instalacao;   // the settings file
+        bool escolheSimulador;
+    } casos[] = {
+        {"the demo database", {}, "", true},
+        {"the demo database, the installation names its components", {}, "[edoc]\ncomponentes_fiscais=tecnospeed\n", false},
+        {"a database of the installation", {"--db", file}, "", false},
+        {"a database of the installation, naming the simulator", {"--db", file}, "[edoc]\ncomponentes_fiscais=simulador\n", true},
+        {"a database of the installation, the run names the simulator", {"--db", file, "--componentes-fiscais", "simulador"}, "", true},
+        {"in memory", {"--db", "sqlite::memory:"}, "", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QFile settings(env.value("KAVRO_SETTINGS"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(c.instalacao);
+        settings.close();
+        const QString out = run(KAVRO_HOST_PATH, c.args, &rc, env);
+        EXPECT_EQ(rc, 6) << qPrintable(out);
+        EXPECT_EQ(out.contains(simulador), c.escolheSimulador) << qPrintable(out);
+    }
+}
+
+// Without the environment's or the settings file's password the host asks for it at the terminal, with
+// the echo off: what is typed never shows. The terminal is a pseudo-terminal of script(1).
+TEST(Host, WithoutAPasswordTheHostAsksAtTheTerminal)
+{
+    if (!test::postgresAvailable())
+        GTEST_SKIP() << "KAVRO_TEST_DB is not set";
+    if (QStandardPaths::findExecutable("script").isEmpty())
+        GTEST_SKIP() << "script(1) is not installed";
+    test::TestDatabase fresh(db::Backend::PostgreSQL);
+    QTemporaryDir home;
+    QProcessEnvironment env = withoutDisplay(home);
+    const QString url = withoutPassword(fresh.url(), env);
+    const QString password = env.value("KAVRO_DB_PASSWORD");
+    int rc = 0;
+    ASSERT_EQ((run(KAVRO_HOST_PATH, {"--init", "--db", url}, &rc, env), rc), 0);
+    env.remove("KAVRO_DB_PASSWORD");
+
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setProcessEnvironment(env);
+    p.start("script", {"-qec", QString("%1 --db %2").arg(KAVRO_HOST_PATH, url), "/dev/null"});
+    ASSERT_TRUE(p.waitForStarted());
+    QByteArray out;
+    while (!out.contains("Senha de ") && p.waitForReadyRead(30000))
+        out += p.readAll();
+    ASSERT_TRUE(out.contains("Senha de " + url.toUtf8() + ": ")) << out.constData();
+    p.write(password.toUtf8() + "\n");
+    p.waitForFinished(120000);
+    out += p.readAll();
+    EXPECT_EQ(p.exitCode(), 6) << out.constData();
+    EXPECT_TRUE(out.contains("não há tela")) << out.constData();
+    EXPECT_FALSE(out.contains(password.toUtf8())) << out.constData();
 }

@@ -1,5 +1,6 @@
 // The print exports of the built plug-in, called through dlopen on the demo invoices with a
 // printer writing text pages, and kavro-host printing them to text pages, ESC/P and PDF.
+#include "PasseioReadme.h"
 #include "TestDatabase.h"
 
 #include "platform/core/Exceptions.h"
@@ -125,6 +126,11 @@ KAVRO_DB_TEST_SUITE(PrintExports);
 
 TEST(HostPrinting, PrintsDemoInvoicesToTextPagesEscPAndPdf)
 {
+    // the README's print walk names the commands run here
+    test::readmeDiz(test::passeioReadme(QStringLiteral("The demo data has an invoice for each plant form")),
+                    {"`kavro-host --print ex_imprime_nota_entrada_norvesa_famelo --key 9401 --output text:nota.txt`",
+                     "`ex_imprime_nota_entrada_norvesa_calmira --key 9402`", "`ex_ImpressaoNotaEntradaCestavio --key 9403`",
+                     "`ex_imprime_nota_entrada_lumeta --key 9505`", "`ex_imprime_nota_entrada_pulvenor --key 9520`"});
     QTemporaryDir dir;
     const QString url = "sqlite:" + dir.filePath("demo.sqlite");
     int rc = 0;

@@ -145,6 +145,60 @@ TEST(DocumentoXml, RefusalsOfDocumentsOfOurOwn)
     EXPECT_EQ(recusa(nfeTeste(cartaCorrecao), QStringLiteral("NFE")), QString());
 }
 
+// The document's elements are those of the NF-e's (or CT-e's) namespace, with any prefix; the
+// signature keeps its own. A document read alike by its local names in another namespace, or in
+// none, is refused naming the first element out of it.
+TEST(DocumentoXml, TheDocumentIsInTheNamespaceOfItsLayout)
+{
+    const QString nfe = nfeTeste();
+    const QString espacoNFe = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
+    const QString outro = QStringLiteral("http://example.invalid/not-nfe");
+    // Every element with the prefix "nfe", the namespace declared for it.
+    QString prefixado = nfe;
+    prefixado.replace(QRegularExpression(QStringLiteral("<(/?)([A-Za-z])")), QStringLiteral("<\\1nfe:\\2"));
+    prefixado.replace(QStringLiteral("xmlns="), QStringLiteral("xmlns:nfe="));
+    const QString assinatura = QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><Reference URI=\"#NFe%1\"/>"
+                                              "</SignedInfo></Signature></NFe>").arg(kChaveNFeTeste);
+    const auto recusaEspaco = [](const char* elemento, const QString& onde, const char* especie = "NFE") {
+        const bool cte = QLatin1String(especie) == QLatin1String("CTE");
+        return QStringLiteral("O XML informado não é %1: o elemento \"%2\" está %3, e não no espaço de nomes %4 (\"%5\").")
+            .arg(cte ? QStringLiteral("um CT-e autorizado") : QStringLiteral("uma NF-e autorizada"), QLatin1String(elemento), onde,
+                 cte ? QStringLiteral("do CT-e") : QStringLiteral("da NF-e"),
+                 cte ? QStringLiteral("http://www.portalfiscal.inf.br/cte") : QStringLiteral("http://www.portalfiscal.inf.br/nfe"));
+    };
+    const QString noOutro = QStringLiteral("no espaço de nomes \"%1\"").arg(outro);
+    const struct {
+        const char* caso;
+        QString texto;
+        const char* especie;
+        QString mensagem;
+    } casos[] = {
+        {"every element in another namespace", QString(nfe).replace(espacoNFe, outro), "NFE", recusaEspaco("nfeProc", noOutro)},
+        {"no namespace", QString(nfe).remove(QStringLiteral(" xmlns=\"") + espacoNFe + QLatin1Char('"')), "NFE",
+         recusaEspaco("nfeProc", QStringLiteral("sem espaço de nomes"))},
+        {"the NFe in another", QString(nfe).replace(QStringLiteral("<NFe>"), QStringLiteral("<NFe xmlns=\"%1\">").arg(outro)), "NFE",
+         recusaEspaco("NFe", noOutro)},
+        {"an item in another", QString(nfe).replace(QStringLiteral("<det nItem"), QStringLiteral("<det xmlns=\"%1\" nItem").arg(outro)), "NFE",
+         recusaEspaco("det", noOutro)},
+        {"an item in none", QString(nfe).replace(QStringLiteral("<det nItem"), QStringLiteral("<det xmlns=\"\" nItem")), "NFE",
+         recusaEspaco("det", QStringLiteral("sem espaço de nomes"))},
+        {"a prefix of another", QString(nfe).replace(QStringLiteral("<vNF>"), QStringLiteral("<o:vNF xmlns:o=\"%1\">").arg(outro))
+                                    .replace(QStringLiteral("</vNF>"), QStringLiteral("</o:vNF>")),
+         "NFE", recusaEspaco("o:vNF", noOutro)},
+        {"an undeclared prefix", QString(nfe).replace(QStringLiteral("<vNF>"), QStringLiteral("<o:vNF>")).replace(QStringLiteral("</vNF>"), QStringLiteral("</o:vNF>")),
+         "NFE", recusaEspaco("o:vNF", QStringLiteral("sem espaço de nomes"))},
+        {"the protocol in another", QString(nfe).replace(QStringLiteral("<protNFe "), QStringLiteral("<protNFe xmlns=\"%1\" ").arg(outro)), "NFE",
+         recusaEspaco("protNFe", noOutro)},
+        {"a CT-e in the NF-e's", QString(cteTeste()).replace(QStringLiteral("portalfiscal.inf.br/cte"), QStringLiteral("portalfiscal.inf.br/nfe")), "CTE",
+         recusaEspaco("cteProc", QStringLiteral("no espaço de nomes \"%1\"").arg(espacoNFe), "CTE")},
+        {"the NF-e's namespace by a prefix", prefixado, "NFE", QString()},
+        {"a signature in its own", QString(nfe).replace(QStringLiteral("</NFe>"), assinatura), "NFE", QString()},
+        {"a CT-e in its own", cteTeste(), "CTE", QString()},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(recusa(c.texto, QString::fromLatin1(c.especie), QString()), c.mensagem) << c.caso;
+}
+
 TEST(DocumentoXml, ATruncatedTextFailsWithTheParsersPosition)
 {
     const QString texto = nfeTeste().left(700);

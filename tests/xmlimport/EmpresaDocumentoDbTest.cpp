@@ -1,5 +1,5 @@
 // The document and the company that books it, in each generation: a homologation document refused for
-// a company whose NF-e environment is production, a document of another recipient (a CT-e of another
+// a company whose NF-e environment is production or unknown (no parameters, none or another code), a document of another recipient (a CT-e of another
 // payer) refused, a document the supplier issued as an entry asked about; at the loading and again at
 // the save, nothing written.
 #include "GravacaoImportacaoTeste.h"
@@ -16,9 +16,17 @@ const QString kRecusaDestinatario = QStringLiteral("CNPJ do Destinatário da Not
 const QString kRecusaHomologacao = QStringLiteral("Documento emitido em ambiente de homologação - SEM VALOR FISCAL: não pode ser lançado numa "
                                                   "empresa cujo ambiente da NF-e é produção.");
 
+const QString kRecusaSemAmbiente = QStringLiteral("Documento emitido em ambiente de homologação - SEM VALOR FISCAL: não pode ser lançado numa "
+                                                  "empresa cujo ambiente da NF-e não é homologação nos parâmetros da NF-e.");
+
 QString comIde(const QString& xml, const QString& campos)
 {
     return QString(xml).replace(QStringLiteral("<nNF>123</nNF>"), QStringLiteral("<nNF>123</nNF>") + campos);
+}
+
+QString comIdeCTe(const QString& xml, const QString& campos)
+{
+    return QString(xml).replace(QStringLiteral("<nCT>45</nCT>"), QStringLiteral("<nCT>45</nCT>") + campos);
 }
 
 class EmpresaDocumentoDb : public GravacaoImportacaoDb {
@@ -64,7 +72,12 @@ TEST_P(EmpresaDocumentoDb, theEnvironmentAndTheRecipientAreCheckedInEveryGenerat
     } casos[] = {
         {"homologação, empresa em produção", comIde(nfeTeste(), "<tpAmb>2</tpAmb>"), "NFE", "1", kRecusaHomologacao + chaveNFe},
         {"homologação, empresa em homologação", comIde(nfeTeste(), "<tpAmb>2</tpAmb>"), "NFE", "2", QString()},
-        {"homologação, empresa sem parâmetros", comIde(nfeTeste(), "<tpAmb>2</tpAmb>"), "NFE", nullptr, QString()},
+        {"homologação, empresa sem parâmetros", comIde(nfeTeste(), "<tpAmb>2</tpAmb>"), "NFE", nullptr, kRecusaSemAmbiente + chaveNFe},
+        {"homologação, ambiente vazio", comIde(nfeTeste(), "<tpAmb>2</tpAmb>"), "NFE", "NULL", kRecusaSemAmbiente + chaveNFe},
+        {"homologação, ambiente desconhecido", comIde(nfeTeste(), "<tpAmb>2</tpAmb>"), "NFE", "3", kRecusaSemAmbiente + chaveNFe},
+        {"CT-e de homologação, empresa sem parâmetros", comIdeCTe(cteTeste(), "<tpAmb>2</tpAmb>"), "CTE", nullptr, kRecusaSemAmbiente + chaveCTe},
+        {"CT-e de homologação, empresa em homologação", comIdeCTe(cteTeste(), "<tpAmb>2</tpAmb>"), "CTE", "2", QString()},
+        {"produção, empresa sem parâmetros", comIde(nfeTeste(), "<tpAmb>1</tpAmb>"), "NFE", nullptr, QString()},
         {"produção, empresa em produção", comIde(nfeTeste(), "<tpAmb>1</tpAmb>"), "NFE", "1", QString()},
         {"outro destinatário", QString(nfeTeste()).replace(QStringLiteral("44555666000199"), QStringLiteral("99888777000166")), "NFE", "2",
          kRecusaDestinatario + chaveNFe},

@@ -5,6 +5,7 @@
 #include "GravacaoImportacaoTeste.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "inbound/nota/ImportacaoLoteCte.h"
+#include "platform/db/FollowUps.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -147,6 +148,21 @@ TEST_P(GravacaoConclusaoDb, aClosingThatRaisesIsAnInconsistencyAndStillOpensTheE
     EXPECT_TRUE(manifestacao_.chamadas.isEmpty());
     EXPECT_EQ(area_->editor.chamadas, (QStringList{"b_conferir_notaClick", "AlteraRegistro"}));
     EXPECT_EQ(eventos_, (QStringList{"aguarde", "pronto", "fechado"}));
+}
+
+TEST_P(GravacaoConclusaoDb, aCloseThatCommittedButMissedAStepSaysSoAndNotInconsistencies)
+{
+    MotorImportacaoXml& m = preparaConclusao();
+    const QString fechada = QStringLiteral("O fechamento da nota de entrada 123 (sequencial 1) foi gravado com a situação \"FECHADA\"");
+    area_->editor.aoConferir = [&] {
+        db::FollowUps(fechada).run(QStringLiteral("atualização da tela da nota"), [] { throw Error(QStringLiteral("disk I/O error")); });
+    };
+    ui::ScopedScriptedDialogs dialogos;
+    EXPECT_EQ(grava(), fechada + QStringLiteral(", mas a etapa \"atualização da tela da nota\" não foi executada: disk I/O error"));
+    EXPECT_TRUE(dialogos.shown().empty());
+    EXPECT_FALSE(vImportadoComInconsistencia);
+    EXPECT_TRUE(m.gravacao().notaGravada);
+    EXPECT_EQ(notas(), 1);
 }
 
 TEST_P(GravacaoConclusaoDb, theHeadlessRunShowsNothingAndSendsNothing)

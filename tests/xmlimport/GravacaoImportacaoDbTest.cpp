@@ -648,9 +648,9 @@ TEST_P(GravacaoImportacaoDb, theMappingMemories)
             {{"ProdutoDe", "X-77"}, {"ProdutoPara", "101"}, {"UnidadeMedida", "sc"}, {"FatorConversao", 50}, {"IpiDe", ""}, {"CfopDe", "5101"}}});
     ui::ScopedScriptedDialogs dialogos;
     ASSERT_EQ(grava(), QString());
-    // Supplier codes: digits only, none without a digit.
+    // Supplier codes: as the document writes them (the mapping looks them up so), none without a digit.
     EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_MAT.MATERIAL_FORNECEDOR"), 1);
-    EXPECT_EQ(valor("SELECT CODIGO_MATERIAL_FORNECEDOR FROM KAVRO_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_MATERIAL = 101").toString(), QStringLiteral("77"));
+    EXPECT_EQ(valor("SELECT CODIGO_MATERIAL_FORNECEDOR FROM KAVRO_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_MATERIAL = 101").toString(), QStringLiteral("X-77"));
     // The default unit's factor is kept.
     EXPECT_EQ(valor("SELECT FATOR FROM KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO WHERE CODIGO_MATERIAL = 101 AND UNIDADE = 'SC'").toDouble(), 25);
     EXPECT_EQ(valor("SELECT FATOR FROM KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO WHERE CODIGO_MATERIAL = 100 AND UNIDADE = 'KG'").toDouble(), 1);
@@ -954,6 +954,76 @@ TEST_P(GravacaoImportacaoDb, anIpiSituationOnTwoDigitsIsRememberedAsTheRegisterH
     EXPECT_EQ(item("ALIQUOTA_IPI_NFE", QStringLiteral("CODIGO_MATERIAL = 101")).toDouble(), 0);
     EXPECT_EQ(item("BASE_CALCULO_IPI", QStringLiteral("CODIGO_MATERIAL = 101")).toDouble(), 0);
     EXPECT_EQ(item("ALIQUOTA_IPI_NFE", QStringLiteral("CODIGO_MATERIAL = 100")).toDouble(), 10);
+}
+
+// The supplier's product code is kept whole, up to the layout's 60 characters, in the item table the
+// mapping fills, in the supplier-code memory the save writes and in the next import's mapping: a 25-
+// and a 60-character code find their materials again, codes equal in their first 20 characters stay
+// apart, and a code an earlier save had cut is put right.
+TEST_P(GravacaoImportacaoDb, theSupplierCodeIsKeptWholeThroughTheMappingAndTheSave)
+{
+    const QString c25 = QStringLiteral("ABCDEFGHIJ-KLMNOPQRS-0001");
+    const QString c25b = QStringLiteral("ABCDEFGHIJ-KLMNOPQRS-0002");
+    const QString c60 = QStringLiteral("ABCDEFGHIJ-KLMNOPQRS-") + QStringLiteral("1234567890").repeated(4).left(39);
+    ASSERT_EQ(c25.size(), 25);
+    ASSERT_EQ(c60.size(), 60);
+    const QStringList codigos{c25, c25b, c60};
+    const QStringList materiais{QStringLiteral("100"), QStringLiteral("101"), QStringLiteral("102")};
+    QString xml = nfeTeste();
+    const qsizetype inicio = xml.indexOf(QStringLiteral("<det "));
+    const qsizetype fim = xml.indexOf(QStringLiteral("</det>")) + 6;
+    const QString det = xml.mid(inicio, fim - inicio);
+    QString dets;
+    for (int i = 0; i < 3; ++i)
+        dets += QString(det)
+                    .replace(QStringLiteral("nItem=\"1\""), QStringLiteral("nItem=\"%1\"").arg(i + 1))
+                    .replace(QStringLiteral("<cProd>A1</cProd>"), QStringLiteral("<cProd>%1</cProd>").arg(codigos[i]));
+    xml.replace(inicio, fim - inicio, dets);
+    // What an earlier save left for the long code: its first 20 characters.
+    exec("INSERT INTO KAVRO_MAT.MATERIAL_FORNECEDOR (SEQUENCIAL_MATERIAL_FORNECEDOR, CODIGO_MATERIAL, CODIGO_FORNECEDOR, CODIGO_MATERIAL_FORNECEDOR)"
+         " VALUES (1, 102, 10, 'ABCDEFGHIJ-KLMNOPQRS')");
+
+    // The item table's codes and materials after the mapping.
+    const auto mapeia = [&](QStringList* de, QStringList* para) {
+        MotorImportacaoXml& m = prepara(xml);
+        ui::ScopedScriptedDialogs d;
+        try {
+            m.mapeamento().buscaDeParaCategoria();
+        } catch (const Abort&) {
+            ADD_FAILURE() << d.texts().join(QStringLiteral(" | ")).toStdString();
+        }
+        db::MemDataset& t = m.tabelas.RxMemoryData;
+        t.sortOnFields(QStringLiteral("id_item"));
+        for (t.first(); !t.eof(); t.next()) {
+            de->append(t.fieldByName(QStringLiteral("ProdutoDe")).asString());
+            para->append(t.fieldByName(QStringLiteral("ProdutoPara")).asString());
+        }
+    };
+    QStringList de, para;
+    mapeia(&de, &para);
+    EXPECT_EQ(de, codigos);
+    EXPECT_EQ(para, (QStringList{QString(), QString(), QString()}));
+
+    // The clerk gives each its material; the save remembers every code whole.
+    escreveItens({{{"ProdutoDe", c25}, {"ProdutoPara", "100"}, {"id_item", 1}},
+                  {{"ProdutoDe", c25b}, {"ProdutoPara", "101"}, {"id_item", 2}},
+                  {{"ProdutoDe", c60}, {"ProdutoPara", "102"}, {"id_item", 3}}});
+    {
+        ui::ScopedScriptedDialogs dialogos;
+        ASSERT_EQ(grava(), QString());
+    }
+    EXPECT_EQ(linhas("SELECT CODIGO_MATERIAL, CODIGO_MATERIAL_FORNECEDOR FROM KAVRO_MAT.MATERIAL_FORNECEDOR ORDER BY CODIGO_MATERIAL"),
+              (QStringList{QStringLiteral("100|") + c25, QStringLiteral("101|") + c25b, QStringLiteral("102|") + c60}));
+
+    // The same file again: each code finds its own material (the fiscal codes' memories, which the
+    // save also wrote, are not what this is about).
+    for (const char* tabela : {"DEPARA_NATUREZA_OPERACAO", "DEPARA_SITUACAO_TRIBUTARIA", "DEPARA_SITUACAO_TRIBUTARIA_IPI", "DEPARA_ST_PIS_COFINS"})
+        exec(QStringLiteral("DELETE FROM KAVRO_MAT.%1").arg(QLatin1String(tabela)));
+    de.clear();
+    para.clear();
+    mapeia(&de, &para);
+    EXPECT_EQ(de, codigos);
+    EXPECT_EQ(para, materiais);
 }
 
 KAVRO_DB_TEST_SUITE(GravacaoImportacaoDb);

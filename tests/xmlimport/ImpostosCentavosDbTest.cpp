@@ -59,6 +59,10 @@ protected:
         const QString emitente = textoEm(d.inf, "emit/CNPJ");
         exec(QStringLiteral("UPDATE KAVRO_MAT.FORNECEDOR SET CGC = '%1' WHERE CODIGO_FORNECEDOR = 10").arg(emitente));
         exec(QStringLiteral("UPDATE KAVRO_VEN.ENTIDADE SET CPF_CNPJ = '%1' WHERE ID_ENTIDADE = 5").arg(emitente));
+        // The company works in the sample's environment (a homologation sample is booked only there).
+        exec("DELETE FROM KAVRO_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1");
+        exec(QStringLiteral("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, IDENTIFICACAO_AMBIENTE_NFE) VALUES (1, %1)")
+                 .arg(textoEm(d.inf, "ide/tpAmb").trimmed() == QLatin1String("2") ? 2 : 1));
         int material = 1000;
         std::set<QString> codigos;
         for (const ItemDocumento& it : leItensNFe(d, terceiraGeracao())) {

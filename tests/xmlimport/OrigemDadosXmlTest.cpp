@@ -204,6 +204,36 @@ TEST(OrigemDadosXml, TheLastMatchingFileOfTheFolderMovesToTheBackupWhole)
     EXPECT_EQ(le(dir.filePath(b->nome)), QByteArray("<primeiro/>"));
 }
 
+// A Latin-1 CT-e of the folder is read in the encoding it declares and reaches the backup byte for
+// byte; the same bytes declared UTF-8 are refused naming the file, which stays where it was.
+TEST(OrigemDadosXml, AFolderFileIsReadInItsDeclaredEncodingAndBackedUpWhole)
+{
+    QTemporaryDir dir;
+    const QString chave = QStringLiteral("35240333444555000181570010000000451000000459");
+    const QByteArray latin1("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><cteProc><xNome>TRANSPORTES S\xC3O JO\xC3O</xNome></cteProc>");
+    const QString nome = QStringLiteral("cte-") + chave + QStringLiteral(".xml");
+    grava(dir.filePath(nome), latin1);
+    const QString backup = dir.filePath(QStringLiteral("backup"));
+    const std::optional<ArquivoCTePasta> a = procuraCTeNaPasta(dir.path(), chave, backup);
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(a->texto.contains(QStringLiteral("TRANSPORTES SÃO JOÃO")));
+    moveCTeParaBackup(*a);
+    EXPECT_EQ(le(QDir(backup).filePath(nome)), latin1);
+
+    QByteArray declaradoUtf8 = latin1;
+    declaradoUtf8.replace("ISO-8859-1", "UTF-8");
+    grava(dir.filePath(nome), declaradoUtf8);
+    QString erro;
+    try {
+        procuraCTeNaPasta(dir.path(), chave, backup);
+    } catch (const Error& e) {
+        erro = e.message();
+    }
+    EXPECT_EQ(erro, QStringLiteral("O arquivo \"%1\" não pode ser importado: ele declara a codificação UTF-8, e o seu conteúdo não é válido nela.")
+                        .arg(dir.filePath(nome)));
+    EXPECT_EQ(le(dir.filePath(nome)), declaradoUtf8);
+}
+
 TEST(OrigemDadosXml, TheCleanUpAppliesItsListsInOrder)
 {
     const struct {

@@ -516,7 +516,7 @@ TEST_P(PrimeiraGeracaoDb, twoSuppliersOfOneCnpjMapAndRememberTheSupplierCode)
     ui::ScopedScriptedDialogs d;
     ASSERT_EQ(gravaPrimeira(), QString());
     EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_MAT.MATERIAL_FORNECEDOR"), 1);
-    EXPECT_EQ(valor("SELECT CODIGO_MATERIAL_FORNECEDOR FROM KAVRO_MAT.MATERIAL_FORNECEDOR").toString(), QStringLiteral("77"));
+    EXPECT_EQ(valor("SELECT CODIGO_MATERIAL_FORNECEDOR FROM KAVRO_MAT.MATERIAL_FORNECEDOR").toString(), QStringLiteral("A-77"));
     // A code without digits is remembered as read, not emptied.
     exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
     exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");

@@ -3,6 +3,7 @@
 // group, the position and the field, before anything is written; the layout's item and size limits.
 #include "CadastrosImportacaoTeste.h"
 #include "DocumentosTeste.h"
+#include "InstantaneoBanco.h"
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
 #include "platform/core/Exceptions.h"
@@ -151,6 +152,58 @@ TEST_P(ValoresDocumentoDb, valorMalFormadoRecusaODocumentoNomeandoGrupoPosicaoEC
     EXPECT_EQ(escritos(), 0);
     // The document as it came is taken.
     EXPECT_EQ(recusa(base), QString());
+}
+
+// A tax value is checked on the text the tax readers take, whatever comes before it in its element
+// (a child element, a comment, an empty CDATA): refused naming the group and the field, in an NF-e's
+// item and in a CT-e, and nothing of the database changed.
+TEST_P(ValoresDocumentoDb, umValorDeImpostoDepoisDeUmElementoFilhoTambemEVerificado)
+{
+    const QString base = nfeTeste();
+    const QString icms00 = QStringLiteral("Valor inválido no XML: grupo \"det/imposto/ICMS/ICMS00\", item 1, campo ");
+    const QString formato = QStringLiteral("não é um número escrito com algarismos e ponto decimal.");
+    const struct {
+        const char* para;
+        QString mensagem;
+    } casos[] = {
+        {"<vICMS><x/>-120.00</vICMS>", icms00 + QStringLiteral("\"vICMS\": o valor \"-120.00\" é negativo.")},
+        {"<vICMS><x/>NaN</vICMS>", icms00 + QStringLiteral("\"vICMS\": o valor \"NaN\" ") + formato},
+        {"<vICMS><x/>Infinity</vICMS>", icms00 + QStringLiteral("\"vICMS\": o valor \"Infinity\" ") + formato},
+        {"<vICMS><x/>1e300</vICMS>", icms00 + QStringLiteral("\"vICMS\": o valor \"1e300\" ") + formato},
+        {"<vICMS><x>1</x>-120.00</vICMS>", icms00 + QStringLiteral("\"vICMS\": o valor \"-120.00\" é negativo.")},
+        {"<vICMS><x/></vICMS>", icms00 + QStringLiteral("\"vICMS\": o valor está vazio ou ausente.")},
+        {"<vICMS><!-- c -->-120.00</vICMS>", icms00 + QStringLiteral("\"vICMS\": o valor \"-120.00\" é negativo.")},
+        {"<vICMS><![CDATA[]]>-120.00</vICMS>", icms00 + QStringLiteral("\"vICMS\": o valor \"-120.00\" é negativo.")},
+    };
+    const InstantaneoBanco antes = instantaneoBanco(db());
+    for (const auto& c : casos) {
+        QString xml = base;
+        xml.replace(QStringLiteral("<vICMS>120.00</vICMS></ICMS00>"), QString::fromUtf8(c.para) + QStringLiteral("</ICMS00>"));
+        EXPECT_EQ(recusa(xml), c.mensagem) << c.para;
+    }
+    // A rate past the layout's digits after a child element, and the same in a CT-e's taxes.
+    EXPECT_EQ(recusa(QString(base).replace(QStringLiteral("<pICMS>12.00</pICMS>"), QStringLiteral("<pICMS><x/>1200.00</pICMS>"))),
+              icms00 + QStringLiteral("\"pICMS\": o valor \"1200.00\" tem mais algarismos do que o leiaute permite (3 inteiros e 4 decimais)."));
+    EXPECT_EQ(recusa(QString(cteTeste()).replace(QStringLiteral("<vICMS>12.00</vICMS>"), QStringLiteral("<vICMS><x/>-12.00</vICMS>")),
+                     QStringLiteral("CTE")),
+              QStringLiteral("Valor inválido no XML: grupo \"imp/ICMS/ICMS00\", campo \"vICMS\": o valor \"-12.00\" é negativo."));
+    EXPECT_EQ(diferencasBanco(antes, instantaneoBanco(db())), QStringList());
+    EXPECT_EQ(recusa(base), QString());
+}
+
+// The supplier's product code is taken whole up to the layout's 60 characters (accented letters
+// counted as one each), and refused past them.
+TEST_P(ValoresDocumentoDb, oCodigoDoProdutoTemAteSessentaCaracteres)
+{
+    const QString sessenta = QStringLiteral("CÓDIGO-") + QString(53, QLatin1Char('9'));
+    ASSERT_EQ(sessenta.size(), 60);
+    const auto comCodigo = [](const QString& codigo) {
+        return QString(nfeTeste()).replace(QStringLiteral("<cProd>A1</cProd>"), QStringLiteral("<cProd>%1</cProd>").arg(codigo));
+    };
+    EXPECT_EQ(recusa(comCodigo(sessenta)), QString());
+    EXPECT_EQ(recusa(comCodigo(sessenta + QLatin1Char('9'))),
+              QStringLiteral("Valor inválido no XML: grupo \"det/prod\", item 1, campo \"cProd\": o código tem 61 caracteres, e o leiaute permite até 60."));
+    EXPECT_EQ(escritos(), 0);
 }
 
 // A document of more items than the layout allows, and a text above the size bound, are refused.

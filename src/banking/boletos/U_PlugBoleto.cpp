@@ -115,7 +115,7 @@ RespostaPlugBoleto TClienteHttpPlugBoleto::envia(const QByteArray& metodo, const
     r.headers = cabecalhos();
     r.body = corpo;
     r.caFile = setting(QLatin1String(kPlugBoletoArquivoCa)).toString();
-    r.timeoutMs = setting(QLatin1String(kPlugBoletoTempoLimite), 30).toInt() * 1000;
+    r.timeoutMs = timeoutSetting(QLatin1String(kPlugBoletoTempoLimite), kPlugBoletoTempoLimitePadraoMs, 1000);
     r.segredos = {tokenPlugBoleto()};
     const http::Response resposta = http::send(r);
     RespostaPlugBoleto p;

@@ -29,7 +29,8 @@ inline constexpr const char* kPlugBoletoToken = "plugboleto/token_sh";
 inline constexpr const char* kPlugBoletoCnpjPadrao = "plugboleto/cnpj_cedente_padrao";
 // PEM file of the authorities trusted for the service's certificate; empty: the system's store.
 inline constexpr const char* kPlugBoletoArquivoCa = "plugboleto/arquivo_ca";
-inline constexpr const char* kPlugBoletoTempoLimite = "plugboleto/tempo_limite_s";   // 30 s
+inline constexpr const char* kPlugBoletoTempoLimite = "plugboleto/tempo_limite_s";
+inline constexpr int kPlugBoletoTempoLimitePadraoMs = 30 * 1000;
 
 class TServicosPlugBoleto {
 public:

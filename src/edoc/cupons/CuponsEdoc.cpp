@@ -16,6 +16,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Sequences.h"
 #include "platform/db/CommitWithoutSync.h"
+#include "platform/db/FollowUps.h"
 #include "platform/db/Transaction.h"
 #include "platform/http/HttpClient.h"
 #include "platform/ui/DialogService.h"
@@ -42,6 +43,13 @@ bool contemAlgumCupom(const QString& texto, std::initializer_list<const char*> t
 
 // A failure that never reached the service's answer (no connection, time-out).
 bool semRespostaServicoCupom(const std::exception& e) { return dynamic_cast<const http::HttpError*>(&e) != nullptr; }
+
+// In contingency: the service took the coupon in.
+bool registradaCupom(const QString& situacao)
+{
+    return situacao == QLatin1String("R") || situacao == QLatin1String("ENVIADA") || situacao == QLatin1String("REGISTRADA");
+}
+
 
 } // namespace
 
@@ -89,6 +97,7 @@ struct CuponsEdoc::Impl {
     QColor cor = Qt::black;
     int empresa = 0;
     double pdv = 0;
+    bool retornoGravado = false;   // the last send wrote the service's answer to its coupon
 };
 
 CuponsEdoc::CuponsEdoc(ContextoCuponsEdoc contexto) : c_(std::move(contexto)), d_(std::make_unique<Impl>()) {}
@@ -250,6 +259,8 @@ void CuponsEdoc::RegistrarLogNFCe(const QString& OcorrenciaRecebida, FitaCupom* 
             });
         } catch (const Abort&) {
             throw;
+        } catch (const db::FollowUpError&) {
+            throw;   // the line is written: only a step after its commit failed
         } catch (const std::exception& e) {
             throw Error(QStringLiteral("Ocorreu o seguinte erro ao tentar gerar o log no banco de dados: ") + exceptionMessage(e));
         }
@@ -344,8 +355,12 @@ bool CuponsEdoc::EnviarNFCe(double idCupom, FitaCupom* mmFita, const TFormaEmiss
 
     if (r.descricaoRetorno.contains(QLatin1String("Exception")))
         return false;
-    reabreNFCe(idCupom);
-    const QString situacao = Q_NFCe().fieldByName(QStringLiteral("SITUACAO")).asString();
+    const db::FollowUps seguimentos = d_->retornoGravado ? seguimentoCupom(idCupom, r) : db::FollowUps();
+    QString situacao;
+    seguimentos.run(QStringLiteral("leitura da situação gravada do cupom"), [&] {
+        reabreNFCe(idCupom);
+        situacao = Q_NFCe().fieldByName(QStringLiteral("SITUACAO")).asString();
+    });
     if (situacao == QLatin1String("A") || situacao == QLatin1String("G"))
         return true;
     if (FormaEmissaoSelecionada.codigo == 1)
@@ -373,6 +388,9 @@ core::TRetornoManager CuponsEdoc::enviaCupom(double idCupom, FitaCupom* mmFita, 
     const bool nfce = tipo == TTipoEnvioNFCe::teNFCE;
     const QString palavra = palavraCupom(tipo);
     core::TRetornoManager r;
+    // once the service's answer is written to the coupon, the log lines and the print follow it
+    db::FollowUps seguimentos;
+    d_->retornoGravado = false;
     linha(kTracosCupom, mmFita, idCupom);
     linha(QStringLiteral("Início do Envio da %1 a SEFAZ").arg(palavra), mmFita, idCupom);
     linha(QStringLiteral(" "), mmFita, idCupom);
@@ -412,31 +430,37 @@ core::TRetornoManager CuponsEdoc::enviaCupom(double idCupom, FitaCupom* mmFita, 
         r = lerRetornoEnvioCupom(consulta, forma.descricao, tipo, idCupom);
         GravarXMLRetornoSefaz(r.xmlDestinatario, consulta, idCupom);
         aplicarSituacaoCupom(r, tipo, mmFita);
+        seguimentos = seguimentoCupom(idCupom, r);
+        d_->retornoGravado = true;
         if (r.situacao != QLatin1String("A"))
             validaException(nfce ? envio : r.descricaoRetorno + envio, servico().delimitador);
 
-        if (r.situacao == QLatin1String("A")) {
-            linha(QStringLiteral("   Autorizado o uso da %1").arg(palavra), mmFita, idCupom, kVerdeCupom);
-            ImprimirNFe_NFCeManagerEdoc(QString::number(idCupom), r.chaveAcesso, tipo, QStringLiteral("I"));
-        } else if (forma.codigo == 1) {
-            linha(QStringLiteral("   ") + r.descricaoRetorno, mmFita, idCupom, Qt::red);
-        } else if (r.situacao == QLatin1String("R") || r.situacao == QLatin1String("ENVIADA") || r.situacao == QLatin1String("REGISTRADA")) {
-            linha(QStringLiteral("   ") + r.descricaoRetorno, mmFita, idCupom, kVerdeCupom);
-            ImprimirNFe_NFCeManagerEdoc(QString::number(idCupom), r.chaveAcesso, tipo, QStringLiteral("I"));
-        } else {
-            linha(QStringLiteral("   ") + r.descricaoRetorno, mmFita, idCupom, Qt::red);
-        }
+        const auto imprime = [&] {
+            seguimentos.run(QStringLiteral("impressão do documento"),
+                            [&] { ImprimirNFe_NFCeManagerEdoc(QString::number(idCupom), r.chaveAcesso, tipo, QStringLiteral("I")); });
+        };
+        seguimentos.run(kEtapaRegistroCupom, [&] {
+            if (r.situacao == QLatin1String("A"))
+                linha(QStringLiteral("   Autorizado o uso da %1").arg(palavra), mmFita, idCupom, kVerdeCupom);
+            else
+                linha(QStringLiteral("   ") + r.descricaoRetorno, mmFita, idCupom,
+                      forma.codigo != 1 && registradaCupom(r.situacao) ? kVerdeCupom : Qt::red);
+        });
+        if (r.situacao == QLatin1String("A") || (forma.codigo != 1 && registradaCupom(r.situacao)))
+            imprime();
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
         const QString mensagem = exceptionMessage(e);
-        linha(QStringLiteral("   ") + mensagem, mmFita, idCupom, Qt::red);
         if (nfce)
             exceptionStandBy = mensagem.toUpper().contains(QStringLiteral("EspdManNFCeStandByException").toUpper());
+        seguimentos.run(kEtapaRegistroCupom, [&] { linha(QStringLiteral("   ") + mensagem, mmFita, idCupom, Qt::red); });
     }
-    linha(QStringLiteral(" "), mmFita, idCupom);
-    linha(QStringLiteral("Término do Envio da %1 a SEFAZ").arg(palavra), mmFita, idCupom);
-    linha(kTracosCupom, mmFita, idCupom);
+    seguimentos.run(kEtapaRegistroCupom, [&] {
+        linha(QStringLiteral(" "), mmFita, idCupom);
+        linha(QStringLiteral("Término do Envio da %1 a SEFAZ").arg(palavra), mmFita, idCupom);
+        linha(kTracosCupom, mmFita, idCupom);
+    });
     return r;
 }
 
@@ -615,6 +639,15 @@ core::TRetornoManager CuponsEdoc::lerRetornoEnvioCupom(const QString& texto, con
 
 // --- States
 
+db::FollowUps CuponsEdoc::seguimentoCupom(double idCupom, const core::TRetornoManager& r) const
+{
+    // inside a caller's transaction nothing is committed yet: its failures are the caller's
+    if (banco().inTransaction())
+        return {};
+    return db::FollowUps(QStringLiteral("O retorno da SEFAZ foi gravado no cupom %1 (situação \"%2\")")
+                             .arg(QString::number(qint64(idCupom)), r.descricaoSituacao.isEmpty() ? r.situacao : r.descricaoSituacao));
+}
+
 void CuponsEdoc::aplicarSituacaoCupom(const core::TRetornoManager& r, TTipoEnvioNFCe tipo, FitaCupom* mmFita)
 {
     const QString s = r.situacao;
@@ -761,8 +794,10 @@ bool CuponsEdoc::ReenviarNFCe(double idCupom, FitaCupom* mmFita, const TFormaEmi
             linha(QStringLiteral("O Cupom está AUTORIZADO na SEFAZ e no sistema não. Será feita a atualização da situação no sistema."), mmFita,
                   idCupom);
             setarCupomAutorizado(r);
-            linha(QStringLiteral("Atualização realizada!"), mmFita, idCupom);
-            linha(r.descricaoRetorno, mmFita, idCupom);
+            seguimentoCupom(idCupom, r).run(kEtapaRegistroCupom, [&] {
+                linha(QStringLiteral("Atualização realizada!"), mmFita, idCupom);
+                linha(r.descricaoRetorno, mmFita, idCupom);
+            });
         }
         return true;
     }
@@ -774,8 +809,10 @@ bool CuponsEdoc::ReenviarNFCe(double idCupom, FitaCupom* mmFita, const TFormaEmi
                 ? QDateTime::currentDateTime()
                 : dataHoraRetornoEdoc(r.dataCancelamento, QStringLiteral("cancelamento"));
             db::inTransaction(banco(), [&] { setarCupomCancelado(idCupom, data, QStringLiteral("Cancelamento da NFCe"), UserName, banco()); });
-            linha(QStringLiteral("Atualização realizada!"), mmFita, idCupom);
-            linha(r.descricaoRetorno, mmFita, idCupom);
+            seguimentoCupom(idCupom, r).run(kEtapaRegistroCupom, [&] {
+                linha(QStringLiteral("Atualização realizada!"), mmFita, idCupom);
+                linha(r.descricaoRetorno, mmFita, idCupom);
+            });
         }
         return false;
     }

@@ -11,6 +11,7 @@
 #include "edoc/cupons/FitaCupom.h"
 #include "edoc/motor/IImplementsEdoc.h"
 #include "platform/db/Database.h"
+#include "platform/db/FollowUps.h"
 #include "platform/db/Query.h"
 
 #include <QColor>
@@ -88,6 +89,8 @@ public:
     core::TRetornoManager lerConsultaCupom(const QString& texto, double idCupom);
     core::TRetornoManager lerRetornoEnvioCupom(const QString& texto, const QString& modo, TTipoEnvioNFCe tipo, double idCupom);
     void aplicarSituacaoCupom(const core::TRetornoManager& r, TTipoEnvioNFCe tipo, FitaCupom* mmFita);
+    // The steps after the service's answer was committed to the coupon (none inside a caller's unit).
+    db::FollowUps seguimentoCupom(double idCupom, const core::TRetornoManager& r) const;
     void setarCupomAutorizado(const core::TRetornoManager& r);
     void setarCupomDenegado(double idCupom);
     void setarCupomDigitacao(double idCupom);

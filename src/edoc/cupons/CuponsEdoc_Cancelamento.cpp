@@ -13,6 +13,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/TempFolder.h"
 #include "platform/db/Field.h"
+#include "platform/db/FollowUps.h"
 #include "platform/db/Sequences.h"
 #include "platform/db/Transaction.h"
 #include "platform/http/HttpClient.h"
@@ -87,6 +88,7 @@ void CuponsEdoc::cancelaCupom(double id_Cupom, const QString& chave_Acesso, cons
     }
     const QString chaveCupom = Q_Cancelamento_NFCe().fieldByName(QStringLiteral("CHAVE_ACESSO")).asString();
     std::unique_ptr<db::Transaction> unidade;
+    db::FollowUps seguimentos;   // once the cancellation is committed
     if (!banco().inTransaction())
         unidade = std::make_unique<db::Transaction>(banco());
     try {
@@ -122,8 +124,10 @@ void CuponsEdoc::cancelaCupom(double id_Cupom, const QString& chave_Acesso, cons
             if (!sat)
                 gravarProtocoloCancelamentoCupom(id_Cupom, r.protocoloCancelamento);
             linha(QStringLiteral("   Evento Registrado e Vinculado a %1!").arg(palavra), mmFita, id_Cupom, kVerdeCupom);
-            if (unidade)
+            if (unidade) {
                 unidade->commit();
+                seguimentos.committed(QStringLiteral("O cancelamento do cupom %1 foi gravado").arg(QString::number(qint64(id_Cupom))));
+            }
         }
     } catch (const Abort&) {
         unidade.reset();
@@ -136,7 +140,7 @@ void CuponsEdoc::cancelaCupom(double id_Cupom, const QString& chave_Acesso, cons
         linha(kTracosCupom, mmFita, id_Cupom);
         throw Abort();
     }
-    linha(kTracosCupom, mmFita, id_Cupom);
+    seguimentos.run(kEtapaRegistroCupom, [&] { linha(kTracosCupom, mmFita, id_Cupom); });
 }
 
 // --- Voiding

@@ -115,6 +115,42 @@ void setarSituacaoNFeDigitacao(double id_nota, const QString& motivo)
     });
 }
 
+EstadoEnvioNFe leEstadoEnvioNFe(double id_nota)
+{
+    db::Query q(kBaseSituacaoNFe);
+    q.sql() << "SELECT SITUACAO, USUARIO_TRANSMISSAO, FORMA_EMISSAO, JUSTIFICATIVA_CONTINGENCIA FROM KAVRO_NFE.NOTA_FISCAL"
+            << " WHERE ID_NOTA_FISCAL = :id_nota";
+    q.paramByName("id_nota").setAsFloat(id_nota);
+    q.open();
+    EstadoEnvioNFe e;
+    e.id_nota = id_nota;
+    if (q.eof())
+        return e;
+    e.situacao = q.fieldByName(QStringLiteral("SITUACAO")).value();
+    e.usuarioTransmissao = q.fieldByName(QStringLiteral("USUARIO_TRANSMISSAO")).value();
+    e.formaEmissao = q.fieldByName(QStringLiteral("FORMA_EMISSAO")).value();
+    e.justificativaContingencia = q.fieldByName(QStringLiteral("JUSTIFICATIVA_CONTINGENCIA")).value();
+    return e;
+}
+
+void restauraEstadoEnvioNFe(const EstadoEnvioNFe& e)
+{
+    unidadeSituacaoNFe(QStringLiteral("Problemas ao devolver a NFe à situação anterior ao envio"), [&] {
+        db::Transaction unidade(db::Database::named(kBaseSituacaoNFe));
+        db::Query q(kBaseSituacaoNFe);
+        q.sql() << "UPDATE KAVRO_NFE.NOTA_FISCAL SET SITUACAO = :situacao, USUARIO_TRANSMISSAO = :usuario,"
+                << "       FORMA_EMISSAO = :forma, JUSTIFICATIVA_CONTINGENCIA = :justificativa"
+                << " WHERE ID_NOTA_FISCAL = :id_nota";
+        q.paramByName("situacao").setValue(e.situacao);
+        q.paramByName("usuario").setValue(e.usuarioTransmissao);
+        q.paramByName("forma").setValue(e.formaEmissao);
+        q.paramByName("justificativa").setValue(e.justificativaContingencia);
+        q.paramByName("id_nota").setAsFloat(e.id_nota);
+        q.execSql();
+        unidade.commit();
+    });
+}
+
 void gravarReciboNFe(double id_nota, const QString& recibo)
 {
     unidadeSituacaoNFe(QStringLiteral("Problemas ao setar o recibo na NFe! "), [&] {

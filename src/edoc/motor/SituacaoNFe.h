@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QDateTime>
 #include <functional>
 #include <optional>
@@ -40,6 +41,14 @@ void setarSituacaoNFeDenegada(double id_nota);
 // D, and the emission form back to 1 with `motivo` as the reason, as one unit: a failure of either
 // leaves the NF-e as it was.
 void setarSituacaoNFeDigitacao(double id_nota, const QString& motivo);
+// What a send changes on an NF-e before it is transmitted: its state, transmitting user, emission form
+// and contingency reason, read before the send and written back, as one unit, when nothing was sent.
+struct EstadoEnvioNFe {
+    double id_nota = 0;
+    QVariant situacao, usuarioTransmissao, formaEmissao, justificativaContingencia;
+};
+EstadoEnvioNFe leEstadoEnvioNFe(double id_nota);
+void restauraEstadoEnvioNFe(const EstadoEnvioNFe& estado);
 // The batch receipt number, in replication mode.
 void gravarReciboNFe(double id_nota, const QString& recibo);
 // The NF-e's XML; nothing when it is empty.

@@ -238,6 +238,15 @@ QString protocolosDoLote(RegistroSefaz& r, const TspdComponente& c, const LoteRe
 
 void entregaXmlDocumento(const TspdComponente& c, const TipoSimulado& tipo, const DocumentoSefaz& d) { entregaXml(c, tipo, d); }
 
+void exigeHomologacao(const TspdComponente& c, const QString& documento)
+{
+    // tpAmb 1 in a TX2 line (tpAmb_B24=1, tpAmb_17=1, tpAmb_6=1) or in an XML element
+    static const QRegularExpression producao(QStringLiteral("(?:^\\s*tpAmb(?:_\\w+)?\\s*=\\s*1\\s*$)|(?:<tpAmb>\\s*1\\s*</tpAmb>)"),
+                                             QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    if (c.Ambiente() == akProducao || producao.match(documento).hasMatch())
+        throw Error(QString::fromUtf8(kSomenteHomologacao));
+}
+
 Envio novoEnvio(Operacao op, const TspdComponente& c)
 {
     Envio e;
@@ -267,6 +276,7 @@ QString nomeModoOperacao(TModoOperacao modo)
 
 QString converteLote(RegistroSefaz& r, const TspdComponente& c, const TipoSimulado& tipo, const QString& modelo, const QString& tx2)
 {
+    exigeHomologacao(c, tx2);
     Envio e = novoEnvio(Operacao::Conversao, c);
     e.modelo = modelo;
     const auto s = roteiro(r, Operacao::Conversao);
@@ -289,6 +299,7 @@ QString converteLote(RegistroSefaz& r, const TspdComponente& c, const TipoSimula
 
 QString assinaLote(RegistroSefaz& r, const TspdComponente& c, const TipoSimulado& tipo, const QString& xmlTexto)
 {
+    exigeHomologacao(c, xmlTexto);
     r.registra(novoEnvio(Operacao::Assinatura, c));
     roteiro(r, Operacao::Assinatura);
     const ConfiguracaoSpd& cfg = c.configuracao();
@@ -304,6 +315,7 @@ QString assinaLote(RegistroSefaz& r, const TspdComponente& c, const TipoSimulado
 
 QString enviaLoteNFe(RegistroSefaz& r, const TspdComponente& c, const QString& numeroLote, const QString& xmlTexto, bool sincrono)
 {
+    exigeHomologacao(c, xmlTexto);
     const TipoSimulado& tipo = tipoNFe();
     Envio e = novoEnvio(Operacao::Envio, c);
     e.lote = numeroLote;
@@ -419,6 +431,7 @@ QString consultaSituacao(RegistroSefaz& r, const TspdComponente& c, const TipoSi
 QString cancelaNFe(RegistroSefaz& r, const TspdComponente& c, const QString& chave, const QString& protocolo,
                    const QString& justificativa, const QString& dataHora, int sequencia, const QString& fuso, const QString& idLote)
 {
+    exigeHomologacao(c);
     Envio e = novoEnvio(Operacao::Cancelamento, c);
     e.chave = chave;
     e.protocolo = protocolo;
@@ -466,6 +479,7 @@ QString cancelaNFe(RegistroSefaz& r, const TspdComponente& c, const QString& cha
 
 QString enviaSincrono(RegistroSefaz& r, const TspdComponente& c, const TipoSimulado& tipo, const QString& xmlTexto)
 {
+    exigeHomologacao(c, xmlTexto);
     Envio e = novoEnvio(Operacao::Envio, c);
     const std::vector<DocumentoXml> docs = leDocumentosXml(tipo, xmlTexto);
     if (!docs.empty())
@@ -512,6 +526,7 @@ QString eventoDocumento(RegistroSefaz& r, const TspdComponente& c, const TipoSim
                         const QString& chave, const QString& protocolo, const QString& justificativa,
                         const QString& dataHora, const QString& sequencia, const LugarEncerramento& lugar)
 {
+    exigeHomologacao(c);
     Envio e = novoEnvio(operacao, c);
     e.chave = chave;
     e.protocolo = protocolo;

@@ -14,12 +14,18 @@
 // - Consults: 100, 101 with the cancellation event, 110, 132 (MDF-e closed, with its event), 105 while
 //   in processing, 217 unknown. Events: 135; 573 (NF-e) or 631 (CT-e, MDF-e) repeated; 217 unknown.
 // - Status: 107, or what the registry scripts for the component's operation mode.
+// - Production: every operation that sends or records refuses it (exigeHomologacao).
 // - Prints are recorded; exports write the one-page PDF; e-mails are recorded (attachments must exist).
 #include "edoc/motor/IFiscalComponents.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "edoc/simulator/XmlSimulado.h"
 
 namespace kavro::edoc::simulador {
+
+// The simulator has no fiscal value and answers the homologation environment only: a component set to
+// production, or a document (TX2 or XML) of production, is refused before anything is recorded.
+inline constexpr const char* kSomenteHomologacao = "Simulador: somente ambiente de homologação";
+void exigeHomologacao(const TspdComponente& c, const QString& documento = {});
 
 QString nomeModoOperacao(TModoOperacao modo);
 // A request of the component as the registry records it.

@@ -222,6 +222,7 @@ public:
                                            const QString& aJustificativa, const QString& aDataHoraEvento,
                                            int aSequenciaEvento, const QString& aFusoHorario, const QString& aCOrgao) override
     {
+        exigeHomologacao(*this);
         Envio e = envio(Operacao::Manifestacao);
         e.tipoEvento = aTpEvento;
         e.chave = aNotaID;
@@ -268,6 +269,7 @@ public:
     QString InutilizarNF(const QString& aNotaID, const QString& aAno, const QString& aCNPJCPF, const QString& aModelo,
                          const QString& aSerie, const QString& aNFIni, const QString& aNFFin, const QString& aJustificativa) override
     {
+        exigeHomologacao(*this);
         Envio e = envio(Operacao::Inutilizacao);
         e.chave = aNotaID;
         e.ano = aAno;
@@ -422,6 +424,7 @@ public:
     QString EnviarDesacordo(const QString& aChave, const QString& aDataHoraEvento, const QString& aObservacao,
                             const QString& aSequenciaEvento) override
     {
+        exigeHomologacao(*this);
         Envio e = envio(Operacao::Desacordo);
         e.chave = aChave;
         e.dataHoraEvento = aDataHoraEvento;

@@ -246,6 +246,10 @@ bool DelegadoBotaoBanda::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    // Enter, Tab, Escape and the focus leaving are the editor's: the box around the line edit is
+    // the editor the view knows, so that what was typed is written on Enter as it is on Tab.
+    if (auto* caixa = qobject_cast<QWidget*>(watched->parent()); caixa && caixa->focusProxy() == watched)
+        return QStyledItemDelegate::eventFilter(caixa, event);
     return QStyledItemDelegate::eventFilter(watched, event);
 }
 

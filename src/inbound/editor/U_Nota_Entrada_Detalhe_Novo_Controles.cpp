@@ -446,8 +446,11 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControles()
     fisco->layout()->setSpacing(0);
     for (QWidget* coluna : {observacoes, fisco})
         static_cast<QHBoxLayout*>(Panel35->layout())->setStretchFactor(coluna, 1);
-    rotuloNota(fisco, fisco->layout(), "LabelInformacoesFisco", QStringLiteral("Informações Adicionais Fisco"));
+    QLabel* rotuloFisco = rotuloNota(fisco, fisco->layout(), "LabelInformacoesFisco", QStringLiteral("Informações Adicionais Fisco"));
     DBMemoInformacoesFisco = controleNota<framework::TDBMemo>(fisco, fisco->layout(), "DBMemoInformacoesFisco");
+    // the memos' fields are named by their labels in the messages about them
+    ui_->LabelObservacoes->setBuddy(DBMemoObservacoes);
+    rotuloFisco->setBuddy(DBMemoInformacoesFisco);
     DBMemoInformacoesFisco->setMaximumHeight(44);
 
     Panel3 = controleNota<QWidget>(pnBottom, baixo, "Panel3");

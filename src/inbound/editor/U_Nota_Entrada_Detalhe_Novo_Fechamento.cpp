@@ -85,15 +85,14 @@ void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick(QObject* /*Sender*/)
         return;
     EditorFechamentoNotaDetalhe editor(*this);
     try {
-        FechamentoNota(*MainTable, editor).b_conferir_notaClick();
+        // the divergence detail follows the command's own commit; inside a caller's unit, the caller's
+        FechamentoNota(*MainTable, editor).b_conferir_notaClick([this] { mostraDetalheDivergenciaPendente(); });
     } catch (...) {
         // a refused or failed command rolled back what the evaluation found
         if (!MainTable->database().inTransaction())
             detalheDivergenciaPendente = 0;
         throw;
     }
-    if (!MainTable->database().inTransaction())
-        mostraDetalheDivergenciaPendente();
 }
 
 } // namespace kavro::inbound

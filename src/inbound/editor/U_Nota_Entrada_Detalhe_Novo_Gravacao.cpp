@@ -12,6 +12,7 @@
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/CacheAteCommit.h"
+#include "platform/db/FollowUps.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 
@@ -122,10 +123,17 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick(QObject* /*Sender*/)
             throw;
         }
     }
-    mostraDetalheDivergenciaPendente();
+    // after the commit the invoice stays, whatever the steps that follow do (inside a caller's unit
+    // their failures are the caller's)
+    db::FollowUps seguimentos;
+    if (nota.hasDatabase() && !nota.database().inTransaction())
+        seguimentos.committed(QStringLiteral("A nota de entrada %1 (sequencial %2) foi gravada")
+                                  .arg(nota.fieldByName("NOTA_ENTRADA").asString(),
+                                       QString::number(qint64(nota.fieldByName("SEQUENCIAL_NOTA_ENTRADA").asFloat()))));
+    seguimentos.run(QStringLiteral("exibição das divergências da nota"), [this] { mostraDetalheDivergenciaPendente(); });
     // the audit names a change that was written
-    gravaAuditoriaNumero(auditoria);
-    close();
+    seguimentos.run(QStringLiteral("registro da alteração do número na auditoria"), [&] { gravaAuditoriaNumero(auditoria); });
+    seguimentos.run(QStringLiteral("fechamento do editor"), [this] { close(); });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::B_NovoClick(QObject* Sender)

@@ -4,6 +4,7 @@
 #include "inbound/fechamento/VerificacoesFechamento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/CacheAteCommit.h"
+#include "platform/db/FollowUps.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 
@@ -169,18 +170,20 @@ void FechamentoNota::verificaConsoleDivergencia(double sequencial)
     }
 }
 
-void FechamentoNota::b_conferir_notaClick()
+void FechamentoNota::b_conferir_notaClick(const std::function<void()>& aposCommit)
 {
     // One unit of work (the tax authority's answers aside): every step the close or the reopen writes, the save among them, commits
     // together; a refusal or a failure anywhere leaves the database as it was and the screen with
     // what was typed. Run from inside a save, the command is part of the save's unit, which decides.
     std::optional<RecusaFechamento> recusa;
+    const bool fechar = editor_.captionConferirNota() == QLatin1String(kCaptionFecharNota);
+    bool gravou = false;
     // 1, 2: the tax authority's answers (the confirmation sent, a cancelled key marked) record what
     // happened outside: written before the unit, they stay whatever the command does next
     editor_.setTipo_Operacao(QStringLiteral("N"));
     editor_.setEnviaWebHooks(QStringLiteral("N"));
     situacaoSefaz_.clear();
-    if (editor_.captionConferirNota() == QLatin1String(kCaptionFecharNota)) {
+    if (fechar) {
         try {
             verificaSituacaoSefaz(editor_.notaGeradaImportacaoXml() ? editor_.SequenceNotaEntradaImportacao()
                                                                     : valor("SEQUENCIAL_NOTA_ENTRADA").toDouble());
@@ -206,8 +209,10 @@ void FechamentoNota::b_conferir_notaClick()
         };
         try {
             executaComando();
-            if (unidade)
+            if (unidade) {
                 unidade->commit();
+                gravou = true;
+            }
         } catch (const RecusaFechamento& r) {
             desfaz();
             recusa = r;
@@ -223,7 +228,24 @@ void FechamentoNota::b_conferir_notaClick()
             ui::dialogs().error(recusa->mensagem);
         throw Abort();
     }
-    atualizaTela();
+    if (!gravou) {
+        // inside the caller's unit: its commit is still to come, a failure here undoes it all
+        atualizaTela();
+        return;
+    }
+    const db::FollowUps seguimentos(textoGravado(fechar));
+    seguimentos.run(QStringLiteral("atualização da tela da nota"), [this] { atualizaTela(); });
+    if (aposCommit)
+        seguimentos.run(QStringLiteral("exibição das divergências da nota"), aposCommit);
+}
+
+QString FechamentoNota::textoGravado(bool fechamento) const
+{
+    const QString descricao = texto("DESCRICAO_SITUACAO");
+    return (fechamento ? QStringLiteral("O fechamento da nota de entrada %1 (sequencial %2) foi gravado com a situação \"%3\"")
+                       : QStringLiteral("A reabertura da nota de entrada %1 (sequencial %2) foi gravada com a situação \"%3\""))
+        .arg(texto("NOTA_ENTRADA"), QString::number(qint64(valor("SEQUENCIAL_NOTA_ENTRADA").toDouble())),
+             descricao.isEmpty() ? texto("SITUACAO") : descricao);
 }
 
 void FechamentoNota::executaComando()

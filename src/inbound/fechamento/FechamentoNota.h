@@ -4,12 +4,13 @@
 // divergence console, the returned goods' weight, the accounting-API and automatic-origin locks, the
 // return invoice and the return lots, finished inventories, then the divergence evaluation (close) or
 // the tax assessments, the titles' observation, the receptions and the approved titles (reopen), and
-// the save. The statements before the save run on their own and stay written when a later step
-// refuses; a failing save restores the previous situation and saves it without webhook.
+// the save. Everything but the tax authority's answers is one unit of work with the save; after its
+// commit the screen's refresh follows, and a failure there says what was kept (db::FollowUps).
 #include "platform/db/Query.h"
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace kavro::inbound {
 
@@ -58,8 +59,10 @@ public:
 
     // Runs the close or the reopen as one unit of work (inside a caller's unit, as part of it); a
     // refusal rolls it back, then shows its message and aborts (kavro::Abort); an error of a
-    // service or of the save rolls it back and passes on.
-    void b_conferir_notaClick();
+    // service or of the save rolls it back and passes on. After its own commit the screen's refresh
+    // and `aposCommit` (the editor's own steps) follow it: a failure there raises db::FollowUpError,
+    // saying the invoice was saved with its new situation and which step did not run.
+    void b_conferir_notaClick(const std::function<void()>& aposCommit = {});
 
     // The financial rule of a return invoice must be chosen (import mode records the problem).
     void verificaRegraFinanceira();
@@ -70,6 +73,8 @@ public:
 private:
     void executaComando();
     void atualizaTela();
+    // What the command's commit kept, for the message of a failing step after it.
+    QString textoGravado(bool fechamento) const;
     void verificaSituacaoSefaz(double sequencial);
     void verificaConsoleDivergencia(double sequencial);
     void grava();

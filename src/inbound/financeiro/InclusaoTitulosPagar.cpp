@@ -16,6 +16,7 @@
 #include "payables/ITitulosPagar.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/FollowUps.h"
 #include "platform/db/Query.h"
 #include "platform/format/DisplayFormat.h"
 #include "platform/ui/DialogService.h"
@@ -282,6 +283,8 @@ void InclusaoTitulosPagar::executa()
     }
 
     const double retido = valorRetidoNota(chaveNota);
+    // once the automatic titles are committed, what follows is a step after the commit
+    db::FollowUps seguimentos;
     if (arredondaDecimais(2, restante) - arredondaDecimais(2, retido) > 0) {
         const double empresaLocal = empresaLocalTitulos(empresaNota);
         double fornecedor = nota.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asFloat();
@@ -319,25 +322,34 @@ void InclusaoTitulosPagar::executa()
             dados.numeroComplemento = nota.fieldByName(QStringLiteral("NUMERO_COMPLEMENTO")).value();
             dados.restante = restante;
             dados.retido = retido;
+            const bool commitProprio = !regra.database().inTransaction();
             ultimaChave_ = geraParcelasFrete(regra, dados);
-            db::Query& titulos = editor_.titulosPagar();
-            titulos.close();
-            titulos.open();
-            titulos.last();
+            if (commitProprio)
+                seguimentos.committed(QStringLiteral("Os títulos a pagar da nota de entrada %1 (sequencial %2) foram gerados")
+                                          .arg(nota.fieldByName(QStringLiteral("NOTA_ENTRADA")).asString(),
+                                               QString::number(qint64(chaveNota))));
+            seguimentos.run(QStringLiteral("atualização da lista de títulos"), [this] {
+                db::Query& titulos = editor_.titulosPagar();
+                titulos.close();
+                titulos.open();
+                titulos.last();
+            });
         } else {
             geraPorFormulario(fornecedor, empresaLocal, total, restante, retido);
         }
     }
 
     if (compensa_ == 1)
-        vinculaCompensacao(chaveNota);
+        seguimentos.run(QStringLiteral("vínculo dos títulos a receber compensados"), [&] { vinculaCompensacao(chaveNota); });
 
-    editor_.restauraTabelaPrincipal();
-    db::Query& titulos = editor_.titulosPagar();
-    titulos.close();
-    titulos.open();
-    estado.nao_gravou_detalhe = false;
-    editor_.habilitaDesabilitaCampos();
+    seguimentos.run(QStringLiteral("atualização da tela dos títulos"), [&] {
+        editor_.restauraTabelaPrincipal();
+        db::Query& titulos = editor_.titulosPagar();
+        titulos.close();
+        titulos.open();
+        estado.nao_gravou_detalhe = false;
+        editor_.habilitaDesabilitaCampos();
+    });
 }
 
 void InclusaoTitulosPagar::geraPorFormulario(double fornecedor, double empresaLocal, double total, double restante, double retido)

@@ -27,7 +27,7 @@ DestinoLoginPostgres DestinoLoginPostgres::de(const db::Database& conexao)
     d.host = q.hostName();
     d.port = q.port() > 0 ? q.port() : 5432;
     d.database = q.databaseName();
-    d.timeoutSegundos = qMax(1, setting(QStringLiteral("database/login_timeout"), 10).toInt());
+    d.timeoutSegundos = qMax(1, timeoutSetting(QStringLiteral("database/login_timeout"), 10 * 1000, 1000) / 1000);
     return d;
 }
 

@@ -1,5 +1,6 @@
 #include "inbound/workspace/ExportacaoDocumentos.h"
 
+#include "core/ArquivoXmlFornecedor.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Pdf.h"
 #include "core/U_KAVRO_Sistema.h"
@@ -76,7 +77,7 @@ QStringList exportarXmlNotas(db::Query& notas, const QString& base, const QStrin
                 throw Error(QStringLiteral("Não foi possível criar a pasta ") + QDir::toNativeSeparators(pasta));
             const QString arquivo = pasta + QStringLiteral("/NF") + chave + QStringLiteral(".xml");
             if (!QFileInfo::exists(arquivo)) {
-                escreveArquivo(arquivo, notas.fieldByName(QStringLiteral("DOWNLOAD")).asString().toUtf8());
+                escreveArquivo(arquivo, core::bytesDocumentoXml(notas.fieldByName(QStringLiteral("DOWNLOAD")).asString()));
                 gravados << arquivo;
             }
         }

@@ -1,6 +1,6 @@
 #include "inbound/workspace/ImportacaoManualXml.h"
 
-#include "core/LimiteArquivoXml.h"
+#include "core/ArquivoXmlFornecedor.h"
 #include "core/U_KAVRO_ChaveAcesso.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Database.h"
@@ -9,7 +9,6 @@
 #include "platform/ui/DialogService.h"
 #include "platform/xml/Xml.h"
 
-#include <QFile>
 
 namespace kavro::inbound {
 
@@ -209,14 +208,8 @@ ResultadoImportacaoManual importarXmlManual(const QString& texto, const QString&
 
 void importarArquivosXmlManual(const QStringList& arquivos, const QString& cgcEmpresa, const ui::Progress& log)
 {
-    for (const QString& caminho : arquivos) {
-        QFile f(caminho);
-        if (!f.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("Não foi possível ler o arquivo ") + caminho + QStringLiteral(": ") + f.errorString());
-        // the size first: a file above the bound is never read into memory
-        core::verificaTamanhoArquivoXml(caminho, f.size());
-        importarXmlManual(QString::fromUtf8(f.readAll()), cgcEmpresa, log);
-    }
+    for (const QString& caminho : arquivos)
+        importarXmlManual(core::leArquivoXmlFornecedor(caminho), cgcEmpresa, log);
 }
 
 QString proximoIdSequence(const QString& sequence)

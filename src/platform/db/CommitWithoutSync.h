@@ -7,7 +7,9 @@
 // transaction it is simply part of it; where the session's commits do not wait already
 // (PostgreSQL's synchronous_commit off, read once a connection) it runs as it is, each statement
 // committing by itself. Otherwise, when `work` throws, the unit is rolled back and the exception
-// passes on.
+// passes on. On SQLite the connection's setting (synchronous FULL) comes back on every path; when
+// that fails after the commit, the work stays and db::FollowUpError (FollowUps.h) says so, and the
+// connection's next statement outside a transaction puts the setting back first.
 #include "platform/db/Database.h"
 
 #include <functional>

@@ -9,12 +9,18 @@
 #include "platform/db/Schema.h"
 #include "platform/db/SqliteFunctions.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUuid>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kavro::db {
 namespace {
@@ -69,6 +75,19 @@ QString ConnectionUrl::toDisplayString() const
     return QString("postgresql://%1@%2:%3/%4").arg(user, host).arg(port).arg(database);
 }
 
+int sqliteBusyTimeoutMs() { return timeoutSetting(QStringLiteral("database/sqlite_busy_timeout"), 5000); }
+
+int lockTimeoutMs() { return timeoutSetting(QStringLiteral("database/lock_timeout"), 5000); }
+
+bool createPrivateFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST;
+    ::close(fd);
+    return true;
+}
+
 Database Database::open(const QString& url, const QString& connectionName)
 {
     const ConnectionUrl c = ConnectionUrl::parse(url);
@@ -79,6 +98,9 @@ Database Database::open(const QString& url, const QString& connectionName)
         configureSqliteLibrary();
     QSqlDatabase qdb = QSqlDatabase::addDatabase(c.backend == Backend::SQLite ? "QSQLITE" : "QPSQL", connectionName);
     if (c.backend == Backend::SQLite) {
+        // the file holds the login hashes and the services' passwords
+        if (c.path != QLatin1String(":memory:") && !QFileInfo::exists(c.path))
+            createPrivateFile(c.path);
         qdb.setDatabaseName(c.path);
     } else {
         qdb.setHostName(c.host);
@@ -117,7 +139,7 @@ Database Database::open(const QString& url, const QString& connectionName)
             installSqliteFunctions(qdb);
             // SQLite has one writer at a time: a statement waits this long for another session's
             // transaction before it fails (milliseconds; the setting may raise it).
-            const int wait = qMax(0, setting("database/sqlite_busy_timeout", 5000).toInt());
+            const int wait = sqliteBusyTimeoutMs();
             db.execNative("PRAGMA case_sensitive_like = ON");
             db.execNative("PRAGMA foreign_keys = ON");
             db.execNative(QStringLiteral("PRAGMA busy_timeout = %1").arg(wait));
@@ -130,7 +152,7 @@ Database Database::open(const QString& url, const QString& connectionName)
             db.execNative("SET client_min_messages = warning");
             // a statement waits this long for a row or table another session holds, then fails
             // (milliseconds from "database/lock_timeout"; 0 would wait for ever)
-            const int lockWait = qMax(1, setting("database/lock_timeout", 5000).toInt());
+            const int lockWait = lockTimeoutMs();
             db.execNative(QStringLiteral("SET lock_timeout = %1").arg(lockWait));
         }
         createSessionTables(db);
@@ -166,6 +188,20 @@ void useWriteAheadLog(const Database& db)
 void setSqliteCommitSync(const Database& db, bool wait)
 {
     db.execNative(wait ? QStringLiteral("PRAGMA synchronous = FULL") : QStringLiteral("PRAGMA synchronous = NORMAL"));
+}
+
+void resumeCommitSync(const Database& db)
+{
+    DatabaseState* s = db.state();
+    if (!s || !s->commitSyncToResume || s->depth > 0)
+        return;
+    s->commitSyncToResume = false;   // the PRAGMA below is a statement of the connection too
+    try {
+        setSqliteCommitSync(db, true);
+    } catch (...) {
+        s->commitSyncToResume = true;
+        throw;
+    }
 }
 
 Database Database::attach(const QString& connectionName)
@@ -238,6 +274,7 @@ void Database::afterTransaction(std::function<void(bool)> fn) const
 
 void Database::execNative(const QString& sql) const
 {
+    resumeCommitSync(*this);
     const bool schemaChange = changesSchema(sql);
     // PostgreSQL prepares only queries and writes (no SAVEPOINT, SET, LOCK): there a native text
     // runs as it is, which costs the server one parse either way

@@ -78,4 +78,14 @@ struct ConnectionUrl {
     QString toDisplayString() const;
 };
 
+// The settings' waits, in milliseconds: "database/sqlite_busy_timeout" (SQLite: how long a statement
+// waits for another session's transaction) and "database/lock_timeout" (a row or table lock); 5000 each
+// unless set.
+int sqliteBusyTimeoutMs();
+int lockTimeoutMs();
+
+// A new SQLite database file: created empty, the owner's alone (0600), before SQLite opens it; its
+// -journal and -wal files then take the same permissions. False when the file cannot be created.
+bool createPrivateFile(const QString& path);
+
 } // namespace kavro::db

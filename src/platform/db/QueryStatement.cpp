@@ -510,6 +510,8 @@ TranslatedSql Query::translation(const Database& db, const QString& text)
     if (const TranslatedSql* kept = cache.translation(key))
         return *kept;
     TranslatedSql t = translateSql(text, db.backend(), typeOf, nullLiteral);
+    if (db.backend() == Backend::PostgreSQL)
+        t.sessionTables = sessionTablesOf(t.text);
     cache.keepTranslation(key, t);
     return t;
 }
@@ -624,6 +626,9 @@ void Query::runStatement(bool select)
     if (!statement && !postgres)
         prepare();
     const std::vector<QVariant> bound = values();
+    resumeCommitSync(db);
+    if (!t.sessionTables.tables.empty())
+        db.state()->sessionTables.beforeRunning(db, t.sessionTables);
     if (const auto fault = statementFault(db))
         throw fail(fault);
     bool ran = execute(bound);
@@ -643,6 +648,8 @@ void Query::runStatement(bool select)
                     : sqlite ? sqlite3_changes(sqlite3_db_handle(sqlite))
                     : postgres ? postgres->rowsAffected()
                                : q->numRowsAffected();
+    if (!t.sessionTables.tables.empty())
+        db.state()->sessionTables.afterRunning(t.sessionTables, rowsAffected_);
     // the statement back to the cache once its rows are read; a change of the schema frees the others
     auto keep = [&] {
         if (sqlite)

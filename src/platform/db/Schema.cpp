@@ -495,6 +495,7 @@ void Catalog::add(const TableDef& t)
         byTableColumn_.insert(t.name + "|" + c.name, c.type);
         if (c.type == FieldType::String && c.length > 0)
             lengthByTableColumn_.insert(logical + "|" + c.name, c.length);
+        noteNumber(logical + "|" + c.name, c);
         auto it = byColumn_.find(c.name);
         if (it == byColumn_.end())
             byColumn_.insert(c.name, c.type);
@@ -511,7 +512,26 @@ void Catalog::modify(const TableDef& t)
             lengthByTableColumn_.insert(logical + "|" + c.name, c.length);
         else
             lengthByTableColumn_.remove(logical + "|" + c.name);
+        noteNumber(logical + "|" + c.name, c);
     }
+}
+
+void Catalog::noteNumber(const QString& key, const ColumnDef& c)
+{
+    if (c.type == FieldType::Float)
+        numberByTableColumn_.insert(key, NumberColumn{c.precision, c.scale, false});
+    else if (c.type == FieldType::Integer && !c.identity)
+        numberByTableColumn_.insert(key, NumberColumn{0, 0, true});
+    else
+        numberByTableColumn_.remove(key);
+}
+
+std::optional<NumberColumn> Catalog::columnNumber(const QString& table, const QString& column) const
+{
+    const auto it = numberByTableColumn_.constFind(table.toUpper() + "|" + column.toUpper());
+    if (it == numberByTableColumn_.cend())
+        return std::nullopt;
+    return *it;
 }
 
 int Catalog::columnLength(const QString& table, const QString& column) const

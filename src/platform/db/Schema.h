@@ -32,6 +32,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace kavro::db {
@@ -74,6 +75,14 @@ std::vector<SchemaStatement> parseSchemaScript(const QString& script);
 // The backend's statements for one parsed statement.
 QStringList ddlFor(const SchemaStatement& st, Backend backend);
 
+// The digits a number column holds: NUMBER(p,s) keeps p digits, s of them after the point;
+// precision 0 is a NUMBER of no stated precision. An INTEGER holds what a 32-bit integer does.
+struct NumberColumn {
+    int precision = 0;
+    int scale = 0;
+    bool integer = false;
+};
+
 // Column types of every table of the schema, for reading SQLite's text values.
 class Catalog {
 public:
@@ -84,6 +93,9 @@ public:
     // The most characters a text column of SCHEMA.TABLE takes (its last width in the schema files);
     // 0 for a column of no width (CLOB, TEXT), not a text, or not known.
     int columnLength(const QString& table, const QString& column) const;    // logical name
+    // The digits of a number column of SCHEMA.TABLE (its last type in the schema files); nullopt for a
+    // column that is not a number or not known.
+    std::optional<NumberColumn> columnNumber(const QString& table, const QString& column) const;   // logical name
     // A column's type changed in place (ALTER TABLE ... MODIFY): its width follows.
     void modify(const TableDef& t);
     // Physical SQLite type name that carries the column's type (see ddlFor).
@@ -95,9 +107,12 @@ public:
     void addView(const QString& schema, const QString& name, const QString& query);
 
 private:
+    void noteNumber(const QString& key, const ColumnDef& c);
+
     QHash<QString, FieldType> byColumn_;
     QHash<QString, FieldType> byTableColumn_;
     QHash<QString, int> lengthByTableColumn_;
+    QHash<QString, NumberColumn> numberByTableColumn_;
     std::vector<TableDef> sessionTables_;
 };
 

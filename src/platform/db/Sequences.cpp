@@ -38,6 +38,7 @@ double nextSequenceValue(const Database& db, const QString& sequence)
             throw driverError(q->lastError(), db.backend());
     }
     q->bindValue(0, key);
+    resumeCommitSync(db);
     if (const auto fault = statementFault(db))
         throw driverError(*fault, db.backend());
     if (!q->exec())

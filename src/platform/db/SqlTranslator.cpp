@@ -225,7 +225,7 @@ public:
             }
             ++i;
         }
-        return {out_, std::move(slots_)};
+        return {out_, std::move(slots_), {}};
     }
 
 private:

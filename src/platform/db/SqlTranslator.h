@@ -39,6 +39,7 @@
 //
 // Runs in time linear in the length of the text.
 #include "platform/db/Backend.h"
+#include "platform/db/SessionTableStats.h"
 
 #include <QString>
 #include <QStringList>
@@ -57,6 +58,7 @@ struct ParameterSlot {
 struct TranslatedSql {
     QString text;                          // sent to the driver, with "?" placeholders
     std::vector<ParameterSlot> bindings;   // one per "?", in order ("slots" is a Qt keyword)
+    SessionTableUse sessionTables;         // PostgreSQL: the connection's temporary tables it names
 };
 
 // SYSDATE on SQLite: the local date and time as the layer stores a date and time there (the text of

@@ -17,11 +17,16 @@ TableLockTimeout::~TableLockTimeout() = default;
 
 namespace {
 
-QString timeoutMessage(const QStringList& tables)
+QString tablesTimeoutMessage(const QString& tables)
 {
     return QStringLiteral("Não foi possível bloquear %1: outra sessão está gravando nessas tabelas. "
                           "Tente de novo quando ela terminar.")
-        .arg(tables.join(QStringLiteral(", ")));
+        .arg(tables);
+}
+
+QString nameTimeoutMessage(const QString& name)
+{
+    return QStringLiteral("Não foi possível bloquear %1: outra sessão o está gravando. Tente de novo quando ela terminar.").arg(name);
 }
 
 sqlite3* sqliteHandle(const Database& db)
@@ -34,10 +39,10 @@ sqlite3* sqliteHandle(const Database& db)
 
 // SQLite: any write statement takes the database's write lock for the rest of the transaction;
 // this one changes nothing. The connection's busy timeout is the wait, set for this statement only.
-void lockSqlite(const Database& db, const QStringList& tables, std::chrono::milliseconds wait)
+void lockSqlite(const Database& db, const QString& timeout, std::chrono::milliseconds wait)
 {
     sqlite3* handle = sqliteHandle(db);
-    const int usual = qMax(0, setting("database/sqlite_busy_timeout", 5000).toInt());
+    const int usual = sqliteBusyTimeoutMs();
     if (handle)
         sqlite3_busy_timeout(handle, int(wait.count()));
     QSqlQuery q(db.qt());
@@ -51,7 +56,7 @@ void lockSqlite(const Database& db, const QStringList& tables, std::chrono::mill
         sqlite3_busy_timeout(handle, usual);
     if (!ok) {
         if (isSqliteBusy(q.lastError()))
-            throw TableLockTimeout(timeoutMessage(tables), q.lastError().databaseText());
+            throw TableLockTimeout(timeout, q.lastError().databaseText());
         throw driverError(q.lastError(), db.backend());
     }
 }
@@ -59,7 +64,8 @@ void lockSqlite(const Database& db, const QStringList& tables, std::chrono::mill
 // PostgreSQL: the lock is taken in a savepoint, so that a timeout leaves the caller's transaction
 // usable; released, the savepoint hands its lock to the transaction. lock_timeout is set for this
 // statement and put back.
-void lockPostgres(const Database& db, const QStringList& tables, std::chrono::milliseconds wait)
+void lockPostgres(const Database& db, const QString& timeout, std::chrono::milliseconds wait, const QString& lockSql,
+                  const QVariant& lockValue = {})
 {
     // The statement outlives the savepoint: after a failure the rollback comes first, and only then
     // can the server free the prepared statement.
@@ -82,13 +88,10 @@ void lockPostgres(const Database& db, const QStringList& tables, std::chrono::mi
     if (!run(QStringLiteral("SELECT set_config('lock_timeout', ?, true)"),
              QString::number(qMax<qint64>(1, wait.count())) + QStringLiteral("ms")))
         throw driverError(q.lastError(), db.backend());
-    QStringList names;
-    for (const QString& t : tables)
-        names << t.toLower();
-    if (!run(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(names.join(QStringLiteral(", "))))) {
+    if (!run(lockSql, lockValue)) {
         const QSqlError e = q.lastError();
         if (e.nativeErrorCode() == QLatin1String("55P03"))
-            throw TableLockTimeout(timeoutMessage(tables), e.databaseText());
+            throw TableLockTimeout(timeout, e.databaseText());
         throw driverError(e, db.backend());
     }
     if (!run(QStringLiteral("SELECT set_config('lock_timeout', ?, true)"), usual))
@@ -96,11 +99,17 @@ void lockPostgres(const Database& db, const QStringList& tables, std::chrono::mi
     unit.commit();
 }
 
+void requireTransaction(const Database& db, const QString& what)
+{
+    if (!db.inTransaction())
+        throw Error(QStringLiteral("O bloqueio de %1 precisa de uma transação aberta.").arg(what));
+}
+
 } // namespace
 
 std::chrono::milliseconds defaultLockWait()
 {
-    return std::chrono::milliseconds(qMax(0, setting("database/lock_timeout", 5000).toInt()));
+    return std::chrono::milliseconds(lockTimeoutMs());
 }
 
 void lockTablesExclusive(const Database& db, const QStringList& tables, std::optional<std::chrono::milliseconds> wait)
@@ -111,13 +120,29 @@ void lockTablesExclusive(const Database& db, const QStringList& tables, std::opt
     for (const QString& t : tables)
         if (!valid.match(t).hasMatch())
             throw SqlTranslationError(QStringLiteral("Nome de tabela inválido no bloqueio: %1").arg(t));
-    if (!db.inTransaction())
-        throw Error(QStringLiteral("O bloqueio de %1 precisa de uma transação aberta.").arg(tables.join(QStringLiteral(", "))));
+    const QString what = tables.join(QStringLiteral(", "));
+    requireTransaction(db, what);
+    const std::chrono::milliseconds w = wait.value_or(defaultLockWait());
+    if (db.backend() == Backend::SQLite) {
+        lockSqlite(db, tablesTimeoutMessage(what), w);
+        return;
+    }
+    QStringList names;
+    for (const QString& t : tables)
+        names << t.toLower();
+    lockPostgres(db, tablesTimeoutMessage(what), w, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(names.join(QStringLiteral(", "))));
+}
+
+void lockNameExclusive(const Database& db, const QString& name, std::optional<std::chrono::milliseconds> wait)
+{
+    if (name.trimmed().isEmpty())
+        throw Error(QStringLiteral("Nenhum nome a bloquear."));
+    requireTransaction(db, name);
     const std::chrono::milliseconds w = wait.value_or(defaultLockWait());
     if (db.backend() == Backend::SQLite)
-        lockSqlite(db, tables, w);
+        lockSqlite(db, nameTimeoutMessage(name), w);
     else
-        lockPostgres(db, tables, w);
+        lockPostgres(db, nameTimeoutMessage(name), w, QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(?, 0))"), name);
 }
 
 } // namespace kavro::db

@@ -1,5 +1,6 @@
 #pragma once
-// Exclusive table locks of a unit of work, with a bounded wait.
+// Exclusive table locks of a unit of work, and locks on a name of the caller's own, with a bounded
+// wait.
 //
 // lockTablesExclusive takes, inside the connection's open transaction, a lock that keeps every other
 // session from writing the tables until that transaction ends (commit or rollback); plain reads
@@ -31,6 +32,14 @@ public:
 // refused (names are never taken from users' input).
 void lockTablesExclusive(const Database& db, const QStringList& tables,
                          std::optional<std::chrono::milliseconds> wait = std::nullopt);
+
+// A lock on a name (a document's identity within the company, say), taken inside the connection's
+// open transaction and held until it ends: another session taking the same name waits for it, as
+// above, while work on other names goes on. PostgreSQL: a transaction-level advisory lock on the
+// name's hash (two names may share one, and then wait for each other). SQLite: the database's write
+// lock, as above; taken by a transaction that has read since another session committed, it fails
+// at once with TableLockTimeout (its reads are out of date: roll back and read again).
+void lockNameExclusive(const Database& db, const QString& name, std::optional<std::chrono::milliseconds> wait = std::nullopt);
 
 // The wait of lockTablesExclusive when none is given.
 std::chrono::milliseconds defaultLockWait();

@@ -89,6 +89,24 @@ QString semApelidoLarguras(const QString& column)
 
 } // namespace
 
+qsizetype textCharacters(QStringView text)
+{
+    // a pair of UTF-16 units outside the Basic Multilingual Plane is one character
+    qsizetype n = text.size();
+    for (qsizetype i = 1; i < text.size(); ++i)
+        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate())
+            --n;
+    return n;
+}
+
+QString readableColumnName(const QString& column)
+{
+    QString nome = column.toLower().replace(QLatin1Char('_'), QLatin1Char(' ')).trimmed();
+    if (!nome.isEmpty())
+        nome[0] = nome[0].toUpper();
+    return nome;
+}
+
 std::vector<ColumnParam> columnsWrittenFromParams(const QString& sql)
 {
     static const QRegularExpression insert(R"(\bINSERT\s+INTO\s+([A-Za-z0-9_$#]+\.[A-Za-z0-9_$#]+)\s*\()",
@@ -147,10 +165,10 @@ void refuseTextsWiderThanColumns(Query& statement, const Query* dataSet)
         const Param* p = statement.findParam(c.param);
         if (!p || p->value().typeId() != QMetaType::QString)
             continue;
-        const qsizetype tamanho = p->value().toString().size();
+        const qsizetype tamanho = textCharacters(p->value().toString());
         if (tamanho <= largura)
             continue;
-        QString campo = c.column;
+        QString campo = readableColumnName(c.column);
         if (dataSet)
             if (const Field* f = dataSet->findField(c.param); f && !f->displayLabel.isEmpty())
                 campo = f->displayLabel;

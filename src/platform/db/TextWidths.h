@@ -21,9 +21,18 @@ struct ColumnParam {
 // sub-queries) are not listed.
 std::vector<ColumnParam> columnsWrittenFromParams(const QString& sql);
 
+// The characters of a text as both backends count them (PostgreSQL's VARCHAR(n), SQLite's length()):
+// code points, a character outside the Basic Multilingual Plane one, not two UTF-16 units.
+qsizetype textCharacters(QStringView text);
+
+// A column's name as a clerk reads it, for a message that has no caption: "VALOR_ICMS_ST" is
+// "Valor icms st".
+QString readableColumnName(const QString& column);
+
 // Throws kavro::Error, before anything is written, when a text parameter of `statement` is longer
 // than the column it goes into: "O campo <caption> aceita no máximo N caracteres ...". The caption
-// is that of the field of `dataSet` the parameter takes its value from, when it has one.
+// is the display label of the field of `dataSet` the parameter takes its value from (a data-aware
+// control gives its field the text of the label that names it), else the column's readable name.
 void refuseTextsWiderThanColumns(Query& statement, const Query* dataSet);
 
 } // namespace kavro::db

@@ -4,11 +4,13 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatabaseState.h"
 #include "platform/db/DriverError.h"
+#include "platform/db/FollowUps.h"
 #include "platform/db/StatementFaults.h"
 
 #include <QSqlQuery>
 
 #include <QSqlError>
+#include <exception>
 
 namespace kavro::db {
 
@@ -16,6 +18,7 @@ Transaction::Transaction(const Database& db) : db_(db)
 {
     DatabaseState* s = db_.state();
     if (s->depth == 0) {
+        resumeCommitSync(db_);
         QSqlDatabase q = db_.qt();
         const std::optional<QSqlError> fault = statementFault(db_);
         if (fault || !q.transaction()) {
@@ -151,20 +154,31 @@ void inTransactionWithoutSync(const Database& db, const std::function<void()>& w
         return;
     }
     // the write-ahead log is synced again by the next commit that waits, which covers this one too
-    setSqliteCommitSync(db, false);
+    std::exception_ptr failure;
     try {
+        // SQLite takes the setting when it compiles the PRAGMA: even a failed one may have set it
+        setSqliteCommitSync(db, false);
         Transaction t(db);
         work();
         t.commit();
     } catch (...) {
-        try {
-            setSqliteCommitSync(db, true);
-        } catch (...) {
-            // the first failure is the one to report
-        }
-        throw;
+        failure = std::current_exception();
     }
-    setSqliteCommitSync(db, true);
+    // on every path the connection's commits wait for the disk again; when that fails the next use
+    // of the connection tries again before anything else
+    std::exception_ptr restore;
+    try {
+        setSqliteCommitSync(db, true);
+    } catch (...) {
+        db.state()->commitSyncToResume = true;
+        restore = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);   // the work's own failure is the one to report
+    if (restore)
+        FollowUps(QStringLiteral("Os dados foram gravados")).run(QStringLiteral("retorno da espera pela gravação em disco"), [&] {
+            std::rethrow_exception(restore);
+        });
 }
 
 } // namespace kavro::db

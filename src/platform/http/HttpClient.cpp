@@ -128,13 +128,13 @@ QString segundosDoPrazo(int ms)
 
 } // namespace
 
-QString motivoFalhaTransporte(int codigoCurl, const Request& request, bool conectou)
+QString motivoFalhaTransporte(int codigoCurl, const TemposChamada& tempos, bool conectou)
 {
     switch (CURLcode(codigoCurl)) {
     case CURLE_OPERATION_TIMEDOUT:
         if (!conectou)
-            return QStringLiteral("o servidor não aceitou a conexão dentro do tempo limite (%1 s).").arg(segundosDoPrazo(request.connectTimeoutMs));
-        return QStringLiteral("o servidor não respondeu dentro do tempo limite (%1 s).").arg(segundosDoPrazo(request.timeoutMs));
+            return QStringLiteral("o servidor não aceitou a conexão dentro do tempo limite (%1 s).").arg(segundosDoPrazo(tempos.conexaoMs));
+        return QStringLiteral("o servidor não respondeu dentro do tempo limite (%1 s).").arg(segundosDoPrazo(tempos.totalMs));
     case CURLE_COULDNT_CONNECT:
         return QStringLiteral("a conexão foi recusada pelo servidor (verifique o endereço, a porta e se o serviço está ativo).");
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -198,6 +198,24 @@ bool cabecalhoDeCredencial(const QByteArray& name)
         || name.compare("Proxy-Authorization", Qt::CaseInsensitive) == 0;
 }
 
+std::mutex& mutexObservador()
+{
+    static std::mutex m;
+    return m;
+}
+
+ObservadorTempos& observadorTemposGuardado()
+{
+    static ObservadorTempos o;
+    return o;
+}
+
+ObservadorTempos observadorTempos()
+{
+    const std::lock_guard lock(mutexObservador());
+    return observadorTemposGuardado();
+}
+
 Response sendOnce(const Request& request)
 {
     iniciaCurl();
@@ -208,8 +226,11 @@ Response sendOnce(const Request& request)
     const QByteArray url = request.url.toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(request.timeoutMs));
+    TemposChamada tempos = temposEfetivos(request);
+    if (const ObservadorTempos observador = observadorTempos())
+        observador(request, tempos);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(tempos.conexaoMs));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(tempos.totalMs));
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
@@ -293,7 +314,7 @@ Response sendOnce(const Request& request)
                                              .arg(enderecoSemCredenciais(request.url))
                                              .arg(int(rc))
                                              .arg(detalhe);
-        throw HttpError(QStringLiteral("Falha na comunicação com %1: %2").arg(enderecoSemCredenciais(request.url), motivoFalhaTransporte(int(rc), request, conectou)),
+        throw HttpError(QStringLiteral("Falha na comunicação com %1: %2").arg(enderecoSemCredenciais(request.url), motivoFalhaTransporte(int(rc), tempos, conectou)),
                         int(rc));
     }
     long status = 0;
@@ -303,6 +324,19 @@ Response sendOnce(const Request& request)
 }
 
 } // namespace
+
+TemposChamada temposEfetivos(const Request& request)
+{
+    const Request padrao;
+    return {request.connectTimeoutMs > 0 ? request.connectTimeoutMs : padrao.connectTimeoutMs,
+            request.timeoutMs > 0 ? request.timeoutMs : padrao.timeoutMs};
+}
+
+void defineObservadorTempos(ObservadorTempos observador)
+{
+    const std::lock_guard lock(mutexObservador());
+    observadorTemposGuardado() = std::move(observador);
+}
 
 HttpError::Kind HttpError::kind() const noexcept
 {

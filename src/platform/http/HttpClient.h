@@ -25,6 +25,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kavro::http {
 
 using Header = QPair<QByteArray, QByteArray>;
@@ -72,10 +74,20 @@ private:
 
 Response send(const Request& request);
 
+// The time-outs a call hands to the transfer: the request's, or its defaults where the request has none
+// above zero (libcurl would read 0 as "no time-out").
+struct TemposChamada {
+    int conexaoMs = 0;
+    int totalMs = 0;
+};
+TemposChamada temposEfetivos(const Request& request);
+// Tests: sees each call's time-outs as they go to the transfer, and may shorten them.
+using ObservadorTempos = std::function<void(const Request&, TemposChamada&)>;
+void defineObservadorTempos(ObservadorTempos observador);
 // What a transfer that failed with libcurl's code `codigoCurl` tells the clerk, in Portuguese (the
-// library's own text goes only to the diagnostic log). `conectou`: the connection was made before the
-// time ran out.
-QString motivoFalhaTransporte(int codigoCurl, const Request& request, bool conectou);
+// library's own text goes only to the diagnostic log). `tempos`: the call's time-outs as the transfer
+// had them; `conectou`: the connection was made before the time ran out.
+QString motivoFalhaTransporte(int codigoCurl, const TemposChamada& tempos, bool conectou);
 
 // The bound of a call's reply, in bytes.
 qint64 limiteResposta(const Request& request);

@@ -23,9 +23,7 @@ constexpr int kTempoPadraoSegundos = 120;
 
 int tempoLimiteMs()
 {
-    bool ok = false;
-    const int segundos = setting(QStringLiteral("office/timeout"), kTempoPadraoSegundos).toInt(&ok);
-    return (ok && segundos > 0 ? segundos : kTempoPadraoSegundos) * 1000;
+    return timeoutSetting(QStringLiteral("office/timeout"), kTempoPadraoSegundos * 1000, 1000);
 }
 
 // A profile of the library's own, so that an instance the user has open does not take the request.

@@ -6,7 +6,6 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSettings>
 #include <QUrl>
 
 #include <mutex>
@@ -139,11 +138,10 @@ void CurrentPrinter::reset()
 
 std::vector<PaperForm> paperForms(const QString& printer)
 {
-    QSettings s(settingsFilePath(), QSettings::IniFormat);
-    s.beginGroup(printerGroup(printer) + QStringLiteral("/forms"));
+    const QString group = printerGroup(printer) + QStringLiteral("/forms");
     std::vector<PaperForm> forms;
-    for (const QString& key : s.childKeys())
-        if (const auto size = parseSize(s.value(key).toString()))
+    for (const QString& key : settingChildKeys(group))
+        if (const auto size = parseSize(setting(group + QLatin1Char('/') + key).toString()))
             forms.push_back({decoded(key), *size});
     return forms;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 // The parser's own text of a refused document, at debug level.
 Q_LOGGING_CATEGORY(lcKavroXml, "kavro.xml", QtInfoMsg)
@@ -172,6 +173,20 @@ void parse(pugi::xml_document& document, const QString& text, TextoElemento text
 }
 
 QString localName(const pugi::xml_node& node) { return QString::fromUtf8(semPrefixo(node.name())); }
+
+QString namespaceUri(const pugi::xml_node& node)
+{
+    const char* nome = node.name();
+    const char* doisPontos = std::strchr(nome, ':');
+    const std::string prefixo(nome, doisPontos ? size_t(doisPontos - nome) : 0);
+    if (prefixo == "xml")
+        return QStringLiteral("http://www.w3.org/XML/1998/namespace");
+    const std::string declaracao = prefixo.empty() ? std::string("xmlns") : "xmlns:" + prefixo;
+    for (pugi::xml_node n = node; n.type() == pugi::node_element; n = n.parent())
+        if (const pugi::xml_attribute a = n.attribute(declaracao.c_str()))
+            return QString::fromUtf8(a.value());
+    return {};
+}
 
 pugi::xml_node child(const pugi::xml_node& node, const char* localName)
 {

@@ -44,6 +44,9 @@ void parse(pugi::xml_document& document, const QByteArray& utf8, TextoElemento t
 
 // The element's name without its prefix.
 QString localName(const pugi::xml_node& node);
+// The namespace of the element's name: the URI its prefix (or, without one, the default namespace) is
+// bound to by the element itself or its nearest ancestor that declares it; empty when none is.
+QString namespaceUri(const pugi::xml_node& node);
 // The first child element of that local name; null when there is none.
 pugi::xml_node child(const pugi::xml_node& node, const char* localName);
 // The first child element; null when there is none.

@@ -4,6 +4,8 @@
 // in Windows-1252, the readers of the replies, and the token kept out of every error text.
 #include "FakePlugBoleto.h"
 #include "ScopedSettings.h"
+#include "ServidorMudo.h"
+#include "TemposObservados.h"
 
 #include "banking/boletos/U_PlugBoleto.h"
 #include "platform/db/Field.h"
@@ -34,6 +36,29 @@ db::MemDataset& tituloClientePlugBoleto(db::MemDataset& d, const QVariantList& c
     }
     d.first();
     return d;
+}
+
+// A mistyped time-out is the default of 30 s, never "no time-out": against a server that never answers the
+// call ends with the time-out error (the observer shortens the wait a hundredfold).
+TEST(PlugBoletoClient, AMistypedTimeOutIsTheDefaultAndTheCallEnds)
+{
+    test::ScopedSettings s;
+    test::ServidorMudo mudo;
+    test::TemposObservados tempos;
+    for (const char* valor : {"abc", "0", "-1", "1e10", ""}) {
+        SCOPED_TRACE(valor);
+        s.set(kPlugBoletoTempoLimite, QString::fromLatin1(valor));
+        tempos.limpa();
+        try {
+            TClienteHttpPlugBoleto(QStringLiteral("44555666000199")).Get(mudo.url(QStringLiteral("https")) + "/api/v1/boletos");
+            ADD_FAILURE() << "a server that never answers";
+        } catch (const http::HttpError& e) {
+            EXPECT_EQ(e.kind(), http::HttpError::Kind::Timeout) << qPrintable(e.message());
+        }
+        ASSERT_EQ(tempos.vistos().size(), 1u);
+        EXPECT_EQ(tempos.vistos()[0].totalMs, kPlugBoletoTempoLimitePadraoMs);
+        EXPECT_EQ(kPlugBoletoTempoLimitePadraoMs, 30000);
+    }
 }
 
 TEST(PlugBoletoClient, TheEndpointsFollowTheEnvironment)

@@ -11,13 +11,16 @@
 #include "edoc/cupons/U_SAT.h"
 #include "edoc/simulator/LoteTx2.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/FollowUps.h"
 #include "platform/db/Query.h"
+#include "platform/db/StatementFaults.h"
 #include "platform/db/Schema.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogService.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -92,6 +95,58 @@ TEST_P(CuponsEdocDb, TheSendPostsTheBatchAndConsultsByKey)
         ASSERT_GE(servico.pedidos().size(), 2u);
         EXPECT_EQ(servico.pedidos()[1].formulario().value("arquivo").endsWith("\r\nignorarmodo=true"), ignora) << id;
     }
+}
+
+// The send with each of its statements failing in turn, as a connection lost at that point: the
+// connection's commits wait for the disk again after every run, and once the service's answer is
+// written to the coupon a failing step says so, on the tape, instead of the driver's error alone.
+TEST_P(CuponsEdocDb, EveryStatementOfTheSendFailingLeavesTheDiskSettingAndSaysWhatWasKept)
+{
+    if (isPostgres())
+        db().execNative(QStringLiteral("SET synchronous_commit = on"));   // the test server's is off
+    auto c = cupons();
+    int seguimentos = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 200) << "the send never ran through";
+        const int id = 5600 + n;
+        cupom(id, QStringLiteral("D"), chaveCupomTeste(id));
+        fita.setPlainText(QString());
+        bool disparou = false;
+        QString erro;
+        bool enviado = false;
+        {
+            db::ScopedStatementFault falha(db(), n);
+            try {
+                enviado = c->EnviarNFCe(id, &fita, kNormal, TTipoEnvioNFCe::teNFCE);
+            } catch (const db::FollowUpError& e) {
+                erro = e.message();
+                ++seguimentos;
+            } catch (const Error& e) {
+                erro = e.message();
+            }
+            disparou = falha.fired();
+        }
+        EXPECT_EQ(db().transactionDepth(), 0);
+        // a statement of the connection's own, then its setting
+        const QString autorizado = situacao(id);
+        QSqlQuery q(db().qt());
+        ASSERT_TRUE(q.exec(isPostgres() ? QStringLiteral("SHOW synchronous_commit") : QStringLiteral("PRAGMA synchronous")) && q.next());
+        EXPECT_EQ(q.value(0).toString().toStdString(), isPostgres() ? "on" : "2");
+        if (!disparou) {
+            EXPECT_TRUE(enviado);
+            EXPECT_EQ(autorizado.toStdString(), "A");
+            break;
+        }
+        const QString texto = fita.toPlainText();
+        if (texto.contains(QStringLiteral(", mas a etapa \"")))
+            ++seguimentos;
+        // authorised and written: whatever failed after it is named as a step, never as the send's error
+        if (autorizado == QLatin1String("A") && !erro.isEmpty()) {
+            EXPECT_TRUE(erro.contains(QStringLiteral(", mas a etapa \""))) << erro.toStdString();
+        }
+    }
+    EXPECT_GT(seguimentos, 0);
 }
 
 TEST_P(CuponsEdocDb, TheStatesTheServiceReportsAndWhatTheSendAnswers)

@@ -273,6 +273,48 @@ TEST_P(EnvioGerenciadorEdocDb, RefusalsComeBeforeAnythingIsWritten)
     EXPECT_TRUE(registro().envios(Operacao::ConsultaDocumento).empty());
 }
 
+// The simulator has no fiscal value: an NF-e of production (the company's parameters, or the component's
+// environment) is refused with its message on "Envia" before the simulator keeps anything: no protocol,
+// no XML, no request but the status read. The manager leaves a send that raised in processing, as for a
+// lost reply; "Resolve" then finds nothing at the authority and the NF-e is back to typing.
+TEST_P(EnvioGerenciadorEdocDb, AProductionNFeIsRefusedByTheSimulatorAndNothingIsKept)
+{
+    const struct {
+        const char* caso;
+        int id;
+        bool parametros;     // the company's NF-e parameters say production
+        bool componente;     // the component is set to production
+    } casos[] = {
+        {"parameters", 45, true, false},
+        {"component", 46, false, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        nfe(c.id);
+        exec(QStringLiteral("UPDATE KAVRO_NFE.PARAMETROS SET IDENTIFICACAO_AMBIENTE_NFE = %1 WHERE CODIGO_EMPRESA = 1").arg(c.parametros ? 1 : 2));
+        registro().limpa();
+        QString log;
+        comGerenciador(c.id, [&](TF_eDoc_Nativo& f) {
+            if (c.componente)
+                f.spdNFe->configuracao().Ambiente = edoc::akProducao;
+            f.btnEnvia->click();
+            log = f.RichProgresso->toPlainText();
+        });
+        EXPECT_TRUE(log.endsWith(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ\n\nSimulador: somente ambiente de homologação")))
+            << log.toStdString();
+        EXPECT_NE(coluna(c.id, "SITUACAO"), QStringLiteral("A"));
+        EXPECT_TRUE(coluna(c.id, "NUMERO_PROTOCOLO").isEmpty());
+        EXPECT_TRUE(coluna(c.id, "ARQUIVO_NFE").isEmpty());
+        for (Operacao op : {Operacao::Conversao, Operacao::Assinatura, Operacao::Envio, Operacao::ConsultaRecibo})
+            EXPECT_TRUE(registro().envios(op).empty()) << int(op);
+        EXPECT_TRUE(QDir(xmls_.path()).isEmpty());
+
+        comGerenciador(c.id, [&](TF_eDoc_Nativo& f) { f.btnResolve->click(); });
+        EXPECT_EQ(coluna(c.id, "SITUACAO"), QStringLiteral("D"));
+        EXPECT_TRUE(coluna(c.id, "NUMERO_PROTOCOLO").isEmpty());
+    }
+}
+
 TEST_P(EnvioGerenciadorEdocDb, TheExportOfAStoredErrorReplyShowsItsBoxEnablesTheButtonsAndRaises)
 {
     nfe(50, "A");

@@ -188,7 +188,8 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoNFeInTypingIsSentAndAuthorisedAndTheEpecOne
     dialogs.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
         auto& f = static_cast<edoc::TF_eDoc_Nativo&>(d);
         f.spdNFe->configuracao().DiretorioXml = xmls.path();
-        f.spdNFe->configuracao().CaminhoCertificado = QStringLiteral("/certificados/demo.pfx");
+        // the demo plant's parameters name the simulator's certificate stand-in
+        EXPECT_FALSE(f.spdNFe->configuracao().CaminhoCertificado.isEmpty());
         // the manager says which components it sends through
         componentes = f.lblComponentes->text();
         f.btnEnvia->click();
@@ -214,6 +215,44 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoNFeInTypingIsSentAndAuthorisedAndTheEpecOne
     ASSERT_TRUE(lista.locate(QStringLiteral("numero_documento"), 50109));
     EXPECT_EQ(lista.fieldByName(QStringLiteral("numero_recibo")).asString(), QStringLiteral("351000000050109"));
     EXPECT_EQ(lista.fieldByName(QStringLiteral("situacao")).asString(), QStringLiteral("P"));
+}
+
+// "Envia" on the demo NF-e 900002 (in typing, emission form FS-DA) with no certificate: the signature
+// fails before anything is transmitted, so the NF-e keeps its state, transmitting user and form, and
+// the reason is in the progress log.
+TEST_P(GerenciadorEdocDemoDb, ASendThatFailsBeforeTransmittingLeavesTheNFeAsItWas)
+{
+    kavro::setWorkstationPause([](int) {});
+    ui::ScopedScriptedDialogs dialogs;
+    const int id = idNFe(900002);
+    ASSERT_NE(id, 0);
+    const auto estado = [&] {
+        db::Query q(db());
+        q.sql() << "SELECT SITUACAO, FORMA_EMISSAO, USUARIO_TRANSMISSAO, JUSTIFICATIVA_CONTINGENCIA FROM KAVRO_NFE.NOTA_FISCAL"
+                << " WHERE ID_NOTA_FISCAL = :id";
+        q.paramByName("id").setAsInteger(id);
+        q.open();
+        QStringList c;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            c << (q.field(i).isNull() ? QStringLiteral("null") : q.field(i).asString());
+        return c.join(QLatin1Char('|')).toStdString();
+    };
+    const std::string antes = estado();
+    EXPECT_EQ(antes.substr(0, 4), "D|5|");
+    QString progresso, situacaoNaLista;
+    dialogs.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
+        auto& f = static_cast<edoc::TF_eDoc_Nativo&>(d);
+        f.spdNFe->configuracao().CaminhoCertificado.clear();
+        f.btnEnvia->click();
+        progresso = f.RichProgresso->toPlainText();
+        return 0;
+    });
+    nativo()->gerenciarNFe(id);
+    kavro::setWorkstationPause({});
+    EXPECT_EQ(estado(), antes);
+    EXPECT_TRUE(progresso.contains(QStringLiteral("Certificado digital não configurado"))) << progresso.toStdString();
+    EXPECT_TRUE(progresso.contains(QStringLiteral("Nada foi transmitido à SEFAZ"))) << progresso.toStdString();
+    EXPECT_TRUE(edoc::simulador::RegistroSefaz::global().envios(edoc::simulador::Operacao::Envio).empty()) << "nothing was transmitted";
 }
 
 } // namespace

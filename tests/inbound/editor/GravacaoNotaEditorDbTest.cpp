@@ -9,15 +9,18 @@
 #include "InstantaneoBanco.h"
 #include "core/TDatabase.h"
 #include "core/U_KAVRO_Auditoria.h"
+#include "framework/widgets/dbcontrols/DBMemo.h"
 #include "inbound/nota/ReclassificacaoNota.h"
 #include "inbound/tributos/TributacaoNota.h"
 #include "integrations/SessaoIntegracao.h"
 #include "integrations/Webhooks.API.Conn.h"
 #include "integrations/Webhooks.API.Reclassificacao.h"
+#include "platform/db/FollowUps.h"
 #include "platform/db/StatementFaults.h"
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QSqlQuery>
 #include <QToolButton>
 #include <functional>
 
@@ -211,6 +214,97 @@ TEST_P(GravacaoNotaEditorDb, TheCloseTheReopenAndTheTaxRegenerationEachFailWhole
                                     " FROM KAVRO_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
                          .arg(nota)),
               linhasGeradas);
+}
+
+// The clerk presses "&Fechar Nota", then "&Reabrir Nota", with each statement failing in turn, those
+// after the commit too: a run leaves the database as it was, or the invoice saved in its new situation
+// and a message saying so and naming the step that did not run. After such a run the command is
+// undone through the other button, and the runs go on from there.
+TEST_P(GravacaoNotaEditorDb, EveryStatementOfTheCloseAndTheReopenFailingLeavesNothingOrSaysWhatWasKept)
+{
+    const int nota = notaDemo();
+    inbound::TF_Nota_Entrada_Novo& f = abre();
+    inbound::TF_Nota_Entrada_Detalhe_Novo& e = editorSobre(f, nota);
+    test::FakeReclassificacao webhook;
+    const auto situacao = [&] { return gravadoNota(nota, "SITUACAO").toString().toStdString(); };
+    const auto aperta = [&](const char* botao) {
+        e.b_conferir_nota->setText(QString::fromUtf8(botao));
+        e.b_conferir_notaClick(e.b_conferir_nota);
+    };
+    struct Sentido {
+        const char* botao;
+        const char* antes;
+        const char* depois;
+        const char* gravado;   // what the message says was kept
+        const char* desfaz;
+    };
+    const QString chave = QString::number(nota);
+    const std::string fechado = QStringLiteral("O fechamento da nota de entrada 9690 (sequencial %1) foi gravado com a situação \"FECHADA\", mas a etapa \"")
+                                    .arg(chave).toStdString();
+    const std::string reaberto = QStringLiteral("A reabertura da nota de entrada 9690 (sequencial %1) foi gravada com a situação \"Aberta\", mas a etapa \"")
+                                     .arg(chave).toStdString();
+    const Sentido sentidos[] = {
+        {"&Fechar Nota", "A", "F", fechado.c_str(), "&Reabrir Nota"},
+        {"&Reabrir Nota", "F", "A", reaberto.c_str(), "&Fechar Nota"},
+    };
+    test::FotografoBanco fotografo(db());
+    for (const Sentido& s : sentidos) {
+        SCOPED_TRACE(s.botao);
+        ASSERT_EQ(situacao(), s.antes);
+        test::InstantaneoBanco antes = fotografo.tira();
+        int desfeitas = 0, gravadasComMensagem = 0;
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(n);
+            ASSERT_LT(n, 400) << "the command never ran through";
+            QString mensagem;
+            bool seguimento = false, disparou = false;
+            {
+                db::ScopedStatementFault falha(db(), n);
+                try {
+                    aperta(s.botao);
+                } catch (const db::FollowUpError& erro) {
+                    seguimento = true;
+                    mensagem = erro.message();
+                } catch (const Error& erro) {
+                    mensagem = erro.message();
+                }
+                disparou = falha.fired();
+            }
+            EXPECT_EQ(disparou, !mensagem.isEmpty()) << mensagem.toStdString();
+            EXPECT_EQ(db().transactionDepth(), 0);
+            if (!isPostgres()) {
+                // the connection's commits wait for the disk again
+                EXPECT_EQ(linhas(QStringLiteral("SELECT 1")), QStringList({"1"}));
+                QSqlQuery sincronia(db().qt());
+                ASSERT_TRUE(sincronia.exec(QStringLiteral("PRAGMA synchronous")) && sincronia.next());
+                EXPECT_EQ(sincronia.value(0).toString().toStdString(), "2");
+            }
+            if (!disparou) {
+                EXPECT_EQ(situacao(), s.depois);
+                break;
+            }
+            if (seguimento) {
+                ++gravadasComMensagem;
+                EXPECT_EQ(situacao(), s.depois);
+                EXPECT_TRUE(mensagem.toStdString().starts_with(s.gravado)) << mensagem.toStdString();
+                EXPECT_TRUE(mensagem.contains(isPostgres() ? QStringLiteral("\" não foi executada: server closed the connection")
+                                                           : QStringLiteral("\" não foi executada: disk I/O error")))
+                    << mensagem.toStdString();
+                // the clerk undoes it through the other button; the runs go on from there
+                aperta(s.desfaz);
+                ASSERT_EQ(situacao(), s.antes);
+                antes = fotografo.tira();
+                continue;
+            }
+            ++desfeitas;
+            EXPECT_EQ(situacao(), s.antes);
+            test::InstantaneoBanco depois = fotografo.tira();
+            EXPECT_EQ(test::diferencasBanco(antes, depois).join(u'\n').toStdString(), "");
+            antes = std::move(depois);
+        }
+        EXPECT_GT(desfeitas, 3);
+        EXPECT_GT(gravadasComMensagem, 0);
+    }
 }
 
 TEST_P(GravacaoNotaEditorDb, AWebhookThatDoesNotAnswerOkCommitsNothing)
@@ -449,6 +543,39 @@ TEST_P(GravacaoNotaEditorDb, NewSavesTheInvoiceAndOpensAnEditableNewOne)
         q.cancel();
         liberaForm();
     }
+}
+
+// The observations pasted into their memo and saved: 4.000 characters, one of them outside the Basic
+// Multilingual Plane, fit the column; one more is refused before anything is written, named by the
+// memo's label.
+TEST_P(GravacaoNotaEditorDb, TheObservationsAreCountedInCharactersAndARefusalNamesTheirLabel)
+{
+    const int nota = notaDemo();
+    inbound::TF_Nota_Entrada_Novo& f = abre();
+    inbound::TF_Nota_Entrada_Detalhe_Novo& e = editorSobre(f, nota);
+    test::FakeReclassificacao webhook;
+    framework::TDBMemo& memo = *e.DBMemoObservacoes;
+    const QString foraDoPlano = QString::fromUcs4(U"\U0001F402");
+    auto cola = [&](const QString& texto) {
+        memo.setFocus();
+        memo.selectAll();
+        memo.insertPlainText(texto);
+    };
+    test::FotografoBanco fotografo(db());
+    const test::InstantaneoBanco antes = fotografo.tira();
+    cola(foraDoPlano + QString(4000, QLatin1Char('x')));
+    try {
+        e.B_GravaClick(e.B_Grava);
+        ADD_FAILURE() << "4.001 characters were saved";
+    } catch (const Error& erro) {
+        EXPECT_EQ(erro.message(), QStringLiteral("O campo \"Observações\" aceita no máximo 4000 caracteres e o texto informado tem 4001. "
+                                                 "Por favor, verifique!"));
+    }
+    EXPECT_EQ(test::diferencasBanco(antes, fotografo.tira()), QStringList());
+    const QString cabe = foraDoPlano + QString(3999, QLatin1Char('x'));
+    cola(cabe);
+    e.B_GravaClick(e.B_Grava);
+    EXPECT_EQ(gravadoNota(nota, "OBSERVACOES").toString(), cabe);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "TitulosPagarTestSupport.h"
 #include "inbound/financeiro/InclusaoTitulosPagar.h"
 #include "inbound/financeiro/ParcelasFrete.h"
+#include "platform/db/FollowUps.h"
+#include "platform/db/StatementFaults.h"
 #include "platform/db/StoredProcedures.h"
 #include "platform/db/Transaction.h"
 
@@ -242,6 +244,59 @@ TEST_P(InclusaoTitulosDbTest, AFailureAtTheThirdInstalmentLeavesNone)
     EXPECT_TRUE(titulosDaNota(chave).isEmpty());
     exec("SELECT 1 FROM KAVRO.DUAL");   // the connection is usable and outside any transaction
     EXPECT_FALSE(db().inTransaction());
+}
+
+// The freight instalments with each statement failing in turn: none of them, or all of them and a
+// message saying they were generated and naming the step after their commit that did not run.
+TEST_P(InclusaoTitulosDbTest, EveryStatementOfTheFreightTitlesFailingLeavesNoneOrSaysTheyWereGenerated)
+{
+    regraFrete({30, 30, 40});
+    int desfeitas = 0, gravadasComMensagem = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 300) << "the titles were never generated";
+        const int chave = nota(1000);
+        QString mensagem;
+        bool seguimento = false, disparou = false;
+        {
+            db::ScopedStatementFault falha(db(), n);
+            try {
+                adiciona();
+            } catch (const db::FollowUpError& e) {
+                seguimento = true;
+                mensagem = e.message();
+            } catch (const Error& e) {
+                mensagem = e.message();
+            } catch (const Abort&) {
+                mensagem = QStringLiteral("(abort)");
+            }
+            disparou = falha.fired();
+        }
+        EXPECT_EQ(disparou, !mensagem.isEmpty()) << mensagem.toStdString();
+        EXPECT_FALSE(db().inTransaction());
+        const QStringList titulos = titulosDaNota(chave);
+        if (!disparou || seguimento) {
+            EXPECT_EQ(titulos, (QStringList{"300.00||30", "300.00||60", "400.00||90"}));
+        } else {
+            EXPECT_EQ(titulos, QStringList());
+        }
+        if (!disparou)
+            break;
+        if (!seguimento) {
+            ++desfeitas;
+            continue;
+        }
+        ++gravadasComMensagem;
+        const QString numero = linhas(QStringLiteral("SELECT NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                                          .arg(chave))
+                                   .value(0);
+        EXPECT_TRUE(mensagem.startsWith(QStringLiteral("Os títulos a pagar da nota de entrada %1 (sequencial %2) foram gerados, mas a etapa \"")
+                                            .arg(numero)
+                                            .arg(chave)))
+            << mensagem.toStdString();
+    }
+    EXPECT_GT(desfeitas, 3);
+    EXPECT_GT(gravadasComMensagem, 0);
 }
 
 TEST_P(InclusaoTitulosDbTest, InsideAnOpenTransactionTheCallersWorkStaysUncommitted)

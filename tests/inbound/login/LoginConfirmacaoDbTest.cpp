@@ -2,6 +2,7 @@
 // backend (a role the test makes on PostgreSQL, the credential store on SQLite), and with a scripted
 // check for the keys, the session's user and the unreachable server.
 #include "../../framework/FormTestSupport.h"
+#include "PortaFechada.h"
 #include "TestDatabase.h"
 
 #include "inbound/login/HashSenha.h"
@@ -20,10 +21,6 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace kavro;
 using namespace kavro::inbound;
@@ -62,22 +59,6 @@ private:
     db::Database db_;
     QString nome_;
 };
-
-// A port of 127.0.0.1 that nothing listens on.
-int portaFechadaLogin()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    int porta = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-        porta = ntohs(a.sin_port);
-    ::close(s);
-    return porta;
-}
 
 struct VerificadorFalsoForm : IVerificadorLogin {
     std::vector<ResultadoLogin> roteiro;
@@ -254,7 +235,7 @@ TEST_P(LoginConfirmacaoDb, AServerThatDoesNotAnswerIsNotAWrongPassword)
     if (isPostgres()) {
         DestinoLoginPostgres destino = DestinoLoginPostgres::de(db());
         destino.host = QStringLiteral("127.0.0.1");
-        destino.port = portaFechadaLogin();
+        destino.port = kavro::test::portaFechadaLocal();
         destino.timeoutSegundos = 2;
         verificador = std::make_unique<VerificadorLoginPostgres>(db(), destino);
     } else {
@@ -431,7 +412,7 @@ TEST(LoginServidorConfiado, AServerThatChecksNoPasswordConfirmsNoOne)
         GTEST_SKIP() << "KAVRO_TEST_DB is not set: no PostgreSQL server binaries for the run";
     const QString pasta = QDir::tempPath() + "/kavro-pg-confiado-" + QUuid::createUuid().toString(QUuid::Id128).left(10);
     QString url;
-    ASSERT_TRUE(rodaScriptServidor({"start", pasta, QString::number(portaFechadaLogin()), "kavro_confiado"}, &url));
+    ASSERT_TRUE(rodaScriptServidor({"start", pasta, QString::number(kavro::test::portaFechadaLocal()), "kavro_confiado"}, &url));
     db::ScopeExit para{[&] { rodaScriptServidor({"stop", pasta}); }};
 
     const QString conexao = QStringLiteral("servidor_confiado");

@@ -2,6 +2,7 @@
 // and cost object, and a blocked material leaves only its error in the row's log; a CT-e 4.00 goes to
 // the second generation, one line per freight component, and its invoice stays open in the editor.
 #include "ImportacaoXmlTestSupport.h"
+#include "OutraEstacaoImportacao.h"
 #include "framework/widgets/FormFactory.h"
 #include "Fixtures.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
@@ -158,6 +159,56 @@ TEST_P(MultiCteCompletaDb, ACte400GoesToTheSecondGenerationOneLinePerComponentAn
     EXPECT_TRUE(abertos.contains(QStringLiteral("kavro::inbound::TF_Nota_Entrada_Detalhe_Novo"))) << abertos.join(QLatin1Char(',')).toStdString();
     // No batch or freight distribution in this generation.
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE :chave IS NOT NULL", chave), 0);
+}
+
+// The batch imports a CT-e that a clerk's workstation books after the batch's save checked the key
+// and before it writes: the row's log names that invoice, which stays alone with its title.
+TEST_P(MultiCteCompletaDb, AnotherWorkstationBookingTheCteMidSaveLeavesOnlyItsInvoice)
+{
+    parametrosDosComponentes();
+    const db::Database outra = database().openAnother(QStringLiteral("segunda_estacao"));
+    const db::ScopeExit fecha{[] { db::Database::close(QStringLiteral("segunda_estacao")); }};
+    const struct {
+        const char* versao;
+        int id;
+        QString falha;   // the generation's frame around the refusal
+    } casos[] = {
+        {"3.00", 74, QStringLiteral("Erro ao importar nota 74 - %1")},
+        {"4.00", 75, QStringLiteral("Importação não realizada!\r\r%1")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.versao);
+        exec("DELETE FROM KAVRO_FIN.TITULO_PAGAR");
+        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
+        const QString chave = chaveCteDoMes(hoje(), c.id);
+        insereLinha(c.id, chave, QLatin1String(c.versao) == QLatin1String("3.00") ? QString() : cteDeComponentes(chave, hoje(), c.id));
+        const NotaOutraEstacao deOutra{9000. + c.id, QString::number(c.id), hoje(), 350.10};
+        int vezes = 0;
+        auto observa = [&](xmlimport::MotorImportacaoXml& m) {
+            m.gravacao().observa = [&](const QString& passo, int) {
+                if (passo == QLatin1String("travaChave") && vezes++ == 0)
+                    outraEstacaoImporta(outra, 1, chave, deOutra);
+            };
+        };
+        framework::ScopedFormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo> v3{[&](QWidget* dono) {
+            auto f = xmlimport::criaImportacaoV3(dono);
+            observa(dynamic_cast<xmlimport::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&>(*f).motor());
+            return f;
+        }};
+        framework::ScopedFormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V2_Novo> v2{[&](QWidget* dono) {
+            auto f = xmlimport::criaImportacaoV2(dono);
+            observa(dynamic_cast<xmlimport::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo&>(*f).motor());
+            return f;
+        }};
+        dialogs->clear();
+        importa(c.id);
+        EXPECT_EQ(vezes, 1);
+        EXPECT_EQ(logDe(c.id), c.falha.arg(recusaChaveImportada(QString::number(c.id), hoje()))) << logDe(c.id).toStdString();
+        EXPECT_EQ(DbTest::linhas("SELECT SEQUENCIAL_NOTA_ENTRADA, CHAVE_ACESSO_NFE FROM KAVRO_MAT.NOTA_ENTRADA"),
+                  QStringList{QString::number(9000 + c.id) + QLatin1Char('|') + chave});
+        EXPECT_EQ(DbTest::linhas("SELECT SEQUENCIAL_NOTA_ENTRADA, VALOR FROM KAVRO_FIN.TITULO_PAGAR"), QStringList{QString::number(9000 + c.id) + QStringLiteral("|350.1")});
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA WHERE :chave IS NOT NULL", chave), 0);
+    }
 }
 
 TEST_P(MultiCteCompletaDb, ThePublicDacteOfLayout400IsRefusedIntoTheRowsLog)

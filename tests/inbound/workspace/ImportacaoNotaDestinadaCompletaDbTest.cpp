@@ -1,6 +1,7 @@
 // A public NF-e imported whole from the list of addressed documents: the third-generation form the
 // factory makes, its category mapped and saved, the invoice closed by the workspace and confirmed.
 #include "ImportacaoXmlTestSupport.h"
+#include "OutraEstacaoImportacao.h"
 #include "ScopedSettings.h"
 #include "framework/widgets/FormFactory.h"
 #include "platform/core/Exceptions.h"
@@ -164,30 +165,90 @@ TEST_P(ImportacaoCompletaDb, ThePublicNfeBecomesAWholeInvoiceFromTheList)
     EXPECT_EQ(historico(), QStringList{kChavePublica + QStringLiteral("/1/ANA")});
 }
 
+// Two clerks generate the invoice of one document, reached from the list or from a file imported by
+// hand into it: the other workstation books it after this one's save checked the key and before it
+// writes; this one is refused with that invoice named and nothing of it stays, the other's invoice
+// and title alone.
+TEST_P(ImportacaoCompletaDb, AnotherWorkstationBookingTheDocumentMidSaveLeavesOnlyItsInvoice)
+{
+    const QString texto = leTexto(fixturePath(QString::fromLatin1(kNfePublica)));
+    KAVRO_REQUIRE_FIXTURE(!texto.isEmpty(), kNfePublica);
+    cadastros(texto);
+    const db::Database outra = database().openAnother(QStringLiteral("segunda_estacao"));
+    const db::ScopeExit fecha{[] { db::Database::close(QStringLiteral("segunda_estacao")); }};
+    const NotaOutraEstacao deOutra{9001, QStringLiteral("47686"), hoje().addDays(-1), 3251.92};
+    QTemporaryDir pasta;
+    for (const bool manual : {false, true}) {
+        SCOPED_TRACE(manual ? "arquivo importado à mão, depois a lista" : "documento da lista");
+        for (const char* t : {"KAVRO_FIN.TITULO_PAGAR", "KAVRO_MAT.NOTA_ENTRADA", "KAVRO_FIS.MDE_XMLNFE", "KAVRO_FIS.MDE_CONSULTARETORNO"})
+            exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        erros.clear();
+        dialogs->clear();
+        inbound::TF_Nota_Entrada_Novo& f = lista();
+        if (manual) {
+            // "Importar XML manual para base" with the supplier's file
+            const QString caminho = pasta.filePath(QStringLiteral("nfe.xml"));
+            QFile arquivo(caminho);
+            ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+            arquivo.write(texto.toUtf8());
+            arquivo.close();
+            registro.adicionaXml(texto);
+            dialogs->answerFiles({caminho});
+            f.btnImportarManual->click();
+            ASSERT_EQ(conta("SELECT COUNT(*) FROM KAVRO_FIS.MDE_XMLNFE WHERE CHAVE = :chave", kChavePublica), 1) << f.redtResultado->toPlainText().toStdString();
+            f.cxDataInicial->setDate(QDate(2018, 8, 1));
+        } else {
+            listada(texto, kChavePublica, 300, QStringLiteral("NFE"), QStringLiteral("34128745000152"));
+        }
+        int vezes = 0;
+        gravaAoMostrar(QStringLiteral("40"), [&](auto& form) {
+            form.motor().gravacao().observa = [&](const QString& passo, int) {
+                if (passo == QLatin1String("travaChave") && vezes++ == 0)
+                    outraEstacaoImporta(outra, 1, kChavePublica, deOutra);
+            };
+        });
+        f.btnLocalizaClick(f.btnLocaliza);
+        ManifestacaoDb::marca(f.Q_ImportaXML, kChavePublica);
+        f.b_importa_notaClick(f.b_importa_nota);
+        EXPECT_EQ(vezes, 1);
+        EXPECT_EQ(erros, QStringList{QStringLiteral("Erro ao importar nota 47686 - ") + recusaChaveImportada(QStringLiteral("47686"), deOutra.entrada)})
+            << erros.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(tabela("SELECT SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA"), QStringList{QStringLiteral("9001|47686")});
+        EXPECT_EQ(tabela("SELECT SEQUENCIAL_NOTA_ENTRADA, VALOR FROM KAVRO_FIN.TITULO_PAGAR"), QStringList{QStringLiteral("9001|3251.92")});
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA WHERE 1 = 1 OR :chave IS NULL", kChavePublica), 0);
+        EXPECT_EQ(historico(), QStringList{}) << "no confirmation is sent for an invoice this clerk did not make";
+    }
+}
+
 // The listed document refused before anything is written: addressed to another company, or issued in
-// homologation for a company whose NF-e environment is production.
+// homologation for a company whose NF-e environment is production or unknown.
 TEST_P(ImportacaoCompletaDb, ThePublicNfeOfAnotherRecipientOrWithoutFiscalValueIsRefused)
 {
     const QString publica = leTexto(fixturePath(QString::fromLatin1(kNfePublica)));
     KAVRO_REQUIRE_FIXTURE(!publica.isEmpty(), kNfePublica);
     cadastros(publica);
+    const QString homologacao = QString(publica).replace(QStringLiteral("<tpAmb>1</tpAmb>"), QStringLiteral("<tpAmb>2</tpAmb>"));
     const struct {
         const char* caso;
         QString texto;
         const char* cgcEmpresa;
-        int ambiente;
+        int ambiente;   // the company's IDENTIFICACAO_AMBIENTE_NFE; 0: no parameters row
         const char* mensagem;
     } casos[] = {
         {"outro destinatário", publica, "44555666000199", 2, "CNPJ do Destinatário da Nota não confere com a Empresa selecionada."},
-        {"homologação", QString(publica).replace(QStringLiteral("<tpAmb>1</tpAmb>"), QStringLiteral("<tpAmb>2</tpAmb>")), "95398560000152", 1,
+        {"homologação", homologacao, "95398560000152", 1,
          "Documento emitido em ambiente de homologação - SEM VALOR FISCAL: não pode ser lançado numa empresa cujo ambiente da NF-e é produção."},
+        {"homologação, empresa sem parâmetros", homologacao, "95398560000152", 0,
+         "Documento emitido em ambiente de homologação - SEM VALOR FISCAL: não pode ser lançado numa empresa cujo ambiente da NF-e não é "
+         "homologação nos parâmetros da NF-e."},
     };
     int id = 300;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         exec(QStringLiteral("UPDATE KAVRO_FIS.EMPRESA SET CGC = '%1' WHERE CODIGO_EMPRESA = 1").arg(QLatin1String(c.cgcEmpresa)));
         exec("DELETE FROM KAVRO_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1");
-        exec(QStringLiteral("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, IDENTIFICACAO_AMBIENTE_NFE) VALUES (1, %1)").arg(c.ambiente));
+        if (c.ambiente != 0)
+            exec(QStringLiteral("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, IDENTIFICACAO_AMBIENTE_NFE) VALUES (1, %1)").arg(c.ambiente));
         erros.clear();
         listada(c.texto, kChavePublica, id++, QStringLiteral("NFE"), QStringLiteral("34128745000152"));
         gravaAoMostrar(QStringLiteral("40"), [](auto&) {});
@@ -208,6 +269,10 @@ TEST_P(ImportacaoCompletaDb, TheManualFileRoadChecksTheDocumentAndTheCompany)
     cadastros(publica);
     const QString homologacao = QString(publica).replace(QStringLiteral("<tpAmb>1</tpAmb>"), QStringLiteral("<tpAmb>2</tpAmb>"));
     const QString entrada = QString(publica).replace(QStringLiteral("<tpNF>1</tpNF>"), QStringLiteral("<tpNF>0</tpNF>"));
+    const QString outroEspaco = QString(publica).replace(QStringLiteral("http://www.portalfiscal.inf.br/nfe"), QStringLiteral("http://example.invalid/not-nfe"));
+    QString impostoDepoisDeFilho = publica;
+    impostoDepoisDeFilho.replace(impostoDepoisDeFilho.indexOf(QStringLiteral("<vICMS>"), impostoDepoisDeFilho.indexOf(QStringLiteral("<det "))), 7,
+                                 QStringLiteral("<vICMS><x/>-"));
     // The sample's 41 items repeated to 991, numbered again.
     QString itens991 = publica;
     {
@@ -236,7 +301,7 @@ TEST_P(ImportacaoCompletaDb, TheManualFileRoadChecksTheDocumentAndTheCompany)
         const char* caso;
         QString texto;
         const char* cgcEmpresa;
-        int ambiente;          // the company's IDENTIFICACAO_AMBIENTE_NFE
+        int ambiente;          // the company's IDENTIFICACAO_AMBIENTE_NFE; 0: no parameters row
         int limiteMb;          // importacao_xml/tamanho_maximo_mb; 0: unset
         QString visto;         // a text the clerk is shown
         bool gravada;
@@ -247,6 +312,14 @@ TEST_P(ImportacaoCompletaDb, TheManualFileRoadChecksTheDocumentAndTheCompany)
         {"991 itens", itens991, "95398560000152", 2, 0,
          QStringLiteral("O XML informado tem 991 itens: o leiaute da NF-e permite no máximo 990 itens (det). Chave de Acesso: ") + kChavePublica, false},
         {"acima do limite de tamanho", publica, "95398560000152", 2, 1, QStringLiteral("a importação aceita arquivos XML de até 1 MB"), false},
+        {"homologação, empresa sem parâmetros", homologacao, "95398560000152", 0, 0,
+         QStringLiteral("não pode ser lançado numa empresa cujo ambiente da NF-e não é homologação nos parâmetros da NF-e."), false},
+        {"outro espaço de nomes", outroEspaco, "95398560000152", 2, 0,
+         QStringLiteral("O XML informado não é uma NF-e autorizada: o elemento \"nfeProc\" está no espaço de nomes \"http://example.invalid/not-nfe\", "
+                        "e não no espaço de nomes da NF-e (\"http://www.portalfiscal.inf.br/nfe\")."),
+         false},
+        {"imposto depois de um elemento filho", impostoDepoisDeFilho, "95398560000152", 2, 0, QStringLiteral("item 1, campo \"vICMS\": o valor \"-"),
+         false},
         {"homologação, empresa em homologação", homologacao, "95398560000152", 2, 0, QString(), true},
     };
     QTemporaryDir pasta;
@@ -257,7 +330,8 @@ TEST_P(ImportacaoCompletaDb, TheManualFileRoadChecksTheDocumentAndTheCompany)
         exec("DELETE FROM KAVRO_FIS.MDE_CONSULTARETORNO");
         exec(QStringLiteral("UPDATE KAVRO_FIS.EMPRESA SET CGC = '%1' WHERE CODIGO_EMPRESA = 1").arg(QLatin1String(c.cgcEmpresa)));
         exec("DELETE FROM KAVRO_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1");
-        exec(QStringLiteral("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, IDENTIFICACAO_AMBIENTE_NFE) VALUES (1, %1)").arg(c.ambiente));
+        if (c.ambiente != 0)
+            exec(QStringLiteral("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, IDENTIFICACAO_AMBIENTE_NFE) VALUES (1, %1)").arg(c.ambiente));
         ScopedSettings configuracao;
         QByteArray bytes = c.texto.toUtf8();
         if (c.limiteMb) {

@@ -3,6 +3,7 @@
 #include "Fixtures.h"
 #include "ImportacaoXmlTestSupport.h"
 #include "ScopedSettings.h"
+#include "core/ArquivoXmlFornecedor.h"
 #include "inbound/sefaz/ManifestacaoDestinatario.h"
 #include "inbound/workspace/DownloadXmlForcado.h"
 #include "inbound/workspace/ImportacaoManualXml.h"
@@ -309,6 +310,73 @@ TEST_P(ImportacaoXmlDb, ManualImportFromTheFormKeepsItsLog)
     EXPECT_TRUE(f.vLimpaMemo);
     f.btnLocalizaClick(f.btnLocaliza);
     EXPECT_TRUE(f.redtResultado->toPlainText().isEmpty());
+}
+
+// A supplier's file is read in the encoding it declares: a Latin-1 file declared so is imported with its
+// text right and stored so that its bytes come back whole; the same bytes declared UTF-8, or with no
+// declaration (UTF-8 by XML's rule), are refused naming the file, nothing stored, never a byte replaced.
+TEST_P(ImportacaoXmlDb, ManualImportReadsTheFileInTheEncodingItDeclares)
+{
+    QTemporaryDir pasta;
+    const QString declaracaoUtf8 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    inbound::TF_Nota_Entrada_Novo& f = formMostrado();
+    mostraImportacao(f);
+    const struct {
+        const char* caso;
+        const char* declaracao;   // in place of the UTF-8 one
+        int numero;
+        QString recusa;           // the box shown, "%1" the file's name; empty: imported
+    } casos[] = {
+        {"Latin-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", 70, QString()},
+        {"Latin-1 declared in single quotes and lower case", "<?xml version='1.0' encoding='iso-8859-1' ?>", 71, QString()},
+        {"Latin-1 declared UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 72,
+         QStringLiteral("O arquivo \"%1\" não pode ser importado: ele declara a codificação UTF-8, e o seu conteúdo não é válido nela.")},
+        {"Latin-1 without a declaration", "", 73,
+         QStringLiteral("O arquivo \"%1\" não pode ser importado: ele não declara a codificação, por isso é lido em UTF-8, e o seu conteúdo "
+                        "não é válido em UTF-8.")},
+        {"Latin-1 declared US-ASCII", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>", 74,
+         QStringLiteral("O arquivo \"%1\" não pode ser importado: ele declara a codificação US-ASCII, e o byte 0xCD na posição %2 não é válido nela.")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString chave = chaveValida("22333444000181", c.numero);
+        const QString texto = QString(nfeTeste(chave, kCgc1))
+                                  .replace(declaracaoUtf8, QString::fromLatin1(c.declaracao))
+                                  .replace(QStringLiteral("FORNECEDOR DO MS"), QStringLiteral("FRIGORÍFICO SÃO JOÃO"));
+        const QByteArray bytes = texto.toLatin1();
+        ASSERT_EQ(QString::fromLatin1(bytes), texto);
+        const QString nome = QStringLiteral("nota%1.xml").arg(c.numero);
+        QFile arquivo(pasta.filePath(nome));
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write(bytes);
+        arquivo.close();
+        dialogs->clear();
+        f.redtResultado->clear();
+        dialogs->answerFiles({arquivo.fileName()});
+        f.btnImportarManual->click();
+        if (c.recusa.isEmpty()) {
+            EXPECT_EQ(dialogs->texts(), QStringList());
+            EXPECT_EQ(f.redtResultado->toPlainText(), "Importada a chave " + chave + " com sucesso");
+            db::Query q(db());
+            q.sql() << "SELECT X.ARQUIVO_XML, M.NOME_EMITENTE FROM KAVRO_FIS.MDE_XMLNFE X"
+                    << "  JOIN KAVRO_FIS.MDE_CONSULTARETORNO M ON M.ID_MDECONSULTARETORNO = X.ID_MDECONSULTARETORNO WHERE X.CHAVE = :chave";
+            q.paramByName("chave").setAsString(chave);
+            q.open();
+            ASSERT_FALSE(q.eof());
+            const QString guardado = q.fieldByName(QStringLiteral("ARQUIVO_XML")).asString();
+            EXPECT_EQ(q.fieldByName(QStringLiteral("NOME_EMITENTE")).asString(), QStringLiteral("FRIGORÍFICO SÃO JOÃO"));
+            EXPECT_EQ(guardado, texto);
+            EXPECT_FALSE(guardado.contains(QChar(0xFFFD)));
+            // The stored document, written in the encoding it declares, is the file byte for byte.
+            EXPECT_EQ(core::bytesDocumentoXml(guardado), bytes);
+            continue;
+        }
+        const qsizetype primeiro = bytes.indexOf('\xCD');
+        const QString recusa = QString(c.recusa).arg(arquivo.fileName());
+        EXPECT_EQ(dialogs->texts(), QStringList{recusa.contains(QLatin1String("%2")) ? recusa.arg(primeiro) : recusa});
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_FIS.MDE_XMLNFE WHERE CHAVE = :chave", chave), 0);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :chave", chave), 0);
+    }
 }
 
 // A file above the bound of a supplier XML (importacao_xml/tamanho_maximo_mb, 20 MB unset) is refused

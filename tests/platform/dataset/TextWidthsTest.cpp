@@ -51,9 +51,10 @@ TEST_P(TextWidthsDb, AnItemAndATitleTextWiderThanItsColumnIsRefusedAndTheFixedTe
         const char* chave;
         const char* coluna;
         int largura;
+        const char* legenda;   // the field has no caption: the column's readable name
     };
-    for (const Caso c : {Caso{"KAVRO_MAT.ITEM_ENTRADA", "SEQUENCIAL_ITEM_ENTRADA", "DETALHES", 500},
-                         Caso{"KAVRO_FIN.TITULO_PAGAR", "SEQUENCIAL_TITULO_PAGAR", "OBSERVACAO", 4000}}) {
+    for (const Caso c : {Caso{"KAVRO_MAT.ITEM_ENTRADA", "SEQUENCIAL_ITEM_ENTRADA", "DETALHES", 500, "Detalhes"},
+                         Caso{"KAVRO_FIN.TITULO_PAGAR", "SEQUENCIAL_TITULO_PAGAR", "OBSERVACAO", 4000, "Observacao"}}) {
         SCOPED_TRACE(c.coluna);
         const QString tabela = QString::fromLatin1(c.tabela), chave = QString::fromLatin1(c.chave), coluna = QString::fromLatin1(c.coluna);
         UpdateSQL upd;
@@ -72,7 +73,7 @@ TEST_P(TextWidthsDb, AnItemAndATitleTextWiderThanItsColumnIsRefusedAndTheFixedTe
         } catch (const Error& e) {
             EXPECT_EQ(e.message(),
                       QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres e o texto informado tem %3. Por favor, verifique!")
-                          .arg(coluna)
+                          .arg(QString::fromUtf8(c.legenda))
                           .arg(c.largura)
                           .arg(c.largura + 1));
         }

@@ -13,8 +13,8 @@ namespace kavro::report {
 namespace {
 namespace printersettings {
 
-using test::ScopedPrinters;
-using test::ScopedSettingsFile;
+using kavro::test::ScopedPrinters;
+using kavro::test::ScopedSettingsFile;
 
 TEST(PrinterSettings, TheCurrentPrinterIsTheChosenOneElseTheDefaultElseTheFirst)
 {

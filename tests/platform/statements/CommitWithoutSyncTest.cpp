@@ -1,9 +1,12 @@
 // A unit committed without waiting for the disk: its rows are committed as any other's, it ends with
-// a transaction already open, a failure rolls it back, and the connection's own setting comes back.
+// a transaction already open, a failure rolls it back, and the connection's own setting comes back,
+// whichever of its statements fails.
 #include "TestDatabase.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/db/CommitWithoutSync.h"
+#include "platform/db/FollowUps.h"
+#include "platform/db/StatementFaults.h"
 #include "platform/db/Transaction.h"
 
 #include <QSqlQuery>
@@ -98,6 +101,90 @@ TEST_P(CommitWithoutSync, ASessionWhoseCommitsDoNotWaitRunsTheWorkAsItIs)
     EXPECT_EQ(profundidade, 0);   // no transaction of its own: a statement commits by itself
     EXPECT_EQ(conta(950), 1);
     EXPECT_EQ(commitSetting(), QStringLiteral("off"));
+}
+
+TEST_P(CommitWithoutSync, AFaultAtAnyStatementLeavesNothingOrTheRowsWithAFollowUpMessageAndTheSettingComesBack)
+{
+    if (isPostgres())
+        db().execNative(QStringLiteral("SET synchronous_commit = on"));   // the test server's is off
+    const QString setting = commitSetting();
+    int desfeitas = 0, gravadasComMensagem = 0;
+    int codigo = 960;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 40) << "the unit never ran through";
+        ++codigo;
+        QString mensagem;
+        bool seguimento = false, disparou = false;
+        {
+            ScopedStatementFault falha(db(), n);
+            try {
+                inTransactionWithoutSync(db(), [&] {
+                    insere(codigo);
+                    insere(codigo + 100);
+                });
+            } catch (const FollowUpError& e) {
+                seguimento = true;
+                mensagem = e.message();
+            } catch (const DatabaseError& e) {
+                mensagem = e.message();
+            }
+            disparou = falha.fired();
+        }
+        EXPECT_EQ(disparou, !mensagem.isEmpty());
+        EXPECT_EQ(db().transactionDepth(), 0);
+        // nothing, or both rows: the work whole, whatever failed after its commit
+        const int esperadas = !disparou || seguimento ? 1 : 0;
+        EXPECT_EQ(conta(codigo), esperadas);
+        EXPECT_EQ(conta(codigo + 100), esperadas);
+        // the statements above were the connection's next use: the setting is back
+        EXPECT_EQ(commitSetting(), setting);
+        if (!disparou)
+            break;
+        if (seguimento) {
+            ++gravadasComMensagem;
+            EXPECT_EQ(mensagem.toStdString(), "Os dados foram gravados, mas a etapa \"retorno da espera pela gravação em disco\" não foi "
+                                              "executada: disk I/O error");
+        } else {
+            ++desfeitas;
+        }
+    }
+    // SQLite: NORMAL, BEGIN, two inserts, COMMIT, then FULL again after the commit; PostgreSQL:
+    // BEGIN, SET LOCAL, two inserts, COMMIT
+    EXPECT_EQ(desfeitas, 5);
+    EXPECT_EQ(gravadasComMensagem, isPostgres() ? 0 : 1);
+}
+
+TEST_P(CommitWithoutSync, ASettingNotPutBackIsPutBackByTheNextStatementOrFailsIt)
+{
+    if (isPostgres())
+        GTEST_SKIP() << "SQLite's connection setting";
+    // statements sent for one insert from now on
+    const auto enviadas = [&](int codigo) {
+        ScopedStatementFault contagem(db(), 1000);
+        insere(codigo);
+        return StatementFaults::sent(db());
+    };
+    {
+        // the sixth statement: FULL again after the commit
+        ScopedStatementFault falha(db(), 6);
+        EXPECT_THROW(inTransactionWithoutSync(db(), [&] {
+                         insere(980);
+                         insere(981);
+                     }),
+                     FollowUpError);
+        ASSERT_TRUE(falha.fired());
+    }
+    {
+        // the next statement tries again first; failing, the statement fails with it and runs not
+        ScopedStatementFault falha(db(), 1);
+        EXPECT_THROW(insere(982), DatabaseError);
+        EXPECT_TRUE(falha.fired());
+    }
+    EXPECT_EQ(enviadas(982), 2);   // the setting, then the insert
+    EXPECT_EQ(enviadas(983), 1);
+    EXPECT_EQ(commitSetting().toStdString(), "2");
+    EXPECT_EQ(conta(980) + conta(981) + conta(982) + conta(983), 4);
 }
 
 KAVRO_DB_TEST_SUITE(CommitWithoutSync);

@@ -82,3 +82,18 @@ TEST(XmlRule, WalksFindElementsInDocumentOrderAtAnyDepth)
     EXPECT_TRUE(xml::descendant(fundo, "alvo"));
     EXPECT_EQ(xml::descendants(fundo, "a").size(), size_t(xml::kProfundidadeMaxima - 1));
 }
+
+// An element's namespace: its prefix's (or the default) binding, declared on it or on its nearest
+// ancestor that declares it; empty when none is.
+TEST(XmlRule, TheNamespaceOfANameIsItsNearestDeclaration)
+{
+    pugi::xml_document d;
+    xml::parse(d, QStringLiteral("<a xmlns=\"urn:a\" xmlns:p=\"urn:p\"><b><p:c/><d xmlns=\"urn:d\"><e/></d><f xmlns=\"\"/><q:g/></b></a>"));
+    const pugi::xml_node a = d.document_element();
+    const struct {
+        const char* elemento;
+        const char* espaco;
+    } casos[] = {{"a", "urn:a"}, {"b", "urn:a"}, {"c", "urn:p"}, {"d", "urn:d"}, {"e", "urn:d"}, {"f", ""}, {"g", ""}};
+    for (const auto& c : casos)
+        EXPECT_EQ(xml::namespaceUri(c.elemento == std::string("a") ? a : xml::descendant(a, c.elemento)), QString::fromLatin1(c.espaco)) << c.elemento;
+}

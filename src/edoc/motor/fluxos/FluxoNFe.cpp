@@ -14,6 +14,7 @@
 #include "platform/ui/DialogService.h"
 
 #include <optional>
+#include <vector>
 
 namespace kavro::edoc {
 namespace {
@@ -126,12 +127,16 @@ void FluxoNFe::exibirResultado(const core::TRetornoManager& resultado) const
 
 core::TRetornoManager FluxoNFe::enviarLote(db::Query& selecao)
 {
+    // what each NF-e was before the send put it in P: written back when nothing was transmitted
+    std::vector<EstadoEnvioNFe> antes;
+    bool transmitindo = false;
     try {
         if (!rota_.lotePermitidoNFe(selecao))
             return {};
         log(QStringLiteral("Montando lote de envio NFe..."));
         rota_.iniciarLoteNFe();
         for (selecao.first(); !selecao.eof(); selecao.next()) {
+            antes.push_back(leEstadoEnvioNFe(selecao.fieldByName(QStringLiteral("id_nota_fiscal")).asFloat()));
             const TNFe nfe = nfeDaLinhaLoteEnvio(e_, selecao, [this](int id) { rota_.emProcessamentoNFe(id); });
             rota_.incluirNoLoteNFe(nfe, selecao);
             log(QStringLiteral("NFe ") + selecao.fieldByName(QStringLiteral("numero_documento")).asString()
@@ -140,6 +145,7 @@ core::TRetornoManager FluxoNFe::enviarLote(db::Query& selecao)
 
         log(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
         core::TRetornoManager resultado;
+        transmitindo = true;
         // each answer applied as the road reads it: one that fails leaves the ones before it applied
         rota_.pedirLoteNFe(selecao, [&](const core::TRetornoManager& r) {
             resultado = r;
@@ -152,7 +158,11 @@ core::TRetornoManager FluxoNFe::enviarLote(db::Query& selecao)
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        throw Error(exceptionMessage(e));
+        if (antes.empty() || (transmitindo && !rota_.loteNaoTransmitidoNFe(e)))
+            throw Error(exceptionMessage(e));
+        for (const EstadoEnvioNFe& estado : antes)
+            restauraEstadoEnvioNFe(estado);
+        throw Error(exceptionMessage(e) + QStringLiteral("\rNada foi transmitido à SEFAZ: a NFe permanece como estava antes do envio."));
     }
 }
 

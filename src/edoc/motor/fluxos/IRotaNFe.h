@@ -51,6 +51,14 @@ public:
     // The batch sent: each answer read from the reply, with its NF-e's id, handed to `aplicar` in the
     // order read; none when the authority has not processed it yet (the NF-e stay in P).
     virtual void pedirLoteNFe(db::Query& selecao, const std::function<void(const core::TRetornoManager&)>& aplicar) = 0;
+    // Whether `falha`, raised by the last pedirLoteNFe, came before anything of the batch left the
+    // workstation (the batch not converted or not signed, the connection refused): the NF-e are then
+    // put back as they were. False when in doubt: the NF-e stay in P for the resolve.
+    virtual bool loteNaoTransmitidoNFe(const std::exception& falha) const
+    {
+        (void)falha;
+        return false;
+    }
     // One NF-e committed in P with its document sent alone ignoring the emission mode.
     virtual RespostaEnvioNFe pedirNFeIgnorandoModo(const TNFe& nfe, const QString& chave) = 0;
 

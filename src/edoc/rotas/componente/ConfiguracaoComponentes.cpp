@@ -3,7 +3,7 @@
 // The file is an INI of the settings the components honour, in section [Componente]: Ambiente
 // ("Producao" or "Homologacao", or 1 and 2), ModoOperacao ("Normal", "FSDA", "EPEC", "SVCAN", "SVCRS",
 // "SVCSP", "NFF", "Contingencia", "SCAN", "DPEC"), TipoCertificado ("ckFile", "ckMemory"), DiretorioXml,
-// DiretorioTemplates, CNPJ, UF and CaminhoCertificado; in [Impressao]: LogotipoEmitente,
+// DiretorioTemplates, CNPJ, UF and CaminhoCertificado (a relative DiretorioXml is under the file's folder); in [Impressao]: LogotipoEmitente,
 // FraseContingencia, FraseHomologacao and QtdeCopias. Other sections (the manager's [NFe]) and names
 // are left alone. The certificate password is never read from the file.
 #include "edoc/rotas/componente/ComponentesFiscais.h"
@@ -58,7 +58,9 @@ void aplicaValor(const QString& arquivo, const QString& secao, const QString& no
                 erroArquivo(arquivo, QStringLiteral("tipo de certificado \"%1\" desconhecido.").arg(valor));
             c.TipoCertificado = v == QLatin1String("ckfile") ? ckFile : ckMemory;
         } else if (n == QLatin1String("diretorioxml")) {
-            c.DiretorioXml = valor.trimmed();
+            // a relative folder is the file's folder's
+            const QString pasta = valor.trimmed();
+            c.DiretorioXml = pasta.isEmpty() ? pasta : QFileInfo(arquivo).absoluteDir().absoluteFilePath(pasta);
         } else if (n == QLatin1String("diretoriotemplates")) {
             c.DiretorioTemplates = valor.trimmed();
         } else if (n == QLatin1String("cnpj")) {

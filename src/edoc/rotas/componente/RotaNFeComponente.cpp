@@ -58,8 +58,10 @@ QString RotaNFeComponente::pastaXml() const { return spd().DiretorioXmlDestinata
 
 QString RotaNFeComponente::transmitir(const QString& tx2)
 {
+    transmitido_ = false;
     const QString xml = spd().ConverterLoteParaXml(tx2, lkTXTDataSet, kVersaoLayoutNFe);
     const QString assinado = spd().AssinarNota(xml);
+    transmitido_ = true;
     return spd().EnviarNF(kNumeroLoteNFe, assinado, false);
 }
 

@@ -60,6 +60,8 @@ public:
     // The batch transmitted, its receipt consulted (consults that fail are as unanswered ones), the
     // receipt number and the component's XML of each NF-e stored, each protocol read.
     void pedirLoteNFe(db::Query& selecao, const std::function<void(const core::TRetornoManager&)>& aplicar) override;
+    // The batch never reached the component's transmission (its conversion or signature failed).
+    bool loteNaoTransmitidoNFe(const std::exception&) const override { return !transmitido_; }
     RespostaEnvioNFe pedirNFeIgnorandoModo(const TNFe& nfe, const QString& chave) override;
     // The component's situation consult of one key, normalised for NF-e `id_nota`.
     core::TRetornoManager consultarNFe(const QString& chave, double id_nota) override;
@@ -95,6 +97,8 @@ private:
     ContextoEnvioNFe c_;
     QString lote_;
     int quantidade_ = 0;
+    // the last batch was handed to the component's transmission
+    bool transmitido_ = false;
 };
 
 } // namespace kavro::edoc

@@ -128,7 +128,9 @@ core::TRetornoManager RotaNFeServico::montarRetorno(int id, const QString& chave
 
 QStringList RotaNFeServico::postaLote(const QStringList& lote, double numero)
 {
+    postado_ = false;
     const QString resposta = servico().post(kCaminhoEnviaNFe, corpoArquivoServico(lote));
+    postado_ = true;
     validaException(resposta, servico().delimitador);
     log(QStringLiteral("Processando retorno..."));
     const QString consulta = servico().get(kCaminhoConsultaLote + textoNumeroLoteServico(numero));
@@ -190,6 +192,12 @@ void RotaNFeServico::pedirLoteNFe(db::Query&, const std::function<void(const cor
             continue;
         aplicar(montarRetorno(*id, chave, false, linha));
     }
+}
+
+bool RotaNFeServico::loteNaoTransmitidoNFe(const std::exception& falha) const
+{
+    const auto* http = dynamic_cast<const http::HttpError*>(&falha);
+    return !postado_ && http && http->kind() == http::HttpError::Kind::Refused;
 }
 
 RespostaEnvioNFe RotaNFeServico::pedirNFeIgnorandoModo(const TNFe& nfe, const QString& chave)

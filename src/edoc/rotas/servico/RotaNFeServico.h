@@ -99,6 +99,8 @@ public:
     void emProcessamentoNFe(int id_nota) override;
     void incluirNoLoteNFe(const TNFe& nfe, db::Query& selecao) override;
     void pedirLoteNFe(db::Query& selecao, const std::function<void(const core::TRetornoManager&)>& aplicar) override;
+    // The batch's post was refused before it was sent (no connection to the service).
+    bool loteNaoTransmitidoNFe(const std::exception& falha) const override;
     RespostaEnvioNFe pedirNFeIgnorandoModo(const TNFe& nfe, const QString& chave) override;
     core::TRetornoManager consultarNFe(const QString& chave, double id) override;
     // "/nfe/resolve" by key, then the consult again. A reply that is a failure discards the NF-e at the
@@ -135,6 +137,8 @@ private:
     QStringList lote_;
     double numeroLote_ = 0;
     QHash<QString, int> idsPorChave_;
+    // the last batch's post was answered by the service
+    bool postado_ = false;
 };
 
 } // namespace kavro::edoc

@@ -9,7 +9,10 @@
 #include "framework/widgets/dbcontrols/DBText.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 #include <mutex>
@@ -38,6 +41,48 @@ void registerDataAwareControlClasses()
     });
 }
 
+namespace {
+
+// A caption as the clerk reads it: without the shortcut's "&" and a closing ":".
+QString semAtalho(QString texto)
+{
+    texto.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    texto = texto.trimmed();
+    if (texto.endsWith(QLatin1Char(':')))
+        texto.chop(1);
+    return texto.trimmed();
+}
+
+// The text that names `control`: the label whose buddy it is, else the tab it is the page of.
+QString legendaDoControle(QWidget* control)
+{
+    const QWidget* janela = control->window();
+    for (const QLabel* rotulo : janela->findChildren<QLabel*>())
+        if (rotulo->buddy() == control)
+            return semAtalho(rotulo->text());
+    // a tab's page: QTabWidget keeps its pages in a stacked widget of its own
+    if (QWidget* pilha = control->parentWidget())
+        if (auto* abas = qobject_cast<QTabWidget*>(pilha->parentWidget()))
+            if (const int i = abas->indexOf(control); i >= 0)
+                return semAtalho(abas->tabText(i));
+    return {};
+}
+
+} // namespace
+
+void DataAware::nameFieldByLabel()
+{
+    db::Field* f = link_->field();
+    // once a field: a record shown again looks for no label
+    if (f == named_)
+        return;
+    named_ = f;
+    if (!f || !f->displayLabel.isEmpty())
+        return;
+    if (const QString legenda = legendaDoControle(control_); !legenda.isEmpty())
+        f->displayLabel = legenda;
+}
+
 DataAware::DataAware(QWidget* control) : control_(control), link_(new db::FieldDataLink(control))
 {
     link_->onDataChange = [this] {
@@ -47,10 +92,16 @@ DataAware::DataAware(QWidget* control) : control_(control), link_(new db::FieldD
                 bool& f;
                 ~Done() { f = false; }
             } done{loading_};
+            nameFieldByLabel();
             dataChange();
         });
     };
-    link_->onActiveChange = [this] { ui::guard([&] { editingChange(); }); };
+    link_->onActiveChange = [this] {
+        ui::guard([&] {
+            nameFieldByLabel();
+            editingChange();
+        });
+    };
     link_->onEditingChange = [this] { ui::guard([&] { editingChange(); }); };
     link_->onUpdateData = [this] { updateData(); };
 }

@@ -4,6 +4,9 @@
 // move), AutoEdit (the first change the user makes puts the dataset in edit state; a dataset that
 // cannot be edited refuses the change) and the control's OnEnter / OnExit / OnChange handlers.
 //
+// A field with no display label of its own takes the text of the label that names the control (the
+// label whose buddy it is), so that messages about the field use the caption the clerk sees.
+//
 // A write that the field refuses (a text that is not a number, a failing OnValidate) shows the error,
 // keeps the text and gives the focus back to the control; OnExit then does not run.
 #include "platform/db/DataSource.h"
@@ -57,10 +60,12 @@ protected:
     void changed();
     // Whether a focus change of this reason is a real exit (not a pop-up or another window).
     static bool isExit(Qt::FocusReason reason);
+    void nameFieldByLabel();
 
     QWidget* control_;
     db::FieldDataLink* link_;
     bool loading_ = false;      // the control is being filled from the field
+    const db::Field* named_ = nullptr;   // the field last given the label's caption (or found with one)
 };
 
 // Declares the control classes of the data-aware editors to the form control helpers.

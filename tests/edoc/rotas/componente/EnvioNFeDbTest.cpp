@@ -277,7 +277,7 @@ TEST_P(EnvioNFeDb, ALostReplyLeavesEveryNFeInProcessingUntilAConsultTellsTheTrut
     EXPECT_EQ(textosLog().count(QStringLiteral("Consultando NFe ...")), 3);
 }
 
-TEST_P(EnvioNFeDb, ATX2FailureEndsTheBatchBeforeAnythingIsSentAndTheResolveBringsTheUnsentBack)
+TEST_P(EnvioNFeDb, ATX2FailureEndsTheBatchBeforeAnythingIsSentAndPutsTheNFeBackInTyping)
 {
     nfe(1, 1);
     nfe(2, 2, "D", 1, QLatin1Char('1'), {}, {}, false);
@@ -287,15 +287,57 @@ TEST_P(EnvioNFeDb, ATX2FailureEndsTheBatchBeforeAnythingIsSentAndTheResolveBring
         envio().enviarLoteNFe(*s);
         FAIL() << "a NF-e without key stops the batch";
     } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "Atenção! A Chave de acesso não foi gerada corretamente!");
+        EXPECT_STREQ(e.what(), "Atenção! A Chave de acesso não foi gerada corretamente!\r"
+                               "Nada foi transmitido à SEFAZ: a NFe permanece como estava antes do envio.");
     }
-    EXPECT_EQ(situacoes({1, 2, 3}), QStringLiteral("PPD")) << "those already in P stay there until resolved";
+    EXPECT_EQ(situacoes({1, 2, 3}), QStringLiteral("DDD")) << "nothing was sent: those put in P are back in typing";
     EXPECT_EQ(envios(Operacao::Envio), 0);
 
     ui::ScopedScriptedDialogs dialogs;
     auto r = selecao({1, 2});
     envio().resolverNFeFacade(*r);
     EXPECT_EQ(situacoes({1, 2, 3}), QStringLiteral("DDD")) << "the authority never had them";
+}
+
+// The signature fails (no certificate): nothing left the workstation, so every NF-e of the batch is
+// back in typing with the emission form and reason it had before the mode was stamped on it. A
+// failure of the transmission itself leaves them in P for the resolve (the authority may have them).
+TEST_P(EnvioNFeDb, AFailureBeforeTheTransmissionPutsTheBatchBackAsItWasAndOneOfTheTransmissionDoesNot)
+{
+    nfe(1, 1);
+    nfe(2, 2, "D", 3);
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET JUSTIFICATIVA_CONTINGENCIA = 'Queda do provedor' WHERE ID_NOTA_FISCAL = 2");
+    edoc::ContextoEnvioNFe c = contexto();
+    c.aplicarFormaEmissao = [this](edoc::TNFe& n) {
+        exec(QStringLiteral("UPDATE KAVRO_NFE.NOTA_FISCAL SET FORMA_EMISSAO = 5, JUSTIFICATIVA_CONTINGENCIA = 'Contingência FS-DA'"
+                            " WHERE ID_NOTA_FISCAL = %1")
+                 .arg(n.id_nota));
+    };
+    const auto estado = [this] {
+        QStringList l;
+        for (int id : {1, 2})
+            l << coluna(id, "SITUACAO") + QLatin1Char('|') + coluna(id, "FORMA_EMISSAO") + QLatin1Char('|') + coluna(id, "JUSTIFICATIVA_CONTINGENCIA");
+        return l.join(QLatin1Char(';')).toStdString();
+    };
+    const std::string antes = estado();
+    EXPECT_EQ(antes, "D|1|;D|3|Queda do provedor");
+
+    registro().falha(Operacao::Assinatura, QStringLiteral("Certificado digital não configurado: informe o CNPJ e o certificado da empresa."));
+    auto s = selecao({1, 2});
+    try {
+        edoc::RotaNFeComponente(c).enviarLoteNFe(*s);
+        FAIL() << "the signature's failure ends the batch";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Certificado digital não configurado: informe o CNPJ e o certificado da empresa.\r"
+                               "Nada foi transmitido à SEFAZ: a NFe permanece como estava antes do envio.");
+    }
+    EXPECT_EQ(estado(), antes);
+    EXPECT_EQ(envios(Operacao::Envio), 0);
+
+    registro().falha(Operacao::Envio, QStringLiteral("Sem conexão"));
+    auto t = selecao({1, 2});
+    EXPECT_THROW(edoc::RotaNFeComponente(c).enviarLoteNFe(*t), Error);
+    EXPECT_EQ(situacoes({1, 2}), QStringLiteral("PP")) << "the transmission was begun: the resolve settles them";
 }
 
 TEST_P(EnvioNFeDb, ReceiptConsultsThatAllFailLeaveTheBatchInProcessingAndTheShortcutResolvesIt)

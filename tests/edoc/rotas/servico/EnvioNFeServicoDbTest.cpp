@@ -18,6 +18,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/StatementFaults.h"
 #include "platform/ui/DialogService.h"
+#include "PortaFechada.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -300,6 +301,28 @@ TEST_P(EnvioNFeServicoDb, ACancelledNFeIsRecordedWithItsCancellationXml)
 
 // The send's reply is dropped after the service processed the batch: every NF-e stays in P; the
 // resolve consults and records A with protocol and XML without a resolve request.
+// No connection to the service (the port refuses it): nothing was sent, so the NF-e are back in
+// typing with the emission form they had, and the failure says so.
+TEST_P(EnvioNFeServicoDb, ARefusedConnectionPutsTheBatchBackAsItWas)
+{
+    nfe(1);
+    nfe(2, QLatin1Char('1'), {}, "D", 3);
+    conexao_.configura({QStringLiteral("http://127.0.0.1"), QString::number(portaFechadaLocal()), QStringLiteral("FRIGO"), QStringLiteral("edoc"),
+                        kSenhaLoteServico, QStringLiteral("|"), kCnpjLoteServico});
+    auto s = selecao({1, 2});
+    try {
+        envio().enviarLoteNFe(*s);
+        FAIL() << "the refused connection ends the batch";
+    } catch (const Error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith(QStringLiteral("Nada foi transmitido à SEFAZ: a NFe permanece como estava antes do envio.")))
+            << e.what();
+    }
+    EXPECT_EQ(situacoes({1, 2}), QStringLiteral("DD"));
+    EXPECT_EQ(coluna(1, "FORMA_EMISSAO"), QStringLiteral("1"));
+    EXPECT_EQ(coluna(2, "FORMA_EMISSAO"), QStringLiteral("3"));
+    EXPECT_TRUE(face_.lotes().empty());
+}
+
 TEST_P(EnvioNFeServicoDb, ALostReplyLeavesPAndTheResolveConsultsWithoutAResolveRequest)
 {
     nfe(1);
