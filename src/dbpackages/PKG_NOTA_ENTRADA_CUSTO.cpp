@@ -14,24 +14,32 @@ struct Parte {
     double peso = 0, valor = 0;
 };
 
-std::vector<Parte> rateio(const db::Database& db, double sequencialNota, double total)
+// `daNota`: the invoice's own distribution comes first
+std::vector<Parte> rateio(const db::Database& db, double sequencialNota, double total, bool daNota)
 {
     std::vector<Parte> partes;
-    auto dist = consulta(db,
-                         "SELECT O.CODIGO_OBJETO_CUSTO, N.CODIGO_EMPENHO, SUM(O.VALOR) VALOR"
-                         "  FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA O"
-                         "  JOIN KAVRO_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_ITEM_ENTRADA = O.SEQUENCIAL_ITEM_ENTRADA"
-                         "  JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA"
-                         " WHERE I.SEQUENCIAL_NOTA_ENTRADA = :NOTA"
-                         " GROUP BY O.CODIGO_OBJETO_CUSTO, N.CODIGO_EMPENHO"
-                         " ORDER BY O.CODIGO_OBJETO_CUSTO",
-                         {{"NOTA", sequencialNota}});
-    for (dist->first(); !dist->eof(); dist->next()) {
-        const double v = dist->fieldByName("VALOR").asFloat();
-        if (v <= 0)
-            continue;
-        partes.push_back({dist->fieldByName("CODIGO_OBJETO_CUSTO").value(), dist->fieldByName("CODIGO_EMPENHO").value(), v, 0});
-    }
+    const auto junta = [&partes](db::Query& q) {
+        for (q.first(); !q.eof(); q.next())
+            if (const double v = q.fieldByName("VALOR").asFloat(); v > 0)
+                partes.push_back({q.fieldByName("CODIGO_OBJETO_CUSTO").value(), q.fieldByName("CODIGO_EMPENHO").value(), v, 0});
+    };
+    // the invoice's own distribution (typed, from the items or the freight), else the items' cost objects
+    if (daNota)
+        junta(*consulta(db,
+                    "SELECT CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, SUM(VALOR) VALOR FROM KAVRO_MAT.NOTA_ENTRADA_CUSTO"
+                    " WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA AND ORIGEM <> 'T'"
+                    " GROUP BY CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO ORDER BY CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO",
+                    {{"NOTA", sequencialNota}}));
+    if (partes.empty())
+        junta(*consulta(db,
+                        "SELECT O.CODIGO_OBJETO_CUSTO, N.CODIGO_EMPENHO, SUM(O.VALOR) VALOR"
+                        "  FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA O"
+                        "  JOIN KAVRO_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_ITEM_ENTRADA = O.SEQUENCIAL_ITEM_ENTRADA"
+                        "  JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA"
+                        " WHERE I.SEQUENCIAL_NOTA_ENTRADA = :NOTA"
+                        " GROUP BY O.CODIGO_OBJETO_CUSTO, N.CODIGO_EMPENHO"
+                        " ORDER BY O.CODIGO_OBJETO_CUSTO",
+                        {{"NOTA", sequencialNota}}));
     if (partes.empty()) {
         auto nota = consulta(db, "SELECT CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA",
                              {{"NOTA", sequencialNota}});
@@ -76,8 +84,13 @@ void GERA_CUSTO_TITULO_PAGAR(const db::Database& db, double sequencialNota, doub
                            {{"TITULO", sequencialTitulo}});
     if (titulo->isEmpty())
         return;
-    const std::vector<Parte> partes = rateio(db, sequencialNota, titulo->fieldByName("VALOR").asFloat());
-    grava(db, partes, sequencialNota, sequencialTitulo, QStringLiteral("T"));
+    const std::vector<Parte> partes = rateio(db, sequencialNota, titulo->fieldByName("VALOR").asFloat(), true);
+    // the title's share is the invoice's distribution only while the invoice has none of its own: a
+    // second row beside the typed one would count the value twice
+    auto propria = consulta(db, "SELECT COUNT(*) N FROM KAVRO_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA AND ORIGEM <> 'T'",
+                            {{"NOTA", sequencialNota}});
+    if (propria->fieldByName("N").asInteger() == 0)
+        grava(db, partes, sequencialNota, sequencialTitulo, QStringLiteral("T"));
     if (partes.empty())
         return;
     executa(db, "DELETE FROM KAVRO_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO", {{"TITULO", sequencialTitulo}});
@@ -103,7 +116,7 @@ void GERA_CUSTO_NOTA_FRETE(const db::Database& db, double sequencialNota)
     const double total = frete->fieldByName("TOTAL").asFloat();
     if (std::abs(total) < 0.005)
         return;
-    grava(db, rateio(db, sequencialNota, total), sequencialNota, QVariant(), QStringLiteral("F"));
+    grava(db, rateio(db, sequencialNota, total, false), sequencialNota, QVariant(), QStringLiteral("F"));
 }
 
 } // namespace kavro::dbpackages::PKG_NOTA_ENTRADA_CUSTO

@@ -38,7 +38,11 @@ void imprimeNotaDoFormulario(QObject* dono, db::Query& notaEntrada, db::DataSour
     auto* contexto = dynamic_cast<IContextoNotaImpressao*>(dono);
     if (contexto)
         contexto->PropriedadeRuralImpressao = dialogo->PropriedadeRuralImpressao;
-    if (utilizaNfe == 1)
+    // an invoice whose category prints no NF-e, with the layout's print to follow: nothing is wrong,
+    // so no warning that the NF-e file was not made comes before the print
+    const db::Field* imprimeNota = notaEntrada.findField(QStringLiteral("IMPRIME_NOTA"));
+    const bool semNFe = imprimeNota && imprimeNota->asInteger() != 1;
+    if (utilizaNfe == 1 && !(semNFe && imprimeLayoutAposDialogo(utilizaNfe, tipoAmbiente)))
         criaGeracaoNFe()->geraNFe(notaEntrada);
     if (imprimeLayoutAposDialogo(utilizaNfe, tipoAmbiente))
         imprimeNotaConfigurada(dono, RDprint, notaEntrada.fieldByName(QStringLiteral("sequencial_nota_entrada")).asFloat());

@@ -1,5 +1,7 @@
 #include "xmlimport/MotorImportacaoXml.h"
 
+#include "platform/format/DisplayFormat.h"
+
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_Utilitarios_Texto.h"
@@ -759,6 +761,13 @@ void MotorImportacaoXml::CarregaDadosNotaFiscal()
         mostraAvisoPreenchimento();
         HabilitaDesabilitaColunasImpostoAuto();
     }
+}
+
+QString TelaImportacao::valorExibido() const
+{
+    bool numero = false;
+    const double v = valor.trimmed().toDouble(&numero);   // the XML's decimal point
+    return numero ? format::formatFloat(QStringLiteral("#,##0.00"), v) : valor;
 }
 
 } // namespace kavro::xmlimport

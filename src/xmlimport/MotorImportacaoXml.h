@@ -102,7 +102,9 @@ struct TelaImportacao {
     QString categoriaEntrada;               // edt_CategoriaEntrada
     QDate dataEmissao;                      // edt_DataEmi (invalid: empty)
     bool dataEmissaoHabilitada = true;
-    QString documento, remetente, valor;    // L_Documento, L_Remetente, L_Valor
+    QString documento, remetente, valor;    // L_Documento, L_Remetente, L_Valor (the document's text)
+    // The document's total as a clerk reads it ("1.380,00"); the text as it stands when it is no number.
+    QString valorExibido() const;
     bool lbPreenchimentoVisivel = false;
     bool btnPreviewVisivel = true;
     bool grpDocReferenciadosVisivel = true;

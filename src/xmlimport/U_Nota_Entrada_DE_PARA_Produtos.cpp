@@ -16,6 +16,7 @@
 #include "xmlimport/GravacaoPrimeiraGeracao.h"
 #include "xmlimport/TomadorCTe.h"
 
+#include <QScopedValueRollback>
 #include <QLabel>
 #include <QDateEdit>
 #include <QPushButton>
@@ -108,8 +109,11 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* pare
                           << " ORDER BY 1, IC.CODIGO_MATERIAL";
     ui_->grdItensCompra->setModel(new db::DatasetModel(&qryItensCompra_, this));
     connect(ui_->edt_CategoriaEntrada, &QLineEdit::editingFinished, this, [this] {
-        if (!aplicando_)
-            executa([this] { edt_CategoriaEntradaExit(ui_->edt_CategoriaEntrada); });
+        // the refusal's message takes the focus from the edit: that is no second exit
+        if (aplicando_ || saindoCategoria_)
+            return;
+        const QScopedValueRollback saindo(saindoCategoria_, true);
+        executa([this] { edt_CategoriaEntradaExit(ui_->edt_CategoriaEntrada); });
     });
     connect(ui_->B_OrdemCompra, &QToolButton::clicked, this, [this] { executa([this] { B_OrdemCompraClick(ui_->B_OrdemCompra); }); });
     connect(ui_->B_LimpaOC, &QToolButton::clicked, this, [this] { executa([this] { B_LimpaOCClick(ui_->B_LimpaOC); }); });
@@ -183,7 +187,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos::aplicaTela()
     u.edt_DataEmi->setEnabled(t.dataEmissaoHabilitada);
     u.L_Documento->setText(t.documento);
     u.L_Remetente->setText(t.remetente);
-    u.L_Valor->setText(t.valor);
+    u.L_Valor->setText(t.valorExibido());
     u.lblCategoria->setText(t.lblCategoria);
     u.btnPreview->setVisible(t.btnPreviewVisivel);
     u.grpDocReferenciados->setVisible(t.grpDocReferenciadosVisivel);

@@ -88,6 +88,7 @@ private:
     std::unique_ptr<Ui::TF_Nota_Entrada_DE_PARA_Produtos> ui_;
     db::Query qryItensCompra_;
     bool aplicando_ = false;
+    bool saindoCategoria_ = false;   // the category's exit is running
     QString focoGravacao_;
 };
 

@@ -6,6 +6,7 @@
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include "core/U_Utilitarios_Numeros.h"
+#include "framework/widgets/DBGrid.h"
 #include "framework/widgets/FormFactory.h"
 #include "framework/widgets/GradeBandas.h"
 #include "inbound/tributos/IRegrasImpostoItem.h"
@@ -18,6 +19,7 @@
 #include "xmlimport/GradeComBotoes.h"
 #include "xmlimport/GravacaoImportacao.h"
 
+#include <QScopedValueRollback>
 #include <QDateEdit>
 #include <QPushButton>
 #include <QGroupBox>
@@ -139,6 +141,8 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     auto grade = [this](QTableView* view, db::Query& tabela) {
         auto* modelo = new db::DatasetModel(&tabela, this);
         view->setModel(modelo);
+        modelo->connectHeader(view->horizontalHeader());   // each title whole
+        framework::acompanhaConteudoDasColunas(*view);
         return modelo;
     };
     motor_.tabelas.abreTodas();
@@ -161,8 +165,11 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
             });
     });
     connect(ui_->edt_CategoriaEntrada, &QLineEdit::editingFinished, this, [this] {
-        if (!aplicando_)
-            executa([this] { edt_CategoriaEntradaExit(ui_->edt_CategoriaEntrada); });
+        // the refusal's message takes the focus from the edit: that is no second exit
+        if (aplicando_ || saindoCategoria_)
+            return;
+        const QScopedValueRollback saindo(saindoCategoria_, true);
+        executa([this] { edt_CategoriaEntradaExit(ui_->edt_CategoriaEntrada); });
     });
     // the buttons run here alone: the base's own wiring of them would save the document twice
     disconnect(B_Grava, &QToolButton::clicked, this, nullptr);
@@ -195,6 +202,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::preparaGradeItens()
     framework::TcxGradeBandas& g = *ui_->cxGrid1;
     g.setColunas(motor_.tabelas.RxMemoryData, colunasItensV3(motor_.geracao()));
     modeloItens_ = g.modelo();
+    framework::acompanhaConteudoDasColunas(g);
     g.onBotao = [this](const QString& campo) { executa([&] { botaoPesquisaItens(campo); }); };
     g.onTecla = [this](const QString& campo, int tecla) {
         bool tomada = false;
@@ -361,7 +369,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaTela()
     u.edt_DataEmi->setEnabled(t.dataEmissaoHabilitada);
     u.L_Documento->setText(t.documento);
     u.L_Remetente->setText(t.remetente);
-    u.L_Valor->setText(t.valor);
+    u.L_Valor->setText(t.valorExibido());
     u.lbPreenchimento->setVisible(t.lbPreenchimentoVisivel);
     u.btnPreview->setVisible(t.btnPreviewVisivel);
     u.grpDocReferenciados->setVisible(t.grpDocReferenciadosVisivel);
@@ -460,6 +468,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit(QObject*
     }
     contextoDoMotor();
     aplicaCategoria();
+    // the category's panels are shown now: the window takes their room once they are laid out
+    QMetaObject::invokeMethod(this, [this] { cresceAoConteudoAtual(); }, Qt::QueuedConnection);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick(QObject* Sender)

@@ -141,6 +141,7 @@ private:
     QLabel* txtValor_ = nullptr;
     QDateEdit* edtDataVencimento_ = nullptr;
     bool aplicando_ = false;
+    bool saindoCategoria_ = false;   // the category's exit is running
     QString focoGravacao_;
     // The entry tax-rule viewer this form made (none while the viewer is not installed).
     std::unique_ptr<inbound::INota_Entrada_Detalhe_Item_RegrasImposto> regrasImposto_;

@@ -4,6 +4,7 @@
 
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
+#include "framework/widgets/DBGrid.h"
 #include "framework/widgets/GradeBandas.h"
 #include "xmlimport/GradeComBotoes.h"
 #include "platform/db/DatasetModel.h"
@@ -36,6 +37,9 @@ QTableView* gradeComBotoes(QGroupBox* grupo, db::Query& tabela, const QString& n
     modelo->setReadOnly(true);
     view->setModel(modelo);
     modelo->setSelectionModel(view->selectionModel());
+    // each title whole, each cell as wide as its texts
+    modelo->connectHeader(view->horizontalHeader());
+    framework::acompanhaConteudoDasColunas(*view);
     linha->addWidget(view);
     auto* botoes = new QVBoxLayout;
     adiciona = new QToolButton(grupo);
@@ -81,6 +85,22 @@ QDate dataDoEditPainel(const QDateEdit& e) { return e.date() == e.minimumDate() 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::preparaPaineis()
 {
     Ui::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& u = *ui_;
+    // the header in the form's width: each value beside its caption, the two hints on lines of their
+    // own under the fields, the side groups as high as the fields; the right side keeps the room
+    if (auto* dados = qobject_cast<QGridLayout*>(u.Panel_Dados->layout())) {
+        for (QWidget* w : {static_cast<QWidget*>(u.lblAgrupar), static_cast<QWidget*>(u.lbPreenchimento),
+                           static_cast<QWidget*>(u.grpOrdemCompraAnimais), static_cast<QWidget*>(u.grpBoletimOcorrencia),
+                           static_cast<QWidget*>(u.grpOrdemCompra), static_cast<QWidget*>(u.grpContratoDespesas)})
+            dados->removeWidget(w);
+        dados->addWidget(u.lblAgrupar, 3, 0, 1, 6);
+        dados->addWidget(u.lbPreenchimento, 4, 0, 1, 6);
+        int coluna = 6;
+        for (QWidget* w : {static_cast<QWidget*>(u.grpOrdemCompraAnimais), static_cast<QWidget*>(u.grpBoletimOcorrencia),
+                           static_cast<QWidget*>(u.grpOrdemCompra), static_cast<QWidget*>(u.grpContratoDespesas)})
+            dados->addWidget(w, 0, coluna++, 5, 1);
+        u.edt_CategoriaEntrada->setMaximumWidth(80);
+        dados->setColumnStretch(5, 1);
+    }
     motor_.paineis().abrePesquisa = [this](const PedidoPesquisaImportacao& p) {
         QString t = motor_.itens().abrePesquisa(p);
         return t.isEmpty() ? QVariant() : QVariant(t);

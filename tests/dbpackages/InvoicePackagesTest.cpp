@@ -378,4 +378,32 @@ TEST_P(InvoicePackages, OccurrencesTitlesObservationAndCostFollowTheInvoice)
               QStringList({"18", "9"}));
 }
 
+// A title of an invoice whose value the clerk distributed by hand: the title's cost follows that
+// distribution and the invoice's distribution keeps its one row (a second row would read as twice the
+// value distributed); an invoice with no distribution of its own takes the title's share as its own.
+TEST_P(InvoicePackages, ATitleFollowsTheInvoicesOwnDistributionAndAddsNoRowBesideIt)
+{
+    exec("INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, VALOR, SITUACAO) VALUES (7, 45, 'A')");
+    exec("INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, VALOR, SITUACAO) VALUES (8, 45, 'A')");
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO,"
+         " ORIGEM, VALOR) VALUES (901, 100, 20, 3205, 'M', 30)");
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO,"
+         " ORIGEM, VALOR) VALUES (902, 100, 21, 3206, 'M', 15)");
+    for (const auto& [nota, titulo] : {std::pair{100, 7}, std::pair{200, 8}}) {
+        for (int vez = 0; vez < 2; ++vez) {
+            Query custo(db());
+            custo.sql() << "BEGIN KAVRO_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:SEQUENCIAL_NOTA_ENTRADA,:SEQUENCIAL_TITULO_PAGAR); END;";
+            custo.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(nota);
+            custo.paramByName("SEQUENCIAL_TITULO_PAGAR").setAsFloat(titulo);
+            custo.execSql();
+        }
+    }
+    EXPECT_EQ(rows("SELECT SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, VALOR, ORIGEM FROM KAVRO_MAT.NOTA_ENTRADA_CUSTO"
+                   " ORDER BY SEQUENCIAL_NOTA_ENTRADA, ID_NOTA_ENTRADA_CUSTO"),
+              QStringList({"100|20|3205|30|M", "100|21|3206|15|M", "200|||45|T"}));
+    EXPECT_EQ(rows("SELECT SEQUENCIAL_TITULO_PAGAR, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, VALOR FROM KAVRO_FIN.CUSTO_TITULO_PAGAR"
+                   " ORDER BY SEQUENCIAL_TITULO_PAGAR, CODIGO_OBJETO_CUSTO"),
+              QStringList({"7|20|3205|30", "7|21|3206|15", "8|||45"}));
+}
+
 KAVRO_DB_TEST_SUITE(InvoicePackages);

@@ -201,7 +201,7 @@ TEST_P(ImportacaoDoEscriturario, TheDemoSupplierNfeIsImportedFromTheListWholeAnd
     ASSERT_TRUE(mostrou) << f.redtResultado->toPlainText().toStdString() << dialogs->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(documento.toStdString(), "7401");
     EXPECT_TRUE(remetente.contains(QStringLiteral("AGROPECUÁRIA BOA VISTA LTDA"))) << remetente.toStdString();
-    EXPECT_EQ(valor.toStdString(), "1380.00") << "the value as the document writes it";
+    EXPECT_EQ(valor.toStdString(), "1.380,00") << "the document's value as a clerk reads it";
     EXPECT_EQ(itensMapeados, 2);
 
     const QString texto = dialogs->texts().join(QLatin1Char('|'));

@@ -25,19 +25,26 @@
 #include "platform/core/Settings.h"
 #include "printing/IImpressaoNotaEntrada.h"
 #include "printing/RotaImpressaoNota.h"
+#include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
@@ -106,11 +113,12 @@ QStringList faltasDaJanela(const QString& nome, QWidget& janela, const QAbstract
             faltas << QStringLiteral("group title cut: ") + g->title();
     }
     for (const QLineEdit* e : janela.findChildren<QLineEdit*>()) {
-        if (visivel(e) && e->height() < e->fontMetrics().height() + 4)
+        // a frameless edit (the inside of a date or a number box) needs no room for a border
+        if (visivel(e) && e->height() < e->fontMetrics().height() + (e->hasFrame() ? 4 : 0))
             faltas << e->objectName() + QStringLiteral(" too low for its text");
     }
-    for (const framework::TDBGrid* g : janela.findChildren<framework::TDBGrid*>()) {
-        if (!visivel(g) || !g->model())
+    for (const QTableView* g : janela.findChildren<QTableView*>()) {
+        if (!visivel(g) || !g->model() || !g->horizontalHeader()->isVisible())
             continue;
         const QHeaderView* titulos = g->horizontalHeader();
         for (int c = 0; c < g->model()->columnCount(); ++c) {
@@ -124,6 +132,31 @@ QStringList faltasDaJanela(const QString& nome, QWidget& janela, const QAbstract
                 faltas << g->objectName() + QStringLiteral(" title cut: ") + QString(titulo).replace(QLatin1Char('\n'), QLatin1Char(' '));
         }
     }
+    // every grid shows the rows its data has, up to a few, and each cell in sight whole
+    for (const QTableView* g : janela.findChildren<QTableView*>()) {
+        if (!visivel(g) || !g->model() || g == grade)
+            continue;
+        const int linhas = std::min(g->model()->rowCount(), 4);
+        const int altura = g->viewport()->visibleRegion().boundingRect().height();
+        if (altura < linhas * g->verticalHeader()->defaultSectionSize())
+            faltas << g->objectName() + QStringLiteral(" shows %1 of %2 rows").arg(altura / std::max(g->verticalHeader()->defaultSectionSize(), 1)).arg(linhas);
+    }
+    for (const QTableView* g : janela.findChildren<QTableView*>()) {
+        if (!visivel(g) || !g->model())
+            continue;
+        const QRect vista = g->viewport()->rect();
+        for (int r = 0; r < g->model()->rowCount(); ++r) {
+            for (int c = 0; c < g->model()->columnCount(); ++c) {
+                const QModelIndex i = g->model()->index(r, c);
+                const QRect celula = g->visualRect(i);
+                if (g->isColumnHidden(c) || !vista.intersects(celula) || celula.right() > vista.right())
+                    continue;
+                const QString texto = i.data(Qt::DisplayRole).toString();
+                if (!texto.isEmpty() && g->fontMetrics().horizontalAdvance(texto) + 6 > celula.width())
+                    faltas << g->objectName() + QStringLiteral(" cell cut: ") + texto;
+            }
+        }
+    }
     if (grade) {
         const int altura = grade->isVisible() ? grade->viewport()->visibleRegion().boundingRect().height() : 0;
         const int linha = qobject_cast<const QTableView*>(grade) ? static_cast<const QTableView*>(grade)->verticalHeader()->defaultSectionSize() : 20;
@@ -133,6 +166,67 @@ QStringList faltasDaJanela(const QString& nome, QWidget& janela, const QAbstract
     const QString pasta = qEnvironmentVariable("KAVRO_SCREENSHOTS_DIR");
     if (!pasta.isEmpty())
         janela.grab().save(QDir(pasta).filePath(nome + QStringLiteral(".png")));
+    return faltas;
+}
+
+// A paint engine that keeps the texts drawn through it.
+class TextosDesenhados : public QPaintEngine {
+public:
+    TextosDesenhados() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    QStringList textos;
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF&, const QTextItem& texto) override { textos << texto.text(); }
+    Type type() const override { return QPaintEngine::User; }
+};
+class FolhaDeTextos : public QPaintDevice {
+public:
+    mutable TextosDesenhados motor;
+    QPaintEngine* paintEngine() const override { return &motor; }
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return 2000;
+        case PdmHeight: return 200;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return 1 * int(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+};
+
+// Each cell of the grid's first rows painted by its delegate: its text drawn once, never a code
+// letter alone where the grid shows a caption.
+QStringList textosPintados(QTableView& grade)
+{
+    QStringList faltas;
+    for (int r = 0; r < std::min(grade.model()->rowCount(), 3); ++r) {
+        for (int c = 0; c < grade.model()->columnCount(); ++c) {
+            const QModelIndex i = grade.model()->index(r, c);
+            const QString texto = i.data(Qt::DisplayRole).toString();
+            if (grade.isColumnHidden(c) || texto.isEmpty())
+                continue;
+            FolhaDeTextos folha;
+            QStyleOptionViewItem opcao;
+            opcao.initFrom(grade.viewport());
+            opcao.widget = &grade;
+            opcao.rect = QRect(0, 0, 1900, grade.verticalHeader()->defaultSectionSize());
+            opcao.font = grade.font();
+            opcao.fontMetrics = grade.fontMetrics();
+            {
+                QPainter p(&folha);
+                grade.itemDelegateForIndex(i)->paint(&p, opcao, i);
+            }
+            if (folha.motor.textos.size() != 1)
+                faltas << QStringLiteral("cell %1,%2 painted %3 times: %4").arg(r).arg(c).arg(folha.motor.textos.size()).arg(texto);
+            if (texto.size() == 1 && texto.at(0).isLetter())
+                faltas << QStringLiteral("cell %1,%2 shows the code %3").arg(r).arg(c).arg(texto);
+        }
+    }
     return faltas;
 }
 
@@ -235,6 +329,14 @@ protected:
                           " AND EXISTS (SELECT 1 FROM KAVRO_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)"
                           " AND EXISTS (SELECT 1 FROM KAVRO_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)"
                           " ORDER BY N.SEQUENCIAL_NOTA_ENTRADA"))
+            .value(0)
+            .toInt();
+    }
+    // The key of the plant's demo invoice of that number.
+    int notaDeNumero(int numero)
+    {
+        return linhas(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = 1 AND NOTA_ENTRADA = %1")
+                          .arg(numero))
             .value(0)
             .toInt();
     }
@@ -341,9 +443,52 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
              [&](QDialog& d) { mede("title detail", d, nullptr, 0); });
     });
 
+    // the carrier's CT-e, its header with the transport tab; the invoice with divergences on its
+    // conference tab; the cattle invoice's financial tab, its distribution and its title
+    naTela(notaDeNumero(33120), [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        mede("CT-e editor", e, e.view_ItensEntrada, 1);
+        if (e.PageControl2->isVisible() && e.PageControl2->currentWidget()->layout()->count() == 0)
+            faltas["CT-e editor"] << QStringLiteral("the header tab has no body");
+    });
+    naTela(notaDeNumero(45902), [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        e.PageControl1->setCurrentWidget(e.TabSheetConferencia);
+        mede("editor's conference", e, e.view_Conferencia, 1);
+        faltas["editor's conference"] << textosPintados(*e.view_Conferencia);
+    });
+    naTela(notaDeNumero(45871), [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        e.PageControl1->setCurrentWidget(e.TabSheetCusto);
+        mede("editor's distribution", e, e.view_DistribuicaoCusto, 1);
+
+    });
+
+    // the import form of the supplier's NF-e 7401 once the clerk typed the entry date and category 2
+    {
+        framework::ScopedFormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo> importacaoReal(xmlimport::criaImportacaoV3);
+        TF_Nota_Entrada_Novo& w = formMostrado();
+        w.pgPrincipal->setCurrentWidget(w.tsImportacaoXML);
+        w.btnLocaliza->click();
+        db::Query& lista = w.Q_ImportaXML;
+        ASSERT_TRUE(lista.locate(QStringLiteral("nnf"), QStringLiteral("7401")));
+        QAbstractItemModel* modelo = w.grd_ImportacaoXml->model();
+        ASSERT_TRUE(modelo->setData(modelo->index(lista.recNo() - 1, 0), Qt::Checked, Qt::CheckStateRole));
+        dialogs->answer(ui::Button::No);
+        abre(QStringLiteral("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&] { w.b_importa_nota->click(); }, [&](QDialog& d) {
+            auto* data = d.findChild<QDateEdit*>(QStringLiteral("edt_Data"));
+            data->setFocus();
+            QTest::keyClicks(data, QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
+            auto* categoria = d.findChild<QLineEdit*>(QStringLiteral("edt_CategoriaEntrada"));
+            QApplication::setActiveWindow(&d);
+            categoria->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(categoria, QStringLiteral("2"));
+            QTest::keyClick(categoria, Qt::Key_Tab);
+            mede("import form", d, nullptr, 0);
+        });
+        dialogs->clear();
+    }
+
     for (const auto& [janela, lista] : faltas)
         EXPECT_TRUE(lista.isEmpty()) << janela << ":\n  " << lista.join(QStringLiteral("\n  ")).toStdString();
-    EXPECT_EQ(faltas.size(), 11u) << "every window measured";
+    EXPECT_EQ(faltas.size(), 15u) << "every window measured";
 }
 
 TEST_P(TelasDoEscriturario, TabGoesThroughEachFormInTheOrderOfTheScreen)

@@ -244,19 +244,26 @@ TEST_P(NotaEntradaImpressaoDb, TheRouteByNfeUseAndEnvironment)
         int utilizaNfe, ambiente;
         const char* exportacao;   // the configured name
         bool confirma;
+        int imprimeNota;          // the category prints its NF-e
         bool entregue;            // handed to the NF-e generation
         bool impresso;
         const char* mensagem;
     };
     const Caso casos[] = {
-        {1, 1, "ex_imprime_nota_entrada_oltrevia", true, true, false, ""},
-        {0, 1, "ex_imprime_nota_entrada_oltrevia", true, false, true, ""},
-        {1, 2, " ex_imprime_nota_entrada_oltrevia ", true, true, true, ""},
-        {0, 1, "ex_imprime_nota_entrada_oltrevia", false, false, false, ""},
-        {0, 1, "", true, false, false, "Não foi possível executar a impressão da nota!"},
-        {0, 1, "ex_desconhecida", true, false, false, "Não foi possível executar a impressão da nota!"},
+        {1, 1, "ex_imprime_nota_entrada_oltrevia", true, 1, true, false, ""},
+        {0, 1, "ex_imprime_nota_entrada_oltrevia", true, 1, false, true, ""},
+        {1, 2, " ex_imprime_nota_entrada_oltrevia ", true, 1, true, true, ""},
+        {0, 1, "ex_imprime_nota_entrada_oltrevia", false, 1, false, false, ""},
+        {0, 1, "", true, 1, false, false, "Não foi possível executar a impressão da nota!"},
+        {0, 1, "ex_desconhecida", true, 1, false, false, "Não foi possível executar a impressão da nota!"},
+        // a category without its NF-e: printed by the layout with no word of the NF-e file; with no
+        // print to follow the generation says why no file was made
+        {1, 2, "ex_imprime_nota_entrada_oltrevia", true, 0, false, true, ""},
+        {1, 1, "ex_imprime_nota_entrada_oltrevia", true, 0, true, false, ""},
     };
     for (const Caso& c : casos) {
+        exec(QStringLiteral("UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET IMPRIME_NOTA_DEVOLUCAO = %1").arg(c.imprimeNota));
+        forma.abre({701}, 701);
         exec(QStringLiteral("UPDATE KAVRO.CONFIG_KAVRO SET IMPRIME_NOTA_ENTRADA = '%1'").arg(QString::fromLatin1(c.exportacao)));
         nfe.clear();
         dialogos.clear();

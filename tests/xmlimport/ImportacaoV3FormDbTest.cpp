@@ -81,7 +81,7 @@ TEST_P(ImportacaoV3FormDb, AnNfeShowsTheDanfeButton)
         EXPECT_TRUE(controle<QWidget>(form, "pTituloPagar")->isHidden());
         EXPECT_EQ(controle<QLabel>(form, "L_Documento")->text(), QStringLiteral("123"));
         EXPECT_EQ(controle<QLabel>(form, "L_Remetente")->text(), QStringLiteral("Frigorífico Exemplo"));
-        EXPECT_EQ(controle<QLabel>(form, "L_Valor")->text(), QStringLiteral("1000.00"));
+        EXPECT_EQ(controle<QLabel>(form, "L_Valor")->text(), QStringLiteral("1.000,00"));
         EXPECT_EQ(controle<QDateEdit>(form, "edt_DataEmi")->date(), QDate(2024, 3, 5));
         EXPECT_FALSE(controle<QDateEdit>(form, "edt_DataEmi")->isEnabled());
         EXPECT_FALSE(controle<QWidget>(form, "lbPreenchimento")->isHidden());

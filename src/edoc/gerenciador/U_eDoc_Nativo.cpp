@@ -23,6 +23,7 @@
 
 #include "ui_U_eDoc_Base.h"
 
+#include <QBoxLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
@@ -109,6 +110,12 @@ TF_eDoc_Base::TF_eDoc_Base(QWidget* parent) : TF_Single_Form5(parent), ui_(std::
     pnlVerificaCertificado = ui_->pnlVerificaCertificado;
     lblInfoCertificado = ui_->lblInfoCertificado;
     lblInfoDataCertificado = ui_->lblInfoDataCertificado;
+    // the date the panel shows is the certificate's expiry: it says so
+    if (auto* linha = qobject_cast<QBoxLayout*>(pnlVerificaCertificado->layout())) {
+        auto* legenda = new QLabel(QStringLiteral("Validade do Certificado Digital:"), pnlVerificaCertificado);
+        legenda->setObjectName(QStringLiteral("lblLegendaDataCertificado"));
+        linha->insertWidget(linha->indexOf(lblInfoDataCertificado), legenda);
+    }
     pnlStatusComunicacaoManager = ui_->pnlStatusComunicacaoManager;
     MemoMensagemFalhaComunicacao = ui_->MemoMensagemFalhaComunicacao;
     PageControl1 = ui_->PageControl1;

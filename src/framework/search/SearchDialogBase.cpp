@@ -58,6 +58,9 @@ void SearchDialogBase::attachWidgets(const SearchLayout& layout)
         grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // the names take the room the other columns leave
+    if (auto* tabela = qobject_cast<QTableView*>(grid_))
+        tabela->horizontalHeader()->setStretchLastSection(true);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     gridModel_->setSelectionModel(grid_->selectionModel());
     gridModel_->connectHeader(grid_->horizontalHeader());

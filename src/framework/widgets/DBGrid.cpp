@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QHash>
 #include <QHeaderView>
+#include <QMetaObject>
+#include <QPointer>
 #include <algorithm>
 #include <vector>
 
@@ -92,6 +94,47 @@ int TDBGrid::sizeHintForColumn(int column) const
         largura = std::max(largura, itemDelegateForIndex(index)->sizeHint(option, index).width());
     }
     return largura + (showGrid() ? 1 : 0);
+}
+
+void TDBGrid::setModel(QAbstractItemModel* novo)
+{
+    if (model())
+        disconnect(model(), nullptr, this, nullptr);
+    QTableView::setModel(novo);
+    if (novo)
+        acompanhaConteudoDasColunas(*this);
+}
+
+void TDBGrid::ajustaColunasAoConteudo() { framework::ajustaColunasAoConteudo(*this); }
+
+void ajustaColunasAoConteudo(QTableView& grade)
+{
+    const QAbstractItemModel* m = grade.model();
+    if (!m || m->rowCount(grade.rootIndex()) == 0)
+        return;
+    QHeaderView* titulos = grade.horizontalHeader();
+    QAbstractItemView& vista = grade;   // the measure of a column's texts is public there
+    for (int c = 0; c < m->columnCount(grade.rootIndex()); ++c) {
+        if (grade.isColumnHidden(c) || titulos->sectionResizeMode(c) != QHeaderView::Interactive)
+            continue;
+        if (const int conteudo = vista.sizeHintForColumn(c); conteudo > titulos->sectionSize(c))
+            titulos->resizeSection(c, conteudo);
+    }
+}
+
+void acompanhaConteudoDasColunas(QTableView& grade)
+{
+    QAbstractItemModel* m = grade.model();
+    if (!m)
+        return;
+    const auto ajusta = [g = QPointer<QTableView>(&grade)] {
+        if (g)
+            ajustaColunasAoConteudo(*g);
+    };
+    QObject::connect(m, &QAbstractItemModel::modelReset, &grade, ajusta, Qt::QueuedConnection);
+    QObject::connect(m, &QAbstractItemModel::layoutChanged, &grade, ajusta, Qt::QueuedConnection);
+    QObject::connect(m, &QAbstractItemModel::rowsInserted, &grade, ajusta, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&grade, ajusta, Qt::QueuedConnection);
 }
 
 void TDBGrid::setReadOnly(bool readOnly)

@@ -17,6 +17,9 @@ public:
     bool isReadOnly() const { return readOnly_; }
     void setReadOnly(bool readOnly);
 
+    void setModel(QAbstractItemModel* model) override;
+    void ajustaColunasAoConteudo();
+
     // The selected column (logical index), -1 without a current cell.
     int SelectedIndex() const;
     void setSelectedIndex(int column);
@@ -30,5 +33,11 @@ private:
     bool readOnly_ = false;
     EditTriggers editableTriggers_;
 };
+
+// Every column at least as wide as the texts of its first rows: a cell is read whole (the grid
+// scrolls sideways when the columns need more than its width).
+void ajustaColunasAoConteudo(QTableView& grade);
+// The same after each load of the grid's model (queued: the titles' widths come first).
+void acompanhaConteudoDasColunas(QTableView& grade);
 
 } // namespace kavro::framework

@@ -164,6 +164,22 @@ ControlClass exactControlClassOf(const QWidget* widget)
     return it == registry().constEnd() ? ControlClass::Unknown : it->cls;
 }
 
+namespace {
+// A read-only edit looks read-only: the menu colour while it is locked, its own colour back after.
+void pintaTrava(QWidget* w, bool travado)
+{
+    static const char* const corLivre = "kavroCorAntesDaTrava";
+    if (travado) {
+        if (!w->property(corLivre).isValid())
+            w->setProperty(corLivre, w->palette().color(QPalette::Base));
+        setBackground(w, menuColour());
+    } else if (const QVariant cor = w->property(corLivre); cor.isValid()) {
+        setBackground(w, cor.value<QColor>());
+        w->setProperty(corLivre, QVariant());
+    }
+}
+} // namespace
+
 void habilitaControles(QWidget* container, bool habilita)
 {
     if (!container)
@@ -175,9 +191,10 @@ void habilitaControles(QWidget* container, bool habilita)
                 habilitaControles(child, habilita);
             continue;
         }
-        if (among(c, {ControlClass::TEdit, ControlClass::TDBEdit}))
+        if (among(c, {ControlClass::TEdit, ControlClass::TDBEdit})) {
             setReadOnly(child, !habilita);
-        else if (isEditLike(c))
+            pintaTrava(child, !habilita);
+        } else if (isEditLike(c))
             child->setEnabled(habilita);
         else if (among(c, {ControlClass::TButton, ControlClass::TSpeedButton, ControlClass::TCustomRadioGroup,
                            ControlClass::TCheckBox, ControlClass::TDBCheckBox, ControlClass::TcxRadioGroup,

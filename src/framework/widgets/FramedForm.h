@@ -109,6 +109,9 @@ public:
 
     void done(int result) override;
     void setVisible(bool visible) override;
+    // The window grows to what its content asks now (a panel shown after the show), within the
+    // screen, unless the clerk sized it; a window of fixed size takes that size as its own.
+    void cresceAoConteudoAtual() { cresceAoConteudo(false, true); }
 
 protected:
     bool event(QEvent* event) override;

@@ -230,8 +230,9 @@ void TNumEdit::focusInEvent(QFocusEvent* e)
 void TNumEdit::mousePressEvent(QMouseEvent* e)
 {
     QLineEdit::mousePressEvent(e);
-    if (focusedByMouse_) {
-        // the click that brings the focus selects the whole number
+    // the click that brings the focus selects the whole number, and so does a click on an empty
+    // value (0): the digits typed replace it, never follow it
+    if (focusedByMouse_ || Value() == 0) {
         focusedByMouse_ = false;
         selectAll();
     }

@@ -20,7 +20,7 @@ protected:
     {
         const auto* m = qobject_cast<const db::DatasetModel*>(index.model());
         const int coluna = m ? m->columnOfField(QStringLiteral("TIPO")) : -1;
-        const QString tipo = coluna >= 0 ? m->index(index.row(), coluna).data(Qt::DisplayRole).toString() : QString();
+        const QString tipo = coluna >= 0 ? m->index(index.row(), coluna).data(Qt::EditRole).toString() : QString();
         return estiloCelulaDivergencia(tipo, false);
     }
 };
@@ -46,6 +46,7 @@ TF_Consulta_Divergencia_Detalhe_Novo::TF_Consulta_Divergencia_Detalhe_Novo(QWidg
                   << "   AND D.SITUACAO <> 'R'"
                   << "   AND NOT EXISTS (SELECT 1 FROM KAVRO_MAT.NOTA_ENTRADA_OCORR_ITEM O"
                   << "                    WHERE O.ID_NOTA_ENTRADA_DIVERGENCIA = D.ID_NOTA_ENTRADA_DIVERGENCIA)";
+    compra_.afterOpen = [](db::Query& q) { aplicaFormatosDivergencias(q); };
     auto* l = new QVBoxLayout(clientArea());
     grdDivergencias = new QTableView(clientArea());
     grdDivergencias->setObjectName(QStringLiteral("grdDivergencias"));

@@ -1,5 +1,6 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
+#include "dbpackages/KAVRO_NFE.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Documentos_Novo.h"
 #include "inbound/itens/RegrasItemEntrada.h"
 
@@ -23,6 +24,8 @@
 #include "platform/ui/DialogService.h"
 
 #include "ui_U_Nota_Entrada_Detalhe_Novo.h"
+
+#include <algorithm>
 
 #include <QAction>
 #include <QLayout>
@@ -173,6 +176,17 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* parent)
     imgChaveValidaSefaz = ui_->imgChaveValidaSefaz;
     DBEditValorTotal = ui_->DBEditValorTotal;
     DBTextSituacao = ui_->DBTextSituacao;
+    // the situation by the caption of its letter, as the workspace's list shows it
+    DBTextSituacao->textoDoCampo = [](const db::Field& descricao) {
+        const db::Query& nota = descricao.dataSet();
+        const db::Field* letra = nota.findField(QStringLiteral("SITUACAO"));
+        const db::Field* baixa = nota.findField(QStringLiteral("DATA_BAIXA_DIVERGENCIA"));
+        if (!letra || letra->isNull())
+            return descricao.displayText();
+        if (baixa && !baixa->isNull())
+            return QStringLiteral("FECHADA");
+        return db::convert::toString(dbpackages::KAVRO_NFE::DESCRICAO_SITUACAO(letra->value(), QStringLiteral("NE")));
+    };
     DBTextSenha = ui_->DBTextSenha;
     DBMemoObservacoes = ui_->DBMemoObservacoes;
     PageControl1 = ui_->PageControl1;
@@ -385,7 +399,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaDataSource(db::DataSource* ds)
         {DBEdit26, "SUBSTITUICAO_ICMS"},
         {DBEditValorTotal, "VALOR_TOTAL"},
         {DBTextSituacao, "DESCRICAO_SITUACAO"},
-        {DBTextSenha, "SEQUENCIAL_NOTA_ENTRADA"},
+        {DBTextSenha, "SENHA"},
         {DBMemoObservacoes, "OBSERVACOES"},
         {DBMemoInformacoesFisco, "INFORMACOES_ADICIONAIS_FISCO"},
     };
@@ -488,7 +502,10 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     vRealizaApontamentoRetornoNotaRemessa = 0;
     FirstTabField = DBEdit1;
     vCGCFornecedorold = db::convert::toString(valorNota(QStringLiteral("CODIGO_FORNECEDOR")));
-    pnlPageControl2->setFixedHeight(95);
+    // the lower header tabs as high as their pages ask (the transport page has four lines)
+    pnlPageControl2->setMinimumHeight(95);
+    pnlPageControl2->setMaximumHeight(QWIDGETSIZE_MAX);
+    pnlPageControl2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // 2
     TF_DetailGrid2::FormShow(Sender);
     if (!MainTable || !MainTable->active())
@@ -761,6 +778,16 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     aplicaTitulosReceber();
     // 48
     V_Ressarcimento_Automatico = ressarcimentoAutomatico();
+    ajustaAlturaCabecalho();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::ajustaAlturaCabecalho()
+{
+    // the height of the expense contract's header or more when the left header's fields ask for it
+    // (the lower header tabs): its fields never cut, no gap under them
+    const int base = grbContratoDespesas->isVisibleTo(this) ? 320 : 220;
+    const QMargins margens = Panel1->layout() ? Panel1->layout()->contentsMargins() : QMargins();
+    Panel1->setFixedHeight(std::max(base, pnTopoEsquerdo->sizeHint().height() + margens.top() + margens.bottom()));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::aplicaNumeros()
@@ -805,7 +832,7 @@ void TF_Nota_Entrada_Detalhe_Novo::aplicaTitulosReceber()
                                                                 TabSheetCusto->height());
     abaVisivelNota(pgcTitulos, tbsTituloReceber, t.visivel);
     pgcTitulos->setVisible(t.visivel);
-    GrCusto->setFixedHeight(t.alturaGrupoCusto);
+    ajustaAlturaDistribuicao();
     GrTitulo->setTitle(t.tituloGrupoTitulos);
     if (t.visivel) {
         for (const DatasetFilhoNota& f : datasetsFilhos())

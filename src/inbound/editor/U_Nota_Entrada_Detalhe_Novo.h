@@ -193,6 +193,8 @@ public:
     void ativaDesativaTela(bool status);
     void habilitaDesabilitaCampos();
     void exibePageControlInferior();
+    void ajustaAlturaDistribuicao();
+    void ajustaAlturaCabecalho();
     void habilitaTelaAnalise(bool status);
     void PageControl1Change(QObject* Sender);
     // Applies screen actions (inbound/EstadoTelaNota.h) to the editor's controls, a name the rules

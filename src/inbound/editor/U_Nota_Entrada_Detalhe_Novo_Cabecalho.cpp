@@ -74,6 +74,39 @@ bool TF_Nota_Entrada_Detalhe_Novo::notaEditando() const
     return MainTable && MainTable->active() && MainTable->editing();
 }
 
+namespace {
+
+// The panel's row of controls in lines, a new line at each control named in `inicios`; the controls
+// keep their parent and their order (Tab follows them as before).
+void emLinhas(QWidget* painel, const QStringList& inicios)
+{
+    auto* antigo = painel->layout();
+    QList<QWidget*> campos;
+    while (QLayoutItem* item = antigo->takeAt(0)) {
+        if (item->widget())
+            campos << item->widget();
+        delete item;
+    }
+    const QMargins margens = antigo->contentsMargins();
+    delete antigo;
+    auto* linhas = new QVBoxLayout(painel);
+    linhas->setContentsMargins(margens);
+    linhas->setSpacing(2);
+    QHBoxLayout* linha = nullptr;
+    for (QWidget* w : campos) {
+        if (!linha || inicios.contains(w->objectName())) {
+            if (linha)
+                linha->addStretch(1);
+            linhas->addLayout(linha = new QHBoxLayout);
+        }
+        linha->addWidget(w);
+    }
+    if (linha)
+        linha->addStretch(1);
+}
+
+} // namespace
+
 void TF_Nota_Entrada_Detalhe_Novo::montaCabecalho()
 {
     // the transport tab: freight modality, transport modality with the carrier, cities and volumes
@@ -116,6 +149,9 @@ void TF_Nota_Entrada_Detalhe_Novo::montaCabecalho()
     DBTextTransportadora->setObjectName(QStringLiteral("DBTextTransportadora"));
     transporte->insertWidget(transporte->indexOf(b_transportadora) + 1, DBTextTransportadora);
     lblPlaca->setText(QStringLiteral("Placa Veículo / UF"));
+    // two lines: the modalities, then the carrier with its plate (one line runs past the header)
+    emLinhas(PnlTransporte, {QStringLiteral("LabelTransportadora")});
+    modalidade->addStretch(1);
 
     Panel4 = new QWidget(tbsTransporte);
     Panel4->setObjectName(QStringLiteral("Panel4"));
@@ -159,6 +195,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaCabecalho()
     rotulo("LabelEspecieVolumes", QStringLiteral("Espécie Volumes"));
     DBEditEspecieVolumes = edit("DBEditEspecieVolumes", 120);
     tbsTransporte->layout()->addWidget(Panel4);
+    emLinhas(Panel4, {QStringLiteral("LabelQuantidadeVolumes")});
 
     preparaModalidadeFrete(Q_ModalidadeFrete);
     Q_ModalidadeFrete.setObjectName(QStringLiteral("Q_ModalidadeFrete"));
@@ -310,7 +347,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_fornecedorClick(QObject* /*Sender*/)
             DBEdit1Exit(DBEdit1);
         }
     }
-    Panel1->setMinimumHeight(grbContratoDespesas->isVisibleTo(this) ? 320 : 220);
+    ajustaAlturaCabecalho();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Enter(QObject* /*Sender*/)

@@ -297,7 +297,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* /*Sender*/)
         utiliza_workflow = w.isEmpty() ? 0 : w.fieldByName(QStringLiteral("ATIVO")).asInteger();
     }
     panel_Solicitante->setVisible(exibicao::solicitanteVisivel(utiliza_workflow, obriga_ordem_compra, contrato_despesa));
-    Panel1->setFixedHeight(grbContratoDespesas->isHidden() ? 220 : 320);
+    ajustaAlturaCabecalho();
     {
         const exibicao::PaineisComissao p =
             exibicao::paineisComissao(valida_comissao, valida_comissao_compra, valida_fechamento_frete_compra);

@@ -82,14 +82,9 @@ public:
         o.palette.setColor(QPalette::Text, corConferencia(e.cor));
         o.font.setBold(e.negrito);
         o.font.setStrikeOut(e.riscado);
-        QStyledItemDelegate::paint(painter, o, QModelIndex());
-        painter->save();
-        if (e.fundoSelecao)
-            painter->fillRect(o.rect, kFundoSelecaoConferencia);
-        painter->setPen(corConferencia(e.cor));
-        painter->setFont(o.font);
-        painter->drawText(o.rect.adjusted(2, 0, -2, 0), int(o.displayAlignment), o.text);
-        painter->restore();
+        // the style paints the background and the text once, in the rule's colour and font
+        const QWidget* grade = option.widget;
+        (grade ? grade->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, painter, grade);
     }
 
 private:
@@ -110,9 +105,10 @@ QString textoDaLinhaConferencia(const QModelIndex& index, const char* campo)
     auto* m = qobject_cast<const db::DatasetModel*>(index.model());
     if (!m)
         return {};
+    // the field's own value (a code), not the caption the grid shows for it
     const int c = m->columnOfField(QString::fromLatin1(campo));
     if (c >= 0)
-        return m->index(index.row(), c).data(Qt::DisplayRole).toString();
+        return m->index(index.row(), c).data(Qt::EditRole).toString();
     db::Field* f = campoDaLinhaConferencia(index, campo);
     return f ? f->asString() : QString();
 }
@@ -225,6 +221,8 @@ void TF_Nota_Entrada_Detalhe_Novo::montaConferencia()
         if (const db::Field* t = q.findField(QStringLiteral("TOLERANCIA")))
             q.fieldByName(QStringLiteral("TOLERANCIA_DESC")).setAsString(toleranciaDesc(t->asFloat()));
     };
+    Q_Compra.afterOpen = [](db::Query& q) { aplicaFormatosDivergencias(q); };
+    Q_DivergenciaCompra.afterOpen = [](db::Query& q) { aplicaFormatosDivergencias(q); };
     Q_DivergenciaRecepcaoFisica.afterOpen = [](db::Query& q) { aplicaFormatosRecepcaoFisica(q); };
     Q_DivergenciaRecepcaoFisicaDet.afterOpen = [this](db::Query& q) {
         aplicaFormatosRecepcaoFisicaDet(q);

@@ -147,6 +147,9 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControles()
     pnModelo->layout()->addWidget(DBEdtModeloDocumento);
     B_ModeloDocumento = botaoNota(pnModelo, pnModelo->layout(), "B_ModeloDocumento", QStringLiteral("..."),
                                   QStringLiteral("Pesquisar Modelo"));
+    // the button right beside the box, the cell's room after them
+    if (auto* linha = qobject_cast<QBoxLayout*>(pnModelo->layout()))
+        linha->addStretch(1);
     esquerda->addWidget(pnModelo, 3, 1);
 
     // the placeholders over the party edits, as wide as them; Tab goes to the edits themselves
@@ -363,6 +366,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControles()
     b_modifica_vencimento = botaoNota(botoesTitulo, botoesTitulo->layout(), "b_modifica_vencimento", QStringLiteral("M"));
     b_exclui_vencimento = botaoNota(botoesTitulo, botoesTitulo->layout(), "b_exclui_vencimento", QStringLiteral("-"),
                                     QStringLiteral("Exclui o registro corrente"));
+    static_cast<QBoxLayout*>(botoesTitulo->layout())->addStretch(1);   // the buttons together on the left
     view_Titulo_Pagar = controleNota<TDBGrid>(GrTitulo, GrTitulo->layout(), "view_Titulo_Pagar");
     PopupMenuTitulos = addMenu(QStringLiteral("PopupMenuTitulos"));
     Adiciona2 = addMenuItem(PopupMenuTitulos, QStringLiteral("Adiciona2"), QStringLiteral("Adiciona"));

@@ -332,11 +332,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaDatasetsFinanceiro()
                                {{"CODIGO_EMPENHO", "Cód."}, {"DESCRICAO_EMPENHO", "Emprenho"}, {"CODIGO_OBJETO_CUSTO", "Cód."},
                                 {"DESCRICAO_OBJETO_CUSTO", "Objeto Custo"}, {"CONTA", "Cód."},
                                 {"DESCRICAO_CONTA_CONTABIL", "Conta Contábil"}, {"VALOR", "Valor"}});
-        const int paineis = (pnDistribuicaoFinanceiraTopo->isVisibleTo(GrCusto) ? pnDistribuicaoFinanceiraTopo->sizeHint().height() : 0) +
-                            Panel16->sizeHint().height();
-        GrCusto->setFixedHeight(alturaGrupoCusto(TabSheetCusto->height(), q.recordCount(),
-                                                 view_DistribuicaoCusto->horizontalHeader()->sizeHint().height(), paineis, 0,
-                                                 view_DistribuicaoCusto->verticalHeader()->defaultSectionSize()));
+        ajustaAlturaDistribuicao();
     };
     Q_DistribuicaoCusto.onNewRecord = [this](db::Query& q) {
         if (MainTable)
@@ -537,6 +533,21 @@ void TF_Nota_Entrada_Detalhe_Novo::b_objeto_custoClick(QObject* /*Sender*/)
         return;
     DBEdit24->setFocus();
     inbound::b_objeto_custoClick(*MainTable, plano_contas_unificado, pesquisaGlobalContabil(), [this] { DBEdit24->setFocus(); });
+}
+
+// The distribution's group as high as its rows ask (up to ten), its title, panels and the grid's
+// titles included; without rows half of the tab.
+void TF_Nota_Entrada_Detalhe_Novo::ajustaAlturaDistribuicao()
+{
+    const int paineis = (pnDistribuicaoFinanceiraTopo->isVisibleTo(GrCusto) ? pnDistribuicaoFinanceiraTopo->sizeHint().height() : 0) +
+                        Panel16->sizeHint().height();
+    const int titulo = GrCusto->contentsMargins().top() + GrCusto->contentsMargins().bottom() + GrCusto->fontMetrics().height() +
+                       GrCusto->layout()->contentsMargins().top() + GrCusto->layout()->contentsMargins().bottom() +
+                       2 * GrCusto->layout()->spacing() + 2 * view_DistribuicaoCusto->frameWidth();
+    const int linhas = Q_DistribuicaoCusto.active() ? Q_DistribuicaoCusto.recordCount() : 0;
+    GrCusto->setFixedHeight(alturaGrupoCusto(std::max(TabSheetCusto->height(), PageControl1->height() - PageControl1->tabBar()->height()),
+                                             linhas, view_DistribuicaoCusto->horizontalHeader()->sizeHint().height(), paineis, titulo,
+                                             view_DistribuicaoCusto->verticalHeader()->defaultSectionSize()));
 }
 
 } // namespace kavro::inbound

@@ -139,6 +139,7 @@ void TF_Nota_Entrada_Detalhe_Novo::exibePageControlInferior()
 {
     pnlPageControl2->setVisible(inbound::exibePageControlInferior(
         abaVisivelTelaNota(tbsTransporte), abaVisivelTelaNota(tbsContabil), abaVisivelTelaNota(tbsEnergia)));
+    ajustaAlturaCabecalho();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::habilitaTelaAnalise(bool status)

@@ -1,9 +1,11 @@
 #include "inbound/fechamento/ConferenciaNota.h"
 
 #include "core/U_Utilitarios_Numeros.h"
+#include "dbpackages/KAVRO_NFE.h"
 #include "platform/db/Query.h"
 
 #include <cmath>
+#include <functional>
 
 namespace kavro::inbound {
 
@@ -109,6 +111,29 @@ EstiloCelulaConferencia estiloDivergencia(const QString& tipo, bool selecionada)
         e.fundoSelecao = true;
     }
     return e;
+}
+
+void aplicaFormatosDivergencias(db::Query& q)
+{
+    for (const char* valor : {"VALOR_A", "VALOR_B"})
+        if (db::Field* f = q.findField(QString::fromLatin1(valor)))
+            f->displayFormat = QStringLiteral("#,##0.00##");
+    const auto legenda = [&q](const char* campo, std::function<QString(const QString&)> texto) {
+        if (db::Field* f = q.findField(QString::fromLatin1(campo)))
+            f->onGetText = [texto = std::move(texto)](const db::Field& c, bool exibe) {
+                const QString letra = c.asString();
+                return exibe ? texto(letra) : letra;
+            };
+    };
+    legenda("TIPO", [](const QString& l) {
+        return l == QLatin1String("O") ? QStringLiteral("Obrigatória") : l == QLatin1String("A") ? QStringLiteral("Advertência") : l;
+    });
+    legenda("SITUACAO", [](const QString& l) {
+        return l == QLatin1String("R") ? QStringLiteral("Resolvida") : l == QLatin1String("P") ? QStringLiteral("Pendente") : l;
+    });
+    legenda("SITUACAO_NOTA", [](const QString& l) {
+        return l.isEmpty() ? l : db::convert::toString(dbpackages::KAVRO_NFE::DESCRICAO_SITUACAO(l, QStringLiteral("NE")));
+    });
 }
 
 EstiloCelulaConferencia estiloRecepcaoFisica(const QString& desconsiderar)

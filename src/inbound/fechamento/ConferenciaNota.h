@@ -4,6 +4,10 @@
 // level). The editor opens the datasets with these statements and paints with these answers.
 #include <QString>
 
+namespace kavro::db {
+class Query;
+}
+
 namespace kavro::inbound {
 
 // Q_Compra: the invoice's divergences ordered by id; with :console = 1 only those without an
@@ -42,6 +46,10 @@ EstiloCelulaConferencia estiloDivergencia(const QString& tipo, bool selecionada)
 EstiloCelulaConferencia estiloRecepcaoFisica(const QString& desconsiderar);
 // The weight difference: its shown text as a whole number (nearest); below 0 red and bold.
 EstiloCelulaConferencia estiloDiferencaPeso(const QString& textoExibido, bool selecionada);
+
+// The divergence lists as a clerk reads them: the values with the decimal comma, the type, the
+// divergence's and the invoice's situation by their captions (the letters stay the fields' values).
+void aplicaFormatosDivergencias(db::Query& q);
 
 // The invoice has an item whose product is received by composition, or has a composition.
 bool existemItensCompostos(double sequencialNota);

@@ -337,6 +337,9 @@ void InclusaoTitulosPagar::executa()
         } else {
             geraPorFormulario(fornecedor, empresaLocal, total, restante, retido);
         }
+    } else {
+        // nothing left to put in a title: the clerk is told, not left with a button that did nothing
+        ui::dialogs().information(QStringLiteral("Não há valor a gerar em títulos: os títulos da nota já somam o seu valor total."));
     }
 
     if (compensa_ == 1)

@@ -79,6 +79,9 @@ void formataListaNota(db::Query& lista, const QString& mascaraNumero)
             f->displayFormat = QStringLiteral(",0.00");
     if (db::Field* chave = lista.findField(QStringLiteral("CHAVE_ACESSO_NFE")))
         chave->editFormat = QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_");
+    // the species is read without case ("NFe" of an import, "NFE" typed): the list shows it one way
+    if (db::Field* especie = lista.findField(QStringLiteral("ESPECIE")))
+        especie->onGetText = [](const db::Field& f, bool exibe) { return exibe ? f.asString().toUpper() : f.asString(); };
 }
 
 std::optional<CaixaSituacao> legendaExportacaoXml(const QString& situacao)

@@ -939,6 +939,19 @@ constexpr const char* kExclusoesNota[] = {
 
 void RegrasNotaEntrada::antesDeExcluir()
 {
+    verificaExclusao();
+    const db::Database base = nota_.database();
+    const double chave = nota_.fieldByName("SEQUENCIAL_NOTA_ENTRADA").asFloat();
+    for (const char* sql : kExclusoesNota) {
+        db::Query d(base);
+        d.sql() << QString::fromUtf8(sql);
+        d.paramByName("NOTA").setAsFloat(chave);
+        d.execSql();
+    }
+}
+
+void RegrasNotaEntrada::verificaExclusao() const
+{
     const db::Database base = nota_.database();
     const double chave = nota_.fieldByName("SEQUENCIAL_NOTA_ENTRADA").asFloat();
     auto conta = [&](const char* sql) {
@@ -960,12 +973,6 @@ void RegrasNotaEntrada::antesDeExcluir()
     for (const BloqueioExclusaoNota& b : kBloqueiosExclusaoNota)
         if (conta(b.sql) > 0)
             recusa(QString::fromUtf8(b.mensagem));
-    for (const char* sql : kExclusoesNota) {
-        db::Query d(base);
-        d.sql() << QString::fromUtf8(sql);
-        d.paramByName("NOTA").setAsFloat(chave);
-        d.execSql();
-    }
 }
 
 } // namespace kavro::inbound

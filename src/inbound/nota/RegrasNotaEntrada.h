@@ -87,6 +87,8 @@ public:
     // lines, costs, freight, documents, attachments, divergences, its own titles with their cost
     // shares; advance and contract titles are unlinked.
     void antesDeExcluir();
+    // The refusals of antesDeExcluir alone, nothing written: asked before the delete's question.
+    void verificaExclusao() const;
 
 private:
     bool inserindo() const { return nota_.state() == db::DatasetState::Insert; }

@@ -350,9 +350,10 @@ void TF_Nota_Entrada_Novo::criaGrades()
                                {"CTE_LOG_ERROS", "Erro"},
                                {"DESCRICAO_CTE_SITUACAO", "Situação"},
                                {"TIPO", "Tipo"},
-                               {"SERIE_NOTA_ENTRADA", "Série"},
-                               {"DOCUMENTO_NOTA_ENTRADA", "Documento"},
-                               {"EMISSAO_NOTA_ENTRADA", "Data Emissão"}});
+                               // the invoice the CT-e became, apart from the CT-e's own columns
+                               {"SERIE_NOTA_ENTRADA", "Série Nota Entrada"},
+                               {"DOCUMENTO_NOTA_ENTRADA", "Nota Entrada"},
+                               {"EMISSAO_NOTA_ENTRADA", "Emissão Nota Entrada"}});
     view_MultiCTE->setReadOnly(true);
     grd_MultiCTE->setModel(view_MultiCTE);
     grd_MultiCTE->setReadOnly(true);
@@ -631,6 +632,9 @@ void TF_Nota_Entrada_Novo::B_AlteraClick(QObject* Sender)
 void TF_Nota_Entrada_Novo::B_ExcluiClick(QObject* Sender)
 {
     TF_EntryGrid2::B_ExcluiClick(Sender);
+    // an invoice that may not go is refused before the question
+    if (Q_Nota_Entrada.active() && !Q_Nota_Entrada.isEmpty())
+        regrasNota().verificaExclusao();
     editor_->formEditor().ExcluiRegistro(Q_Nota_Entrada);
 }
 

@@ -275,8 +275,8 @@ TEST_P(EnvioGerenciadorEdocDb, RefusalsComeBeforeAnythingIsWritten)
 
 // The simulator has no fiscal value: an NF-e of production (the company's parameters, or the component's
 // environment) is refused with its message on "Envia" before the simulator keeps anything: no protocol,
-// no XML, no request but the status read. The manager leaves a send that raised in processing, as for a
-// lost reply; "Resolve" then finds nothing at the authority and the NF-e is back to typing.
+// no XML, no request but the status read. Nothing left the machine, so the NF-e stays as it was, and
+// "Resolve" finds nothing at the authority.
 TEST_P(EnvioGerenciadorEdocDb, AProductionNFeIsRefusedByTheSimulatorAndNothingIsKept)
 {
     const struct {
@@ -300,9 +300,10 @@ TEST_P(EnvioGerenciadorEdocDb, AProductionNFeIsRefusedByTheSimulatorAndNothingIs
             f.btnEnvia->click();
             log = f.RichProgresso->toPlainText();
         });
-        EXPECT_TRUE(log.endsWith(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ\n\nSimulador: somente ambiente de homologação")))
+        EXPECT_TRUE(log.endsWith(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ\n\nSimulador: somente ambiente de homologação\n"
+                                                "Nada foi transmitido à SEFAZ: a NFe permanece como estava antes do envio.")))
             << log.toStdString();
-        EXPECT_NE(coluna(c.id, "SITUACAO"), QStringLiteral("A"));
+        EXPECT_EQ(coluna(c.id, "SITUACAO"), QStringLiteral("D"));
         EXPECT_TRUE(coluna(c.id, "NUMERO_PROTOCOLO").isEmpty());
         EXPECT_TRUE(coluna(c.id, "ARQUIVO_NFE").isEmpty());
         for (Operacao op : {Operacao::Conversao, Operacao::Assinatura, Operacao::Envio, Operacao::ConsultaRecibo})

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QVBoxLayout>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -184,6 +185,31 @@ TEST(NumEdit, FocusShowsThePlainNumberAllSelected)
     form.amount->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(form.amount->text(), QStringLiteral("1234,50"));
     EXPECT_EQ(form.amount->selectedText(), QStringLiteral("1234,50"));
+}
+
+// A click on an edit that already has the focus: an empty value (0) is replaced by the digits
+// typed, a number the clerk typed keeps the cursor where the click put it.
+TEST(NumEdit, AClickOnAFocusedEmptyValueLetsTheDigitsReplaceIt)
+{
+    struct Caso {
+        const char* antes;
+        const char* digitado;
+        int comprimento;   // of the text after typing: the digit replaced the value or joined it
+    };
+    for (const Caso& c : {Caso{"0", "2", 1}, Caso{"15", "2", 3}}) {
+        RangeForm form;
+        form.amount->setMinValue(0);
+        form.amount->setMaxValue(0);
+        form.amount->setDecimals(0);
+        ASSERT_TRUE(showActive(form));
+        form.amount->setText(QString::fromLatin1(c.antes));
+        form.amount->setFocus(Qt::TabFocusReason);
+        const QPoint fim(form.amount->width() - 4, form.amount->height() / 2);
+        QTest::mouseClick(form.amount, Qt::LeftButton, {}, fim);
+        QTest::keyClicks(form.amount, QString::fromLatin1(c.digitado));
+        EXPECT_EQ(form.amount->text().size(), c.comprimento) << c.antes << " -> " << form.amount->text().toStdString();
+        EXPECT_TRUE(form.amount->text().contains(QString::fromLatin1(c.digitado))) << c.antes;
+    }
 }
 
 } // namespace

@@ -134,6 +134,26 @@ TEST_P(GravacaoNotaEntradaDb, DeleteTakesTheChildrenAlongOrRefusesLeavingEveryth
     }
 }
 
+// "Exclui" on an invoice that may not go says why at once: no question first, nothing deleted.
+TEST_P(GravacaoNotaEntradaDb, DeleteOfAClosedInvoiceIsRefusedBeforeTheQuestion)
+{
+    Nota n;
+    n.numero = 601;
+    const int chave = insereNota(n);
+    exec(QStringLiteral("UPDATE KAVRO_MAT.NOTA_ENTRADA SET SITUACAO = 'F' WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chave));
+    dialogs->clear();
+    inbound::TF_Nota_Entrada_Novo& f = abre();
+    ASSERT_TRUE(posiciona(f.Q_Nota_Entrada, chave));
+    dialogs->answer(ui::Button::Yes);
+    f.B_Exclui->setEnabled(true);
+    f.B_Exclui->click();
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Não é possível excluir uma nota fechada. Reabra a nota antes de excluí-la.")});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chave)),
+              QStringList({"1"}));
+    dialogs->clear();
+    liberaForm();
+}
+
 TEST_P(GravacaoNotaEntradaDb, ClosedInvoiceMarksItsOccurrenceReportUsed)
 {
     struct Caso {

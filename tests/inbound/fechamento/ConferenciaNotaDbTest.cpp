@@ -75,6 +75,36 @@ TEST_P(ConferenciaNotaDb, TheDivergenceListFollowsTheConsole)
               QStringList{QStringLiteral("Aguardando Aprovação")});
 }
 
+// The divergence lists as a clerk reads them: the values with the decimal comma, the codes by their
+// captions; the fields keep the letters the rules read.
+TEST_P(ConferenciaNotaDb, TheDivergenceListsShowCaptionsAndValuesAsAClerkReadsThem)
+{
+    test::Nota n;
+    n.situacao = QStringLiteral("D");
+    const int seq = insereNota(n);
+    divergencia(seq, "O", false);
+    divergencia(seq, "A", false);
+    exec(QStringLiteral("UPDATE KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA SET VALOR_A = 0, VALOR_B = 1300 WHERE TIPO = 'O'"));
+    exec(QStringLiteral("UPDATE KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA SET VALOR_A = 31.831, VALOR_B = 30.77 WHERE TIPO = 'A'"));
+    db::Query q(db());
+    q.sql() << sqlCompra();
+    q.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(seq);
+    q.paramByName("console").setAsInteger(0);
+    q.afterOpen = [](db::Query& d) { aplicaFormatosDivergencias(d); };
+    q.open();
+    QStringList linhas, letras;
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList c;
+        for (const char* campo : {"TIPO", "VALOR_A", "VALOR_B", "SITUACAO", "SITUACAO_NOTA"})
+            c << q.fieldByName(QString::fromLatin1(campo)).displayText();
+        linhas << c.join(QLatin1Char('|'));
+        letras << q.fieldByName("TIPO").text() + q.fieldByName("SITUACAO").text() + q.fieldByName("SITUACAO_NOTA").text();
+    }
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("Obrigatória|0,00|1.300,00|Pendente|DIVERGÊNCIAS"),
+                                   QStringLiteral("Advertência|31,831|30,77|Pendente|DIVERGÊNCIAS")}));
+    EXPECT_EQ(letras, (QStringList{QStringLiteral("OPD"), QStringLiteral("APD")}));
+}
+
 TEST_P(ConferenciaNotaDb, TextsAndColoursOfTheGrids)
 {
     struct Tolerancia {

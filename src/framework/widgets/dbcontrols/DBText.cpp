@@ -7,7 +7,7 @@ TDBText::TDBText(QWidget* parent) : QLabel(parent), DataAware(this) { registerDa
 void TDBText::dataChange()
 {
     const db::Field* f = field();
-    setText(f ? f->displayText() : QString());
+    setText(!f ? QString() : textoDoCampo ? textoDoCampo(*f) : f->displayText());
 }
 
 } // namespace kavro::framework

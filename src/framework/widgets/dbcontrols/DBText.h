@@ -3,6 +3,7 @@
 #include "framework/widgets/dbcontrols/DataAware.h"
 
 #include <QLabel>
+#include <functional>
 
 namespace kavro::framework {
 
@@ -12,6 +13,9 @@ class TDBText : public QLabel, public DataAware {
 
 public:
     explicit TDBText(QWidget* parent = nullptr);
+
+    // When set, the text shown for the field in place of its display text (a code by its caption).
+    std::function<QString(const db::Field&)> textoDoCampo;
 
 protected:
     void dataChange() override;

@@ -1,0 +1,98 @@
+// The clerk's buttons on the demo data, on the real forms: each acts or says why not, once, in
+// Portuguese, and asks nothing before a refusal.
+#include "EscriturarioDemoDb.h"
+#include "NotaEntradaTestSupport.h"
+
+#include "framework/widgets/FormFactory.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBText.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
+#include "payables/ITitulosPagar.h"
+#include "payables/U_Titulo_Pagar.h"
+
+#include <QColor>
+#include <QPalette>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace kavro;
+using namespace kavro::inbound;
+
+namespace {
+
+class BotoesDoEscriturario : public kavro::test::EscriturarioDemoDb {
+protected:
+    std::unique_ptr<framework::ScopedFormFactory<payables::ITitulo_Pagar>> tituloReal;
+
+    void SetUp() override
+    {
+        EscriturarioDemoDb::SetUp();
+        if (IsSkipped())
+            return;
+        tituloReal = std::make_unique<framework::ScopedFormFactory<payables::ITitulo_Pagar>>(payables::criaTituloPagar);
+    }
+    void TearDown() override
+    {
+        tituloReal.reset();
+        NotaEntradaDbTest::TearDown();
+    }
+    int notaDeNumero(int numero)
+    {
+        return linhas(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = 1 AND NOTA_ENTRADA = %1")
+                          .arg(numero))
+            .value(0)
+            .toInt();
+    }
+};
+
+// The cattle invoice's one title already holds its whole value: the titles' "+" says so and makes
+// no title.
+TEST_P(BotoesDoEscriturario, TheTitlesPlusOnAFullyTitledInvoiceSaysWhy)
+{
+    const int nota = notaDeNumero(45871);
+    ASSERT_NE(nota, 0);
+    const QStringList antes = linhas(QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(nota));
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        e.PageControl1->setCurrentWidget(e.TabSheetCusto);
+        ASSERT_TRUE(e.b_add_vencimento->isEnabled()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        dialogs->clear();
+        e.b_add_vencimento->click();
+        EXPECT_EQ(dialogs->texts(),
+                  QStringList{QStringLiteral("Não há valor a gerar em títulos: os títulos da nota já somam o seu valor total.")});
+    });
+    EXPECT_EQ(linhas(QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(nota)),
+              antes);
+}
+
+// A closed invoice: the header's fields that ignore typing look so (not white); the situation reads
+// as the list reads it and "Senha" is the invoice's own password, not its record number.
+TEST_P(BotoesDoEscriturario, AClosedInvoiceLooksReadOnlyAndShowsItsSituationAndPassword)
+{
+    const int nota = notaDeNumero(46090);
+    ASSERT_NE(nota, 0);
+    // the password of another sequence than the record's key, as on a plant's database
+    exec(QStringLiteral("UPDATE KAVRO_MAT.NOTA_ENTRADA SET SENHA = %1 WHERE SEQUENCIAL_NOTA_ENTRADA = %2").arg(nota + 27).arg(nota));
+    const QString senha = QString::number(nota + 27);
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        QStringList brancos;
+        int travados = 0;
+        for (auto* campo : e.Panel1->findChildren<framework::TDBEdit*>()) {
+            if (!campo->isVisible() || !campo->isReadOnly())
+                continue;
+            ++travados;
+            if (campo->palette().color(QPalette::Base) == QColor(Qt::white))
+                brancos << campo->objectName();
+        }
+        EXPECT_GT(travados, 3);
+        EXPECT_TRUE(brancos.isEmpty()) << brancos.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(e.DBTextSituacao->text(), QStringLiteral("FECHADA"));
+        EXPECT_EQ(e.DBTextSenha->text(), senha);
+    });
+}
+
+KAVRO_DB_TEST_SUITE(BotoesDoEscriturario);
+
+} // namespace
