@@ -4,6 +4,7 @@
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/http/ServicoManager.h"
 
 namespace kavro::core {
 
@@ -53,7 +54,7 @@ QString ConexaoXml::obtem(const QString& url) const
         throw Error(QStringLiteral("O serviço de documentos fiscais recusou a autenticação (HTTP %1).").arg(resposta.status));
     if (resposta.status >= 400)
         throw Error(QStringLiteral("O serviço de documentos fiscais respondeu HTTP %1.").arg(resposta.status));
-    return QString::fromUtf8(resposta.body);
+    return http::textoRespostaManager(pedido, resposta, QStringLiteral("Armazém de XML"));
 }
 
 ConexaoXml montaConexaoXmlVerificada(ParametrosConexaoXml p)

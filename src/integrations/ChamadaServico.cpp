@@ -29,8 +29,7 @@ void MascaraSegredos::adicionaCampo(const QString& nome)
 
 QString MascaraSegredos::aplica(QString texto) const
 {
-    for (const QString& s : segredos_)
-        texto.replace(s, QStringLiteral("****"));
+    texto = http::mascaraCredenciais(texto, segredos_, QStringLiteral("****"));
     for (const QString& c : campos_) {
         const QString nome = QRegularExpression::escape(c);
         // a JSON string value (escaped quotes included) or any other JSON value

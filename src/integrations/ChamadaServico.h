@@ -20,7 +20,8 @@ struct CredenciaisServico {
     QString token;
 };
 
-// Every secret of a set of credentials, in each form it may travel in, replaced by "****".
+// Every secret of a set of credentials, in each form it may travel or be echoed in (http::mascaraCredenciais),
+// replaced by "****".
 class MascaraSegredos {
 public:
     MascaraSegredos() = default;

@@ -22,6 +22,9 @@ QString chamaSoap(const QString& endereco, const QString& espacoNomes, const QSt
     c.tempoConexaoMs = transporte.connectTimeoutMs;
     c.tempoMaximoMs = transporte.timeoutMs;
     c.caFile = transporte.caFile;
+    for (const auto& [nome, valor] : parametros)
+        if (http::nomeDeCredencial(nome))
+            c.segredos << valor;
     pugi::xml_document resposta;
     const pugi::xml_node body = soap::chama(c, resposta);
     return xml::text(xml::firstElement(xml::firstElement(body)));

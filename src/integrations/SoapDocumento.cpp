@@ -296,6 +296,9 @@ pugi::xml_node chamaSoapDocumento(const ServicoSoapDocumento& servico, const QSt
     c.servico = servico.espacoNomes;
     c.tempoConexaoMs = servico.tempoConexaoMs;
     c.tempoMaximoMs = servico.tempoMaximoMs;
+    for (const ParteSoap& p : partes)
+        if (p.tipo == TipoElementoSoap::Texto && http::nomeDeCredencial(p.nome))
+            c.segredos << p.texto;
     if (servico.antesDeEnviar)
         c.antesDeEnviar = [&servico, &operacao](const QByteArray& pedido) { servico.antesDeEnviar(operacao, pedido); };
     const pugi::xml_node body = soap::chama(c, resposta);

@@ -2,6 +2,7 @@
 
 #include "integrations/U_AverbacaoSeguroATM.h"
 #include "platform/db/Query.h"
+#include "platform/http/RespostaErro.h"
 #include "platform/xml/Xml.h"
 
 namespace kavro::edoc {
@@ -27,13 +28,8 @@ void leProtocoloAverbacao(const pugi::xml_node& protocolo, TXMLAverbacao& r)
     r.ProtocoloAverbacao = textoAverbacao(protocolo, "PROTOCOLONUMERO");
 }
 
-// The password taken out of a text that echoes it.
-QString semSenhaAverbacao(QString texto, const QString& senha)
-{
-    if (!senha.isEmpty())
-        texto.replace(senha, QStringLiteral("****"));
-    return texto;
-}
+// The password taken out of a text that echoes it, in any form it may be written.
+QString semSenhaAverbacao(const QString& texto, const QString& senha) { return http::mascaraCredenciais(texto, {senha}); }
 
 } // namespace
 

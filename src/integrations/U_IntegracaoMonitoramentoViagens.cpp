@@ -311,7 +311,7 @@ void TF_IntegracaoMonitoramentoViagens::gravaFalhaAcao(const std::exception& e, 
             mensagem = QStringLiteral("Falha de Comunicação, verifique as regras de Acesso a Internet");
         else if (s == 401)
             mensagem = QStringLiteral("Acesso não Autorizado, verifique as Credenciais no Cadastro de API");
-        if (mensagem.toUpper() == QLatin1String("OPERATION ABORTED"))
+        if (mensagem.toUpper() == QString::fromUtf8(Abort::kTextoAbort).toUpper())
             mensagem.clear();
     }
     vJsonRetorno = mascara_.aplica(mensagem);

@@ -199,7 +199,7 @@ QString mensagemFalhaGravacao()
     } catch (const Error& erro) {
         return erro.message();
     } catch (const Abort&) {
-        return QStringLiteral("Operation aborted");
+        return QString::fromUtf8(Abort::kTextoAbort);
     } catch (const std::exception& erro) {
         return QString::fromUtf8(erro.what());
     } catch (...) {

@@ -324,7 +324,7 @@ void guardaRegra(const char* imposto, bool emCaixa, const std::function<void()>&
     } catch (const Abort& a) {
         if (!emCaixa)
             throw;
-        texto = QString::fromLatin1(a.what());
+        texto = QString::fromUtf8(a.what());
     }
     ui::dialogs().error(prefixo + texto);
     if (sair)

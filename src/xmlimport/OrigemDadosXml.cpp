@@ -119,7 +119,7 @@ void validaRetornoServicoXml(const QString& texto, const QString& delimitador, c
         if (p >= 0)
             resto = resto.mid(p + delimitador.size());
     }
-    throw Error(resto);
+    throw Error(http::trechoResposta(resto, {}, QStringLiteral("Armazém de XML, exceção")));
 }
 
 QString versaoDocumentoOrigem(TipoDocumentoOrigem tipo, const QString& texto)

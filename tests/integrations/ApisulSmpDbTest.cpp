@@ -382,7 +382,7 @@ TEST_P(ApisulSmpDb, FailedCallsShowTheErrorLogAndAbortSilently)
         {"fault", 500, falha, false, "Token inválido"},
         {"http 500", 500, "erro interno", false, "HTTP 500"},
         {"not xml", 200, "isto não é XML", false, "HTTP 200"},
-        {"silent", 200, {}, true, ""},
+        {"silent", 200, {}, true, "o servidor não respondeu dentro do tempo limite (0,3 s)."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -398,6 +398,9 @@ TEST_P(ApisulSmpDb, FailedCallsShowTheErrorLogAndAbortSilently)
         ASSERT_GE(l.size(), 4);
         EXPECT_TRUE(l[2].startsWith(QLatin1String("vermelho|Erro: "))) << l[2].toStdString();
         EXPECT_TRUE(l[2].contains(QString::fromUtf8(c.trecho))) << l[2].toStdString();
+        // in our words, never the transfer library's
+        for (const char* ingles : {"timed out", "milliseconds", "bytes received", "Error parsing"})
+            EXPECT_FALSE(l[2].contains(QLatin1String(ingles), Qt::CaseInsensitive)) << ingles << ": " << l[2].toStdString();
         // the button's failure record: for "Envia" the silent abort's message is emptied and, with no
         // failed resource named, only its empty red line is left
         EXPECT_EQ(l.size(), 4);

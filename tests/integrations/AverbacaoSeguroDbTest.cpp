@@ -142,7 +142,7 @@ TEST_P(AverbacaoDb, FaultsAndRefusedConnectionsRaiseWithoutThePassword)
         enviarAverbacaoCTe(false, 10);
         FAIL() << "no fault";
     } catch (const FalhaSoap& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Usuario ou senha invalidos: ****"));
+        EXPECT_EQ(e.message(), QStringLiteral("Usuario ou senha invalidos: ********"));
         EXPECT_EQ(e.faultcode(), QStringLiteral("SOAP-ENV:Server"));
     }
     seguradora.respondeBruto("erro interno", 500);
@@ -159,6 +159,30 @@ TEST_P(AverbacaoDb, FaultsAndRefusedConnectionsRaiseWithoutThePassword)
 
     configuracao.set(QStringLiteral("averbacao/endereco"), QString());
     EXPECT_THROW(enviarAverbacaoCTe(false, 10), Error);
+}
+
+// A fault of 5 MB with status 200 that quotes the request, the password as sent, percent-encoded and
+// JSON-escaped: a short message without it.
+TEST_P(AverbacaoDb, ALongFaultQuotingThePasswordGivesAShortMessageWithoutIt)
+{
+    QByteArray eco;
+    while (eco.size() < 5 * 1024 * 1024)
+        eco += " pedido: &lt;senha&gt;" + kSenhaSeguradora.toUtf8() + "&lt;/senha&gt; senha=Seg%232026-atm {\"senha\":\"Seg\\u00232026-atm\"}";
+    seguradora.respondeBruto(QByteArray("<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                                        "<SOAP-ENV:Body><SOAP-ENV:Fault><faultcode>SOAP-ENV:Client</faultcode><faultstring>Falha ao averbar:")
+                                 + eco + "</faultstring></SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>",
+                             200);
+    try {
+        enviarAverbacaoCTe(false, 10);
+        FAIL() << "no fault";
+    } catch (const FalhaSoap& e) {
+        EXPECT_TRUE(e.message().startsWith(
+            QStringLiteral("Falha ao averbar: pedido: <senha>********</senha> senha=******** {\"senha\":\"********\"} pedido:")))
+            << qPrintable(e.message());
+        EXPECT_LT(e.message().size(), 1000);
+        EXPECT_FALSE(e.message().contains(QLatin1String("2026-atm"))) << qPrintable(e.message());
+        EXPECT_EQ(e.faultcode(), QStringLiteral("SOAP-ENV:Client"));
+    }
 }
 
 TEST_P(AverbacaoDb, AnHttpsEndpointsCertificateIsVerified)

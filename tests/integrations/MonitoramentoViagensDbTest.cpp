@@ -585,12 +585,12 @@ TEST_P(MonitoramentoViagensDb, OtherButtonsLogTheirFailureUnderTheResourceLooked
     };
     f->btnCorrigeClick(nullptr);
     // the abort's message unchanged, in black, and the row under the upper-cased resource name
-    EXPECT_EQ(f->linhas().last(), QStringLiteral("Operation aborted"));
-    EXPECT_EQ(f->vJsonRetorno, QStringLiteral("Operation aborted"));
+    EXPECT_EQ(f->linhas().last(), QStringLiteral("Operação interrompida"));
+    EXPECT_EQ(f->vJsonRetorno, QStringLiteral("Operação interrompida"));
     EXPECT_EQ(linhas("SELECT L.IDENTIFICADOR, L.SITUACAO, R.NOME_RECURSO, L.JSON_RETORNO FROM KAVRO_MAT.INTEGRACAO_LOG L"
                      "  JOIN KAVRO_MAT.INTEGRACAO_RECURSO R ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO"
                      " WHERE L.ID_INTEGRACAO_LOG = (SELECT MAX(ID_INTEGRACAO_LOG) FROM KAVRO_MAT.INTEGRACAO_LOG)"),
-              QStringList{"Confirmação Pendente INCLUSÃO|Integração Pendente (Cliente)|liberarViagem|Operation aborted"});
+              QStringList{"Confirmação Pendente INCLUSÃO|Integração Pendente (Cliente)|liberarViagem|Operação interrompida"});
 }
 
 TEST_P(MonitoramentoViagensDb, DispatchOrderOfEachLayoutAndAction)

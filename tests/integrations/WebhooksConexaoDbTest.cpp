@@ -134,7 +134,8 @@ TEST_P(WebhooksConexaoDb, TransportFailuresAreLoggedAndRaised)
         TConexao conexao(host());
         const Resultado r = chama(conexao, QStringLiteral("11"));
         EXPECT_TRUE(r.levantou);
-        EXPECT_TRUE(r.erro.contains(QStringLiteral("timed out"), Qt::CaseInsensitive)) << r.erro.toStdString();
+        EXPECT_TRUE(r.erro.endsWith(QStringLiteral(": o servidor não respondeu dentro do tempo limite (0,5 s)."))) << r.erro.toStdString();
+        EXPECT_FALSE(r.erro.contains(QStringLiteral("timed out"), Qt::CaseInsensitive)) << r.erro.toStdString();
         const QStringList l = linhasDaChave(QStringLiteral("11"));
         ASSERT_EQ(l.size(), 1);
         EXPECT_EQ(l[0], kCliente + RetornaJsonErro(r.erro));

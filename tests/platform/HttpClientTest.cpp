@@ -120,6 +120,14 @@ test::RespostaHttp respondeOk(const test::PedidoHttp&)
 
 } // namespace
 
+// libcurl's own words, which never reach a message.
+void semIngles(const QString& mensagem)
+{
+    for (const char* ingles : {"Operation", "timed out", "milliseconds", "bytes received", "Connection", "refused", "Couldn't",
+                               "Could not", "resolve", "SSL", "certificate", "Failed"})
+        EXPECT_FALSE(mensagem.contains(QLatin1String(ingles), Qt::CaseInsensitive)) << ingles << ": " << qPrintable(mensagem);
+}
+
 TEST(HttpClient, ASelfSignedServerIsRefusedUntilItsAuthorityIsNamed)
 {
     test::FakeHttpServer servidor(test::FakeHttpServer::Tls::Sim);
@@ -132,6 +140,9 @@ TEST(HttpClient, ASelfSignedServerIsRefusedUntilItsAuthorityIsNamed)
     } catch (const http::HttpError& e) {
         EXPECT_EQ(e.kind(), http::HttpError::Kind::Tls) << e.message().toStdString();
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Falha na comunicação com https://127.0.0.1:"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral(": o certificado do servidor não foi aceito (conexão segura TLS recusada).")))
+            << qPrintable(e.message());
+        semIngles(e.message());
     }
     EXPECT_TRUE(servidor.pedidos().empty());
 
@@ -150,6 +161,10 @@ TEST(HttpClient, TransportFailuresSayTheirKind)
         FAIL() << "no error";
     } catch (const http::HttpError& e) {
         EXPECT_EQ(e.kind(), http::HttpError::Kind::Refused);
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral(": a conexão foi recusada pelo servidor (verifique o endereço, a porta e se o "
+                                                        "serviço está ativo).")))
+            << qPrintable(e.message());
+        semIngles(e.message());
     }
 
     test::FakeHttpServer lento;
@@ -164,7 +179,33 @@ TEST(HttpClient, TransportFailuresSayTheirKind)
         FAIL() << "no error";
     } catch (const http::HttpError& e) {
         EXPECT_EQ(e.kind(), http::HttpError::Kind::Timeout);
+        EXPECT_EQ(e.message(), QStringLiteral("Falha na comunicação com %1: o servidor não respondeu dentro do tempo limite (0,3 s).").arg(req.url));
+        semIngles(e.message());
     }
+
+}
+
+TEST(HttpClient, EachTransferFailureIsToldInPortuguese)
+{
+    const http::TemposChamada tempos{4000, 30000};
+    const struct {
+        int codigo;   // libcurl's
+        bool conectou;
+        const char* texto;
+    } casos[] = {
+        {28, true, "o servidor não respondeu dentro do tempo limite (30 s)."},
+        {28, false, "o servidor não aceitou a conexão dentro do tempo limite (4 s)."},
+        {7, false, "a conexão foi recusada pelo servidor (verifique o endereço, a porta e se o serviço está ativo)."},
+        {6, false, "o servidor não foi encontrado (verifique o nome do servidor)."},
+        {60, true, "o certificado do servidor não foi aceito (conexão segura TLS recusada)."},
+        {35, true, "falha ao estabelecer a conexão segura (TLS)."},
+        {52, true, "o servidor encerrou a conexão sem responder."},
+        {56, true, "a conexão foi interrompida durante a transferência."},
+        {3, false, "o endereço do serviço é inválido."},
+        {99, false, "erro de comunicação (código 99)."},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(http::motivoFalhaTransporte(c.codigo, tempos, c.conectou), QString::fromUtf8(c.texto)) << c.codigo;
 }
 
 TEST(HttpClient, RedirectsAreFollowedOnRequestAndCredentialsStayWithTheirOrigin)

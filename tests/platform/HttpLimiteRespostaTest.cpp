@@ -1,5 +1,6 @@
 // The bound of every outside reply and the short, masked message of an error reply, against a local
 // server whose large replies are streamed, never held.
+#include "FakeHttpServer.h"
 #include "FakeRespostaGrande.h"
 #include "ScopedSettings.h"
 #include "platform/http/HttpClient.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QUrl>
 #include <chrono>
 #include <csignal>
 #include <sys/resource.h>
@@ -178,6 +180,101 @@ TEST(HttpErrorReply, AnEchoingErrorPageBecomesAShortMessageWithNoSecret)
                                 "YW5hLmJhc2lj"})
         EXPECT_FALSE(mensagem.contains(QLatin1String(segredo))) << segredo << ": " << qPrintable(mensagem);
     EXPECT_TRUE(mensagem.contains(QStringLiteral("********")));
+}
+
+// Each character of a credential written as a service may echo it.
+QString jsonUnicode(const QString& s)
+{
+    QString r;
+    for (const QChar c : s)
+        r += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    return r;
+}
+
+QString jsonEscapado(const QString& s)
+{
+    QString r;
+    for (const QChar c : s) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            r += QLatin1Char('\\');
+        r += c;
+    }
+    return r;
+}
+
+QString percentualMinusculo(const QString& s)
+{
+    QString r = s;
+    for (qsizetype i = r.indexOf(QLatin1Char('%')); i >= 0 && i + 2 < r.size(); i = r.indexOf(QLatin1Char('%'), i + 1))
+        r.replace(i + 1, 2, r.mid(i + 1, 2).toLower());
+    return r;
+}
+
+QString entidadesHtml(const QString& s)
+{
+    QString r;
+    for (const QChar c : s)
+        r += c.isLetterOrNumber() ? QString(c) : QStringLiteral("&#x%1;").arg(c.unicode(), 0, 16);
+    return r;
+}
+
+TEST(HttpErrorReply, EachEscapedFormOfACredentialIsMasked)
+{
+    const QString token = QStringLiteral("AbC9/xyZ+Q8r/Wt5==");
+    const QString senha = QStringLiteral("pa\"ss\\wó rd");
+    const struct {
+        const char* forma;
+        QString texto;
+    } casos[] = {
+        {"plain", token},
+        {"JSON, \\/", QStringLiteral("AbC9\\/xyZ+Q8r\\/Wt5==")},
+        {"JSON, \\u002f and \\u002B", QStringLiteral("AbC9\\u002fxyZ\\u002BQ8r\\u002FWt5\\u003d=")},
+        {"JSON, every character as \\u", jsonUnicode(token)},
+        {"percent-encoded, upper case", QString::fromLatin1(QUrl::toPercentEncoding(token))},
+        {"percent-encoded, lower case", percentualMinusculo(QString::fromLatin1(QUrl::toPercentEncoding(token)))},
+        {"HTML references", entidadesHtml(token)},
+        {"password, JSON", jsonEscapado(senha)},
+        {"password, JSON as \\u", jsonUnicode(senha)},
+        {"password, HTML", senha.toHtmlEscaped()},
+        {"password, HTML references", entidadesHtml(senha)},
+        {"password, form-encoded", QString::fromLatin1(http::urlEncodedText(senha))},
+        {"password, percent-encoded", QString::fromLatin1(QUrl::toPercentEncoding(senha))},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.forma);
+        const QString texto = QStringLiteral("{\"erro\":\"token invalido: ") + c.texto + QStringLiteral("\",\"x\":1}");
+        EXPECT_EQ(http::mascaraCredenciais(texto, {token, senha}), QStringLiteral("{\"erro\":\"token invalido: ********\",\"x\":1}"))
+            << qPrintable(texto);
+    }
+    // a value written partly, or another value, is left as it stands
+    const QString outro = QStringLiteral("AbC9/xyZ AbC9\\/xyZ+Q8r\\/Wt pa\\\"ss");
+    EXPECT_EQ(http::mascaraCredenciais(outro, {token, senha}), outro);
+}
+
+TEST(HttpErrorReply, A401EchoingTheTokenInEachEscapedFormHasNoSecret)
+{
+    const QString token = QStringLiteral("tK7/Ua9+bQ2z/Lm4xW==");
+    const QString senha = QStringLiteral("se\"nh\\a/9");
+    test::FakeHttpServer servidor;
+    QByteArray corpo = "{\"erro\":\"token invalido: ";
+    for (const QString& forma : {jsonEscapado(token), jsonUnicode(token), QString(token).replace(QLatin1Char('/'), QLatin1String("\\u002f")),
+                                 jsonEscapado(senha), jsonUnicode(senha), entidadesHtml(senha)})
+        corpo += forma.toUtf8() + " | ";
+    corpo += "\",\"pedido\":\"" + QByteArray(400 * 1024, 'z') + "\"}";
+    servidor.rota("POST", QStringLiteral("/api"), [&corpo](const test::PedidoHttp&) { return test::respostaJson(401, corpo); });
+    http::Request req;
+    req.method = "POST";
+    req.url = servidor.url() + QStringLiteral("/api");
+    req.headers = {{"Authorization", "Bearer " + token.toUtf8()}};
+    req.segredos = {senha};
+    const http::Response resposta = http::send(req);
+    ASSERT_EQ(resposta.status, 401);
+    const QString mensagem = http::resumoRespostaErro(req, resposta);
+    EXPECT_TRUE(mensagem.startsWith(QStringLiteral("HTTP 401: {\"erro\":\"token invalido: ******** | ******** | ******** | ******** | ")))
+        << qPrintable(mensagem);
+    EXPECT_LT(mensagem.size(), 1000);
+    for (const char* parte : {"Ua9", "bQ2z", "Lm4xW", "nh", "\\u0074\\u004b", "&#x2f;9"})
+        EXPECT_FALSE(mensagem.contains(QLatin1String(parte))) << parte << ": " << qPrintable(mensagem);
 }
 
 TEST(HttpErrorReply, CredentialsOfEveryKindAreMasked)

@@ -9,6 +9,7 @@
 #include "core/U_KAVRO_ConexaoXml.h"
 #include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/rotas/servico/RegrasInutilizacao.h"
+#include "xmlimport/OrigemDadosXml.h"
 
 #include <gtest/gtest.h>
 
@@ -59,13 +60,24 @@ TEST(ClientesExternosLimite, EachClientEndsABadReplyInItsOwnShortErrorWithoutIts
         servidor,
         {
             {"fiscal-document service, a query",
-             [](const QString& base) { return desfechoDe([&] { conexaoServico(base).get(QStringLiteral("/ManagerAPIWeb/nfe/consulta?chave=1")); }); },
-             {kSenhaServico}},
+             [](const QString& base) {
+                 return desfechoDe([&] {
+                     edoc::validaException(conexaoServico(base).get(QStringLiteral("/ManagerAPIWeb/nfe/consulta?chave=1")), QStringLiteral("|"));
+                 });
+             },
+             {kSenhaServico},
+             true,
+             true},
             {"fiscal-document service, a send",
              [](const QString& base) {
-                 return desfechoDe([&] { conexaoServico(base).post(QStringLiteral("/ManagerAPIWeb/nfe/envia"), {QStringLiteral("Arquivo=x")}); });
+                 return desfechoDe([&] {
+                     edoc::validaException(conexaoServico(base).post(QStringLiteral("/ManagerAPIWeb/nfe/envia"), {QStringLiteral("Arquivo=x")}),
+                                           QStringLiteral("|"));
+                 });
              },
-             {kSenhaServico}},
+             {kSenhaServico},
+             true,
+             true},
             {"fiscal-document service, a file download",
              [](const QString& base) { return desfechoDe([&] { conexaoServico(base).baixaArquivo(base + QStringLiteral("/ManagerAPIWeb/nfe/danfe.pdf")); }); },
              {}},   // an address the service gave, fetched without the company's cookie
@@ -78,17 +90,23 @@ TEST(ClientesExternosLimite, EachClientEndsABadReplyInItsOwnShortErrorWithoutIts
                  p.usuario = QStringLiteral("operador");
                  p.senha = kSenhaServico;
                  return desfechoDe([&] {
-                     edoc::enviaInutilizacaoServico(p, QStringLiteral("44555666000199"), QStringLiteral("/ManagerAPIWeb/nfe/inutiliza"),
-                                                    {{QStringLiteral("Ano"), QStringLiteral("26")}});
+                     edoc::validaRetornoInutilizacao(edoc::enviaInutilizacaoServico(
+                         p, QStringLiteral("44555666000199"), QStringLiteral("/ManagerAPIWeb/nfe/inutiliza"), {{QStringLiteral("Ano"), QStringLiteral("26")}}));
                  });
              },
-             {kSenhaServico}},
+             {kSenhaServico},
+             true,
+             true},
             {"XML store",
              [](const QString& base) {
                  const core::ConexaoXml c = conexaoXml(base);
-                 return desfechoDe([&] { c.obtem(c.ServerURL + QStringLiteral("/ManagerAPIWeb/xml?chave=1")); });
+                 return desfechoDe([&] {
+                     xmlimport::validaRetornoServicoXml(c.obtem(c.ServerURL + QStringLiteral("/ManagerAPIWeb/xml?chave=1")), QStringLiteral("|"), {});
+                 });
              },
-             {kSenhaXml, basicXml}},
+             {kSenhaXml, basicXml},
+             true,
+             true},
         });
 
     FakeRespostaGrande servicoTls(FakeHttpServer::Tls::Sim);

@@ -77,9 +77,11 @@ void verificaClientesExternos(FakeRespostaGrande& servidor, const std::vector<Cl
         }
 
         limites(8);
-        for (const int status : {500, 400}) {
+        for (const int status : {500, 400, 200}) {
+            if (status == 200 && !cliente.excecaoStatus200)
+                continue;
             SCOPED_TRACE(QStringLiteral("an echoing error page of 5 MB, status %1").arg(status).toStdString());
-            servidor.responde(Cenario::Eco, status);
+            servidor.responde(status == 200 ? Cenario::EcoExcecao : Cenario::Eco, status);
             const int ecos = servidor.ecos();
             const DesfechoCliente d = cliente.chama(servidor.url());
             ASSERT_EQ(servidor.ecos(), ecos + 1) << "the call never reached the page";

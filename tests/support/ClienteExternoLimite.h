@@ -4,7 +4,8 @@
 //   - a reply just under the bound (chunked, and with its length declared) reaches the client whole;
 //   - one just over it (both ways) and a gzip bomb end in the client's own error;
 //   - a 5 MB error page that echoes the request (its cookie, token, password), with status 500 and
-//     with 400, ends in the client's own error too.
+//     with 400, ends in the client's own error too; for a client of the "ManagerAPIWeb" services, also
+//     the same page with status 200 as their "EXCEPTION|code|text" reply.
 // No message holds any of the call's secrets; every failure's message is under 1,000 characters. The bounds
 // (http/limite_resposta_mb and http/limite_download_mb) are set to 1 MB, and to 8 MB for the page, in
 // the current settings file: the caller holds a settings file of its own (ScopedSettings).
@@ -32,6 +33,7 @@ struct ClienteExterno {
     std::function<DesfechoCliente(const QString& base)> chama;
     QStringList segredos;           // what the request carries and no message may show (the page repeats one)
     bool nomeiaOTamanho = true;     // its message for a reply past the bound says the reply was too large
+    bool excecaoStatus200 = false;  // it reads the "EXCEPTION" replies of status 200 as errors
 };
 
 // Each client through every bad reply above (gtest expectations, one trace a client and a case).

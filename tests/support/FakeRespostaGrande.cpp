@@ -100,7 +100,7 @@ struct FakeRespostaGrande::Impl {
             res.set_chunked_content_provider(tipo, [fornece](size_t offset, httplib::DataSink& sink) { return fornece(offset, sink); });
     }
 
-    void eco(const httplib::Request& req, httplib::Response& res, qint64 tamanho, int status = 500)
+    void eco(const httplib::Request& req, httplib::Response& res, qint64 tamanho, int status = 500, const std::string& inicio = {})
     {
         std::string pedido = req.method + " " + req.target + "\n";
         for (const auto& [nome, valor] : req.headers)
@@ -111,7 +111,7 @@ struct FakeRespostaGrande::Impl {
             ultimoEco = QByteArray::fromStdString(pedido);
         }
         ++ecos;
-        std::string pagina = "<html><body><h1>Erro interno</h1><pre>" + pedido + "</pre><p>Cookie: " + req.get_header_value("Cookie")
+        std::string pagina = inicio + "<html><body><h1>Erro interno</h1><pre>" + pedido + "</pre><p>Cookie: " + req.get_header_value("Cookie")
                              + "</p><p>Authorization: " + req.get_header_value("Authorization") + "</p>";
         while (qint64(pagina.size()) < tamanho)
             pagina += "<p>linha de diagnóstico " + req.get_header_value("Cookie") + " " + pedido + "</p>\n";
@@ -148,6 +148,9 @@ struct FakeRespostaGrande::Impl {
             return;
         case Cenario::Eco:
             eco(req, res, tamanhoEco, n > 0 ? int(n) : 500);
+            return;
+        case Cenario::EcoExcecao:
+            eco(req, res, tamanhoEco, 200, "EXCEPTION|EspdManEcoException|");
             return;
         }
     }

@@ -9,6 +9,8 @@
 //   any /eco                         status 500, a text page of `bytesEco` bytes that repeats what the
 //                                    request carried: its target, every header and its body (sent
 //                                    with its length, never compressed)
+// The scenario EcoExcecao answers the same page with status 200 after "EXCEPTION|EspdManEcoException|",
+// as the fiscal-document service and the SAT manager report an error.
 // Every other path, with any method, answers the scenario set by `responde` (404 while none is), so
 // that a client's own call, to its own path, meets it.
 #include "FakeHttpServer.h"
@@ -21,7 +23,7 @@ namespace kavro::test {
 
 class FakeRespostaGrande {
 public:
-    enum class Cenario { Nenhum, Fluxo, FluxoComTamanho, Bomba, Eco };
+    enum class Cenario { Nenhum, Fluxo, FluxoComTamanho, Bomba, Eco, EcoExcecao };
 
     explicit FakeRespostaGrande(FakeHttpServer::Tls tls = FakeHttpServer::Tls::Nao);
     ~FakeRespostaGrande();

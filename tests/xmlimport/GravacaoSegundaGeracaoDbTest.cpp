@@ -490,7 +490,7 @@ TEST_P(GravacaoSegundaGeracaoDb, aCfopOfTheWrongOperationIsAWarningAndASilentSto
         const QString erro = grava();
         EXPECT_EQ(notas(), 0);
         if (segunda) {
-            EXPECT_EQ(erro.toStdString(), "Importação não realizada!\r\rOperation aborted");
+            EXPECT_EQ(erro.toStdString(), "Importação não realizada!\r\rOperação interrompida");
             ASSERT_EQ(dialogos.shown().size(), 1u);
             EXPECT_EQ(dialogos.shown()[0].kind, ui::MessageKind::Warning);
             EXPECT_EQ(dialogos.shown()[0].text.toStdString(), fim.toStdString());

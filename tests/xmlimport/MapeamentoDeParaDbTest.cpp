@@ -605,7 +605,7 @@ TEST_P(MapeamentoDeParaDb, regraAusenteNaSegundaGeracaoEmCaixasEOMapeamentoSegue
     EXPECT_EQ(dialogos.shown()[0].kind, ui::MessageKind::Warning);
     EXPECT_EQ(dialogos.shown()[0].text, falta);
     EXPECT_EQ(dialogos.shown()[1].kind, ui::MessageKind::Error);
-    EXPECT_EQ(dialogos.shown()[1].text, QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de ICMS: \rOperation aborted"));
+    EXPECT_EQ(dialogos.shown()[1].text, QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de ICMS: \rOperação interrompida"));
     // The line has the other rules' codes and no ICMS rule.
     itens().first();
     EXPECT_TRUE(campo("id_parametro_imp_ent_ICMS").isNull());

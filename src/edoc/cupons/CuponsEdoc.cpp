@@ -221,8 +221,12 @@ void CuponsEdoc::setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, 
     fOrigemEnvioNota = Origem_Envio_log;
 }
 
-void CuponsEdoc::RegistrarLogNFCe(const QString& Ocorrencia, FitaCupom* mmFita, double idCupom)
+void CuponsEdoc::RegistrarLogNFCe(const QString& OcorrenciaRecebida, FitaCupom* mmFita, double idCupom)
 {
+    // the tape and the coupon's log are read at the point of sale: a line quoting a reply carries no
+    // credential of the service and at most a few hundred characters of it
+    const QString Ocorrencia =
+        http::trechoResposta(OcorrenciaRecebida, servico().credenciais(), QStringLiteral("Fita do cupom"), kLinhaFitaMaxima);
     const bool gravar = Ocorrencia == QLatin1String("Gravar");
     const bool escreveBanco = fOrigemEnvioNota == TOrigemEnvio_Log::oePDV || fOrigemEnvioNota == TOrigemEnvio_Log::oeThreadEnvio || gravar;
     if (escreveBanco && idCupom > 0) {

@@ -13,6 +13,8 @@ namespace kavro::edoc::cupom {
 
 inline const QString kTracosCupom = QStringLiteral("----------------------------------------");
 inline const QColor kVerdeCupom{0, 128, 0};
+// The longest line of the tape and of the coupon's log (a line that quotes a service's reply is cut).
+inline constexpr int kLinhaFitaMaxima = 600;
 // The step after a coupon's commit that writes the tape's lines to its log.
 inline const QString kEtapaRegistroCupom = QStringLiteral("registro do andamento no log do cupom");
 

@@ -36,14 +36,6 @@ QString chaveDecimalSat(double v)
     return QString::number(v, 'g', 17);
 }
 
-// The body of a reply as text; a status the SAT manager answers as an error is raised with its text.
-QString textoRespostaSat(const TF_SAT& sat, const http::Response& r)
-{
-    if (r.status >= 400)
-        throw Error(QStringLiteral("O SAT respondeu HTTP %1: %2").arg(r.status).arg(sat.trechoErro(r)));
-    return QString::fromUtf8(r.body);
-}
-
 // The emission date and time of a consult reply: "dd/mm/yyyy" and the time as the SAT manager sends it
 // ("hh:mm:ss", "hhmmss" or "hh:mm").
 QDateTime dataHoraEmissaoSat(const QString& data, const QString& hora)
@@ -196,7 +188,12 @@ void TSAT::VerificarExcecaoSAT(const QString& retorno) const
         if (p >= 0)
             resto = resto.mid(p + FDelimitador.size());
     }
-    throw Error(QLatin1Char(' ') + resto);
+    throw Error(QLatin1Char(' ') + trechoRespostaSat(resto));
+}
+
+QString TSAT::trechoRespostaSat(const QString& retorno) const
+{
+    return http::trechoResposta(retorno, sat_->credenciais(), QStringLiteral("SAT, resposta de erro"));
 }
 
 QString TSAT::LerRetornoEnvioSAT(const QString& retorno)
@@ -280,13 +277,13 @@ core::TRetornoManager TSAT::enviarCFESat(int vExisteCST900, TNFCe& rCFe, const d
     try {
         GerarTX2Sat(vExisteCST900, rCFe, q_Parametros, mmFita);
         const QString tx2 = rCFe.NFCe.join(QStringLiteral("\r\n"));
-        const QString resposta = textoRespostaSat(*sat_, sat_->post(kCaminhoEnviaSat, http::urlEncodedText(tx2)));
+        const QString resposta = sat_->textoResposta(sat_->post(kCaminhoEnviaSat, http::urlEncodedText(tx2)));
         GravarTX2SAT(tx2);
         VerificarExcecaoSAT(resposta);
         if (resposta.isEmpty())
             throw Error(QStringLiteral("Problema ao Enviar CFe ao SAT: O retorno não foi preenchido pelo SAT"));
         if (LerRetornoEnvioSAT(resposta) != kStatAutorizadoSat)
-            throw Error(QStringLiteral("Problema ao Enviar CFe ao SAT: ") + resposta);
+            throw Error(QStringLiteral("Problema ao Enviar CFe ao SAT: ") + trechoRespostaSat(resposta));
         core::TRetornoManager retorno = ConsultarCFeSAT();
         ImprimirCFE(FChave);
         return retorno;
@@ -299,7 +296,7 @@ core::TRetornoManager TSAT::enviarCFESat(int vExisteCST900, TNFCe& rCFe, const d
 core::TRetornoManager TSAT::ConsultarCFeSAT()
 {
     core::TRetornoManager r;
-    const QString resposta = textoRespostaSat(*sat_, sat_->get(kCaminhoConsultaSat + FIdCupom));
+    const QString resposta = sat_->textoResposta(sat_->get(kCaminhoConsultaSat + FIdCupom));
     if (resposta.isEmpty())
         throw Error(QStringLiteral("Problema ao Consultar CFe no SAT: O retorno não foi preenchido pelo SAT"));
     if (resposta.toUpper().contains(QStringLiteral("NENHUM REGISTRO FOI ENCONTRADO")))
@@ -325,7 +322,7 @@ core::TRetornoManager TSAT::CancelarCFESAT(const QString& Chave_Acesso, const QS
 {
     core::TRetornoManager r;
     const QString resposta =
-        textoRespostaSat(*sat_, sat_->post(kCaminhoCancelaSat, http::urlEncodedText(QStringLiteral("chavenota=") + Chave_Acesso)));
+        sat_->textoResposta(sat_->post(kCaminhoCancelaSat, http::urlEncodedText(QStringLiteral("chavenota=") + Chave_Acesso)));
     VerificarExcecaoSAT(resposta);
     if (LerRetornoCancelamentoSAT(resposta) == kStatCanceladoSat) {
         r.situacao = QStringLiteral("C");
@@ -333,7 +330,7 @@ core::TRetornoManager TSAT::CancelarCFESAT(const QString& Chave_Acesso, const QS
     } else {
         r.situacao.clear();
         r.descricaoRetorno = QLatin1Char('\r') + QStringLiteral(" Problema ao Cancelar CFe pelo SAT. ") + QLatin1Char('\r') + FStat
-            + QStringLiteral(": ") + FDescricao;
+            + QStringLiteral(": ") + trechoRespostaSat(FDescricao);
     }
     return r;
 }
@@ -347,10 +344,10 @@ QString TSAT::ImprimirCFE(const QString& chaveAcesso)
             if (!FNomeImpressora.isEmpty())
                 caminho += QStringLiteral("&Impressora=") + QString::fromLatin1(http::urlEncodedText(FNomeImpressora));
             caminho += QStringLiteral("&quantidade=1");
-            return textoRespostaSat(*sat_, sat_->get(caminho));
+            return sat_->textoResposta(sat_->get(caminho));
         }
         const QString resposta =
-            textoRespostaSat(*sat_, sat_->get(kCaminhoImprimeSat + chave + QStringLiteral("&Url=1") + QStringLiteral("&ModoImpressao=PDF")));
+            sat_->textoResposta(sat_->get(kCaminhoImprimeSat + chave + QStringLiteral("&Url=1") + QStringLiteral("&ModoImpressao=PDF")));
         return imprimePdf(chaveAcesso, resposta);
     } catch (const std::exception& e) {
         throw Error(QString::fromUtf8(e.what()));

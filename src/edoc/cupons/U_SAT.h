@@ -55,6 +55,11 @@ public:
     http::Response getEndereco(const QString& endereco) const;
     // The short part of an error reply's body, with the credentials of the cookie masked.
     QString trechoErro(const http::Response& r) const;
+    // The text of a reply: an HTTP error status raises with its short, masked part; an exception reply
+    // comes back with the credentials of the cookie masked.
+    QString textoResposta(const http::Response& r) const;
+    // The credentials of the cookie, for masking a reply quoted in a message.
+    QStringList credenciais() const;
 
     db::Query Q_PDV_CUPOM;
     db::Query Q_PDV_CUPOM_DBE;
@@ -109,6 +114,8 @@ public:
 
 private:
     void VerificarExcecaoSAT(const QString& retorno) const;
+    // A reply quoted in a message: masked and at most a few hundred characters.
+    QString trechoRespostaSat(const QString& retorno) const;
     QString LerRetornoEnvioSAT(const QString& retorno);
     void LerRetornoConsultaSAT(const QString& retorno);
     QString LerRetornoCancelamentoSAT(const QString& retorno);

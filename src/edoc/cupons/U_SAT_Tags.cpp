@@ -397,6 +397,15 @@ http::Response TF_SAT::getEndereco(const QString& endereco) const
 
 QString TF_SAT::trechoErro(const http::Response& r) const { return http::trechoRespostaErro(pedido(base_), r); }
 
+QString TF_SAT::textoResposta(const http::Response& r) const
+{
+    if (r.status >= 400)
+        throw Error(QStringLiteral("O SAT respondeu HTTP %1: %2").arg(r.status).arg(trechoErro(r)));
+    return http::textoRespostaManager(pedido(base_), r, QStringLiteral("SAT"));
+}
+
+QStringList TF_SAT::credenciais() const { return http::credenciaisDoPedido(pedido(base_)); }
+
 http::Response TF_SAT::post(const QString& caminho, const QByteArray& corpo) const
 {
     http::Request r = pedido(base_ + caminho);

@@ -5,6 +5,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScopeExit.h"
+#include "platform/http/ServicoManager.h"
 #include "platform/ui/DialogService.h"
 #include "xmlimport/ISDM.h"
 
@@ -136,7 +137,7 @@ void ConsultaChaveSefaz::sincronizaSefaz(const NotaChaveSefaz& nota)
     SincronizaTecnoSpeed = 1;
     if (resposta.status >= 400)
         throw Error(QStringLiteral("O serviço de documentos fiscais respondeu HTTP %1.").arg(resposta.status));
-    const QString texto = QString::fromUtf8(resposta.body);
+    const QString texto = http::textoRespostaManager(pedido, resposta, QStringLiteral("Armazém de XML"));
 
     auto resultado = [this](const QString& mensagem, CorRotuloSefaz cor) {
         painel.texto.clear();
@@ -158,7 +159,8 @@ void ConsultaChaveSefaz::sincronizaSefaz(const NotaChaveSefaz& nota)
             mensagem.remove(QString::fromLatin1(kPrefixoExcecaoSefaz));
         else if (!delimitador_.isEmpty())
             mensagem.replace(delimitador_, QStringLiteral("\r"));
-        resultado(mensagem, CorRotuloSefaz::Vermelho);
+        resultado(http::trechoResposta(mensagem, http::credenciaisDoPedido(pedido), QStringLiteral("Armazém de XML, sincronização")),
+                  CorRotuloSefaz::Vermelho);
         painel.iconeErro = true;
         painel.iconeOk = false;
     }

@@ -8,7 +8,7 @@ Error::Error(const QString& message)
 Error::~Error() = default;
 
 Abort::~Abort() = default;
-const char* Abort::what() const noexcept { return "Operation aborted"; }
+const char* Abort::what() const noexcept { return kTextoAbort; }
 
 DatabaseError::~DatabaseError() = default;
 SqlTranslationError::~SqlTranslationError() = default;

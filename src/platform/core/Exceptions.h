@@ -17,9 +17,11 @@ private:
     QString message_;
 };
 
-// The silent abort: stops the running event without any message.
+// The silent abort: stops the running event without any message. Where a list or a log must still
+// say why a step stopped, it shows kTextoAbort (UTF-8), the platform's text for an aborted operation.
 class Abort : public std::exception {
 public:
+    static constexpr const char* kTextoAbort = "Operação interrompida";
     ~Abort() override;
     const char* what() const noexcept override;
 };

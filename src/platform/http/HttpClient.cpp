@@ -103,6 +103,7 @@ size_t recebeCabecalho(char* data, size_t size, size_t count, void* user) noexce
     return n;
 }
 
+// A transfer failure as the clerk reads it.
 struct CurlDeleter {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
@@ -119,7 +120,57 @@ QString enderecoSemCredenciais(const QString& url)
     return u.toString();
 }
 
+// A time bound in seconds as the clerk reads it ("0,5", "30").
+QString segundosDoPrazo(int ms)
+{
+    return QString::number(double(ms) / 1000.0, 'f', ms % 1000 ? 1 : 0).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
 } // namespace
+
+QString motivoFalhaTransporte(int codigoCurl, const TemposChamada& tempos, bool conectou)
+{
+    switch (CURLcode(codigoCurl)) {
+    case CURLE_OPERATION_TIMEDOUT:
+        if (!conectou)
+            return QStringLiteral("o servidor não aceitou a conexão dentro do tempo limite (%1 s).").arg(segundosDoPrazo(tempos.conexaoMs));
+        return QStringLiteral("o servidor não respondeu dentro do tempo limite (%1 s).").arg(segundosDoPrazo(tempos.totalMs));
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("a conexão foi recusada pelo servidor (verifique o endereço, a porta e se o serviço está ativo).");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("o servidor não foi encontrado (verifique o nome do servidor).");
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("o servidor intermediário (proxy) não foi encontrado.");
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+        return QStringLiteral("o certificado do servidor não foi aceito (conexão segura TLS recusada).");
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("falha ao estabelecer a conexão segura (TLS).");
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("o servidor encerrou a conexão sem responder.");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        return QStringLiteral("a conexão foi interrompida durante a transferência.");
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return QStringLiteral("o endereço do serviço é inválido.");
+    case CURLE_WEIRD_SERVER_REPLY:
+        return QStringLiteral("o servidor respondeu fora do protocolo HTTP.");
+    default:
+        return QStringLiteral("erro de comunicação (código %1).").arg(codigoCurl);
+    }
+}
 
 QByteArray Response::header(const QByteArray& name) const
 {
@@ -255,8 +306,15 @@ Response sendOnce(const Request& request)
                         CURLE_OUT_OF_MEMORY);
     }
     if (rc != CURLE_OK) {
+        // libcurl's own text (English, with its figures) only to the diagnostic log
+        curl_off_t conexao = 0;
+        const bool conectou = curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &conexao) == CURLE_OK && conexao > 0;
         const QString detalhe = erro[0] ? QString::fromUtf8(erro) : QString::fromUtf8(curl_easy_strerror(rc));
-        throw HttpError(QStringLiteral("Falha na comunicação com %1: %2").arg(enderecoSemCredenciais(request.url), detalhe),
+        qCDebug(lcKavroHttp).noquote() << QStringLiteral("Falha na comunicação com %1 (libcurl %2): %3")
+                                             .arg(enderecoSemCredenciais(request.url))
+                                             .arg(int(rc))
+                                             .arg(detalhe);
+        throw HttpError(QStringLiteral("Falha na comunicação com %1: %2").arg(enderecoSemCredenciais(request.url), motivoFalhaTransporte(int(rc), tempos, conectou)),
                         int(rc));
     }
     long status = 0;
@@ -415,8 +473,6 @@ QByteArray urlEncodedText(const QString& text)
     return out;
 }
 
-namespace {
-
 bool nomeDeCredencial(const QString& nome)
 {
     const QString n = nome.toLower();
@@ -425,6 +481,8 @@ bool nomeDeCredencial(const QString& nome)
             return true;
     return false;
 }
+
+namespace {
 
 // A text body, worth showing a part of: not a PDF, an image, an archive or any body with a NUL.
 bool corpoDeTexto(const Response& response)
@@ -468,10 +526,11 @@ QStringList credenciaisDoPedido(const Request& request)
                 if (igual <= 0)
                     continue;
                 const QString conteudo = par.mid(igual + 1).trimmed();
-                // a cookie whose value is a form of its own ("cnpj=…&usuario=…&senha=…") gives each value too
+                // a cookie whose value is a form of its own ("cnpj=…&usuario=…&senha=…") gives the values of
+                // its credential fields too (not the CNPJ, which access keys hold)
                 QStringList partes{conteudo};
                 for (const QString& campo : conteudo.split(QLatin1Char('&')))
-                    if (const qsizetype i = campo.indexOf(QLatin1Char('=')); i > 0)
+                    if (const qsizetype i = campo.indexOf(QLatin1Char('=')); i > 0 && nomeDeCredencial(campo.left(i)))
                         partes << campo.mid(i + 1);
                 for (const QString& parte : partes) {
                     junta(parte);
@@ -498,44 +557,16 @@ QStringList credenciaisDoPedido(const Request& request)
     return valores;
 }
 
-QString mascaraCredenciais(const QString& texto, const QStringList& valores)
-{
-    static const QString mascara = QStringLiteral("********");
-    QString r = texto;
-    for (const QString& v : valores) {
-        if (v.isEmpty())
-            continue;
-        r.replace(v, mascara);
-        const QString codificado = QString::fromLatin1(QUrl::toPercentEncoding(v));
-        if (codificado != v)
-            r.replace(codificado, mascara, Qt::CaseInsensitive);
-        const QString html = v.toHtmlEscaped();
-        if (html != v)
-            r.replace(html, mascara);
-    }
-    return r;
-}
-
 QString trechoRespostaErro(const Request& request, const Response& response, int maxCaracteres)
 {
     const QStringList valores = credenciaisDoPedido(request);
-    const bool texto = corpoDeTexto(response);
-    if (!response.body.isEmpty() && lcKavroHttp().isDebugEnabled()) {
-        qCDebug(lcKavroHttp).noquote() << QStringLiteral("HTTP %1 de %2:").arg(response.status).arg(enderecoSemCredenciais(request.url))
-                                       << (texto ? mascaraCredenciais(QString::fromUtf8(response.body), valores)
-                                                 : QStringLiteral("(%1 bytes, não texto)").arg(response.body.size()));
-    }
-    if (!texto || response.body.trimmed().isEmpty())
+    const QString origem = QStringLiteral("HTTP %1 de %2").arg(response.status).arg(enderecoSemCredenciais(request.url));
+    if (!corpoDeTexto(response)) {
+        if (!response.body.isEmpty())
+            qCDebug(lcKavroHttp).noquote() << origem + QStringLiteral(": (%1 bytes, não texto)").arg(response.body.size());
         return {};
-    // masked over a window longer than what is shown, so that no secret is cut in two at its end
-    qsizetype maiorSegredo = 0;
-    for (const QString& v : valores)
-        maiorSegredo = std::max(maiorSegredo, v.size());
-    const qsizetype janela = (qsizetype(maxCaracteres) + maiorSegredo) * 4 * 3 + 64;
-    QString corpo = mascaraCredenciais(QString::fromUtf8(response.body.left(janela)), valores).simplified();
-    if (corpo.size() > maxCaracteres)
-        corpo = corpo.left(maxCaracteres) + QStringLiteral("…");
-    return corpo;
+    }
+    return trechoErro(QString::fromUtf8(response.body), valores, origem, maxCaracteres);
 }
 
 QString resumoRespostaErro(const Request& request, const Response& response, int maxCaracteres)

@@ -11,10 +11,13 @@
 // transfer stops with an HttpError saying the reply was too large. The bound counts the body as the
 // caller gets it, decompressed. No exception but HttpError leaves `send`, whatever the transfer does.
 //
-// An error reply becomes a short message (`resumoRespostaErro`): its status and at most the first few
-// hundred characters of a text body, with every credential the request carried masked; the whole
-// body, masked the same way, goes only to the diagnostic log (category "kavro.http", debug level).
+// An error reply becomes a short message (`resumoRespostaErro`, on the one rule of RespostaErro.h): its
+// status and at most the first few hundred characters of a text body, with every credential the request
+// carried masked; the whole body, masked the same way, goes only to the diagnostic log (category
+// "kavro.http", debug level). A transport failure is told in Portuguese (time-out, connection refused,
+// host not found, TLS, too large); libcurl's own text goes to that log.
 #include "platform/core/Exceptions.h"
+#include "platform/http/RespostaErro.h"
 
 #include <QByteArray>
 #include <QList>
@@ -81,6 +84,10 @@ TemposChamada temposEfetivos(const Request& request);
 // Tests: sees each call's time-outs as they go to the transfer, and may shorten them.
 using ObservadorTempos = std::function<void(const Request&, TemposChamada&)>;
 void defineObservadorTempos(ObservadorTempos observador);
+// What a transfer that failed with libcurl's code `codigoCurl` tells the clerk, in Portuguese (the
+// library's own text goes only to the diagnostic log). `tempos`: the call's time-outs as the transfer
+// had them; `conectou`: the connection was made before the time ran out.
+QString motivoFalhaTransporte(int codigoCurl, const TemposChamada& tempos, bool conectou);
 
 // The bound of a call's reply, in bytes.
 qint64 limiteResposta(const Request& request);
@@ -90,8 +97,8 @@ qint64 limiteResposta(const Request& request);
 // hold "token", "senha", "password", "secret", "key" or "auth"), the values of such query parameters,
 // and `segredos`.
 QStringList credenciaisDoPedido(const Request& request);
-// The text with each value (and its percent-encoded form) replaced by "********".
-QString mascaraCredenciais(const QString& texto, const QStringList& valores);
+// A header, query or body field of that name carries a credential.
+bool nomeDeCredencial(const QString& nome);
 // The short message of an error reply: "HTTP <status>" and at most `maxCaracteres` characters of its
 // text body (none of a binary one), masked; the whole masked body to the diagnostic log.
 QString resumoRespostaErro(const Request& request, const Response& response, int maxCaracteres = 300);

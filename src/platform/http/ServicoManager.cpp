@@ -49,4 +49,15 @@ QByteArray cookieServicoXml(const QString& cnpj, const QString& grupo, const QSt
     return cookie;
 }
 
+QString textoRespostaManager(const Request& pedido, const Response& resposta, const QString& servico)
+{
+    const QString texto = QString::fromUtf8(resposta.body);
+    if (!texto.contains(QLatin1String("EXCEPTION"), Qt::CaseInsensitive))
+        return texto;
+    const QStringList segredos = credenciaisDoPedido(pedido);
+    registraRespostaErro(QStringLiteral("%1, exceção de %2").arg(servico, QUrl(pedido.url).adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery).toString()),
+                         texto, segredos);
+    return mascaraCredenciais(texto, segredos);
+}
+
 } // namespace kavro::http

@@ -92,6 +92,7 @@ pugi::xml_node chama(const ChamadaSoap& c, pugi::xml_document& resposta)
     req.connectTimeoutMs = c.tempoConexaoMs;
     req.timeoutMs = c.tempoMaximoMs;
     req.caFile = c.caFile;
+    req.segredos = c.segredos;
     req.headers.append(http::Header("Content-Type", "text/xml; charset=" + c.forma.codificacao.toLatin1()));
     req.headers.append(http::Header("SOAPAction", QStringLiteral("\"%1\"").arg(c.acao).toUtf8()));
     req.body = envelopeSoap(c.forma, c.corpo);
@@ -109,9 +110,10 @@ pugi::xml_node chama(const ChamadaSoap& c, pugi::xml_document& resposta)
     const pugi::xml_node body = xml::child(resposta.document_element(), "Body");
     if (const pugi::xml_node fault = xml::child(body, "Fault")) {
         // the service's own text, which may repeat what the request carried: its first part, masked
-        http::Response texto;
-        texto.body = xml::textAt(fault, "faultstring").toUtf8();
-        throw SoapFault(xml::textAt(fault, "faultcode").left(100), http::trechoRespostaErro(req, texto));
+        const QStringList segredos = http::credenciaisDoPedido(req);
+        const QString origem = QStringLiteral("SOAP Fault de %1").arg(c.servico);
+        throw SoapFault(http::trechoResposta(xml::textAt(fault, "faultcode"), segredos, origem, 100),
+                        http::trechoErro(xml::textAt(fault, "faultstring"), segredos, origem));
     }
     if (r.status != 200 || !body)
         falhaResposta(c, r.status);

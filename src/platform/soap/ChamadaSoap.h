@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <pugixml.hpp>
 
@@ -21,7 +22,8 @@ inline constexpr const char* kCodificacaoSoap11 = "http://schemas.xmlsoap.org/so
 inline constexpr const char* kXmlSchema = "http://www.w3.org/2001/XMLSchema";
 inline constexpr const char* kXmlSchemaInstance = "http://www.w3.org/2001/XMLSchema-instance";
 
-// The fault a SOAP service answered: the fault string (the code when it has none).
+// The fault a SOAP service answered: the fault string (the code when it has none), at most a few
+// hundred characters, every credential of the call masked.
 class SoapFault : public Error {
 public:
     SoapFault(const QString& faultcode, const QString& faultstring);
@@ -60,6 +62,7 @@ struct ChamadaSoap {
     QString usuario;              // Basic authentication when not empty
     QString senha;
     QList<http::Header> cabecalhos;
+    QStringList segredos;         // credentials the body carries, masked in any fault text
     int tempoConexaoMs = 15000;
     int tempoMaximoMs = 120000;
     QString caFile;               // PEM file of the trusted authorities (the system's when empty)

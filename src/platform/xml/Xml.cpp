@@ -1,12 +1,16 @@
 #include "platform/xml/Xml.h"
 
 #include <QByteArrayList>
+#include <QLoggingCategory>
 #include <QStringEncoder>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
+
+// The parser's own text of a refused document, at debug level.
+Q_LOGGING_CATEGORY(lcKavroXml, "kavro.xml", QtInfoMsg)
 
 namespace kavro::xml {
 namespace {
@@ -72,11 +76,34 @@ XmlDepthError::~XmlDepthError() = default;
 
 namespace {
 
+// What went wrong in the parser's words (English) told in ours.
+QString motivoXmlInvalido(pugi::xml_parse_status status)
+{
+    switch (status) {
+    case pugi::status_out_of_memory: return QStringLiteral("memória insuficiente para ler o documento");
+    case pugi::status_unrecognized_tag: return QStringLiteral("marcação não reconhecida");
+    case pugi::status_bad_pi: return QStringLiteral("instrução de processamento ou declaração XML malformada");
+    case pugi::status_bad_comment: return QStringLiteral("comentário malformado");
+    case pugi::status_bad_cdata: return QStringLiteral("seção CDATA malformada");
+    case pugi::status_bad_doctype: return QStringLiteral("declaração de tipo de documento malformada");
+    case pugi::status_bad_pcdata: return QStringLiteral("texto malformado");
+    case pugi::status_bad_start_element: return QStringLiteral("marca de abertura de elemento malformada");
+    case pugi::status_bad_attribute: return QStringLiteral("atributo malformado");
+    case pugi::status_bad_end_element: return QStringLiteral("marca de fechamento de elemento malformada");
+    case pugi::status_end_element_mismatch: return QStringLiteral("marca de fechamento não corresponde à de abertura");
+    case pugi::status_append_invalid_root: return QStringLiteral("elemento raiz inválido");
+    case pugi::status_no_document_element: return QStringLiteral("documento sem elemento raiz");
+    default: return QStringLiteral("documento malformado");
+    }
+}
+
 // The checks after pugixml's parse: its result, a root element, the depth bound.
 void confereParse(pugi::xml_document& document, const pugi::xml_parse_result& r)
 {
-    if (!r)
-        throw XmlError(QStringLiteral("XML inválido: %1 (posição %2).").arg(QString::fromUtf8(r.description())).arg(r.offset));
+    if (!r) {
+        qCDebug(lcKavroXml) << "pugixml:" << r.description() << "at offset" << qint64(r.offset);
+        throw XmlError(QStringLiteral("XML inválido: %1 (posição %2).").arg(motivoXmlInvalido(r.status)).arg(r.offset));
+    }
     if (!document.document_element())
         throw XmlError(QStringLiteral("XML inválido: documento sem elemento raiz."));
     if (passaDaProfundidade(document, kProfundidadeMaxima)) {

@@ -205,6 +205,34 @@ TEST_P(CuponsEdocDb, TheStatesTheServiceReportsAndWhatTheSendAnswers)
     EXPECT_TRUE(fita.toPlainText().contains("   EspdManNFCeStandByException Servico em espera"));
 }
 
+// The service's exception reply of 5 MB quoting the request, the company's password among it as the
+// cookie sends it, JSON- and HTML-escaped: the tape and the coupon's stored log take one short line
+// without it.
+TEST_P(CuponsEdocDb, AnExceptionReplyQuotingThePasswordLeavesTheTapeAndTheLogShortAndWithoutIt)
+{
+    const QString chave = chaveCupomTeste(5298);
+    cupom(5298, QStringLiteral("D"), chave);
+    const QString eco = QStringLiteral(" Cookie: usuario=pdv&senha=Segredo%235; {\"senha\":\"Segredo\\u00235\"} <senha>Segredo&#35;5</senha>")
+                            .repeated(5 * 1024 * 1024 / 90);
+    Roteiro r;
+    r.respostaEnvia = servico.excecao(QStringLiteral("EspdManNFCeException"), QStringLiteral("Falha ao processar o lote.") + eco);
+    servico.roteiroCupom(chave, r);
+    auto c = cupons();
+    EXPECT_FALSE(c->EnviarNFCe(5298, &fita, kNormal, TTipoEnvioNFCe::teNFCE));
+    const QString linha = QStringLiteral("   EspdManNFCeException Falha ao processar o lote. Cookie: usuario=pdv&senha=********; "
+                                         "{\"senha\":\"********\"} <senha>********</senha>");
+    const QString fitaTexto = fita.toPlainText();
+    const QString log = valor("SELECT LOG_OPERACAO_VENDA FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = 5298");
+    for (const QString& texto : {fitaTexto, log}) {
+        EXPECT_TRUE(texto.contains(linha)) << qPrintable(texto.left(2000));
+        EXPECT_FALSE(texto.contains(QLatin1String("Segredo"))) << qPrintable(texto.left(2000));
+        EXPECT_LT(texto.size(), 3000);
+        for (const QString& l : texto.split(QLatin1Char('\n')))
+            EXPECT_LT(l.size(), 1000);
+    }
+    EXPECT_EQ(situacao(5298), "D");
+}
+
 TEST_P(CuponsEdocDb, ACouponSentAsNFeTakesTheNFePathsAndOpensItsPdf)
 {
     const QString chave = chaveCupomTeste(5301);

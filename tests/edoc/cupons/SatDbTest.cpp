@@ -40,6 +40,21 @@ protected:
     }
 
     QString valor(const QString& sql) { return linhas(sql).value(0); }
+
+    // The message of a send of the rural-property coupon that fails ("no error" when it does not).
+    QString falhaEnvio(TNFCe& r)
+    {
+        TSAT s(test::kCupomPropriedade, TTipoConexao::tcBDE);
+        r.id_NFCe = test::kCupomPropriedade;
+        db::MemDataset p;
+        test::parametrosPdvSat(p, QStringLiteral("E"), QString());
+        try {
+            s.enviarCFESat(0, r, p);
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return QStringLiteral("no error");
+    }
 };
 
 TEST_P(SatDb, TheTx2OfEachConsumerMatchesItsGolden)
@@ -186,22 +201,60 @@ TEST_P(SatDb, ASendStoresTheTx2AuthorisesTheCouponAndPrintsOnThePrinter)
 TEST_P(SatDb, ASendAnsweredWithAnotherCodeKeepsTheTx2AndTheState)
 {
     sat.envia = QStringLiteral("0|") + test::kChaveCupomSat + QStringLiteral("|06098|SAT em processamento");
-    TSAT s(test::kCupomPropriedade, TTipoConexao::tcBDE);
     TNFCe r;
-    r.id_NFCe = test::kCupomPropriedade;
-    db::MemDataset p;
-    test::parametrosPdvSat(p, QStringLiteral("E"), QString());
-    try {
-        s.enviarCFESat(0, r, p);
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Ocorreu um erro ao enviar o CF-e ao SAT. Segue abaixo o erro retornado.\r"
-                                              "Problema ao Enviar CFe ao SAT: 0|")
-                                   + test::kChaveCupomSat + QStringLiteral("|06098|SAT em processamento"));
-    }
+    EXPECT_EQ(falhaEnvio(r), QStringLiteral("Ocorreu um erro ao enviar o CF-e ao SAT. Segue abaixo o erro retornado.\r"
+                                            "Problema ao Enviar CFe ao SAT: 0|")
+                                 + test::kChaveCupomSat + QStringLiteral("|06098|SAT em processamento"));
     EXPECT_EQ(valor("SELECT SITUACAO FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = 1001"), QStringLiteral("D"));
     EXPECT_EQ(valor("SELECT TXT2 FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = 1001"), r.NFCe.join(QStringLiteral("\r\n")));
     EXPECT_EQ(sat.pedidos().size(), 1u);
+}
+
+// Replies of 5 MB that quote the request, the SAT manager's password of the cookie among it, as it
+// stands, percent-encoded and JSON-escaped: each message keeps its own words and only the first few
+// hundred characters of the reply, the password masked.
+TEST_P(SatDb, ALongReplyQuotingThePasswordGivesAShortMessageWithoutIt)
+{
+    const QString eco = QStringLiteral(" pedido: grupo=PDV&usuario=caixa&senha=S3gr3d0-SAT "
+                                       "{\"senha\":\"S3gr3d0\\u002dSAT\"} senha=S3gr3d0%2DSAT")
+                            .repeated(5 * 1024 * 1024 / 150);
+    const QString envio = QStringLiteral("Ocorreu um erro ao enviar o CF-e ao SAT. Segue abaixo o erro retornado.\r");
+    const QString pedido = QStringLiteral(" pedido: grupo=PDV&usuario=caixa&senha=******** "
+                                          "{\"senha\":\"********\"} senha=********");
+    const struct {
+        const char* nome;
+        bool consulta;
+        QString resposta;
+        QString inicio;
+    } casos[] = {
+        {"a send answered 06098", false, QStringLiteral("0|") + test::kChaveCupomSat + QStringLiteral("|06098|SAT em processamento") + eco,
+         envio + QStringLiteral("Problema ao Enviar CFe ao SAT: 0|") + test::kChaveCupomSat + QStringLiteral("|06098|SAT em processamento")
+             + pedido},
+        {"a send answered with an exception", false, QStringLiteral("EXCEPTION|EspdManagerException|Falha") + eco,
+         envio + QStringLiteral(" Falha") + pedido},
+        {"a consult answered with an exception", true, QStringLiteral("EXCEPTION|EspdManagerException|Falha") + eco,
+         QStringLiteral(" Falha") + pedido},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        sat.envia = c.resposta;
+        sat.consulta = c.resposta;
+        QString mensagem = QStringLiteral("no error");
+        if (c.consulta) {
+            try {
+                TSAT(test::kCupomPropriedade, TTipoConexao::tcBDE).ConsultarCFeSAT();
+            } catch (const Error& e) {
+                mensagem = e.message();
+            }
+        } else {
+            TNFCe r;
+            mensagem = falhaEnvio(r);
+        }
+        EXPECT_TRUE(mensagem.startsWith(c.inicio)) << qPrintable(mensagem);
+        EXPECT_LT(mensagem.size(), 1000);
+        EXPECT_FALSE(mensagem.contains(QLatin1String("S3gr3d0"))) << qPrintable(mensagem);
+    }
+    EXPECT_EQ(valor("SELECT SITUACAO FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = 1001"), QStringLiteral("D"));
 }
 
 TEST_P(SatDb, RepliesWithoutContentAnExceptionOrNoDelimiterRaiseTheirTexts)

@@ -1,6 +1,7 @@
 // The CF-e SAT client's consult and cancellation, on the coupon world, through the same bad replies of
-// a local server (tests/support/ClienteExternoLimite.h): each ends in the SAT client's own error, short
-// and without the SAT manager's password of the cookie.
+// a local server (tests/support/ClienteExternoLimite.h), the SAT manager's "EXCEPTION" reply of status
+// 200 echoing the request among them: each ends in the SAT client's own error, short and without the
+// SAT manager's password of the cookie.
 #include "ClienteExternoLimite.h"
 #include "DataBaseDbTest.h"
 #include "SatTestSupport.h"
@@ -39,14 +40,18 @@ TEST_P(SatLimiteDb, EachCallEndsABadReplyInTheClientsOwnShortErrorWithoutThePass
              [](const QString&) {
                  return test::desfechoDe([] { edoc::TSAT(test::kCupomPropriedade, edoc::TTipoConexao::tcBDE).ConsultarCFeSAT(); });
              },
-             segredos},
+             segredos,
+             true,
+             true},
             {"SAT, the cancellation of a coupon",
              [](const QString&) {
                  return test::desfechoDe([] {
                      edoc::TSAT(test::kCupomPropriedade, edoc::TTipoConexao::tcBDE).CancelarCFESAT(test::kChaveCupomSat, QStringLiteral("erro"));
                  });
              },
-             segredos},
+             segredos,
+             true,
+             true},
         });
 }
 

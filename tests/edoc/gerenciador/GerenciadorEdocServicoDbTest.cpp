@@ -388,6 +388,12 @@ TEST_P(GerenciadorEdocServicoDb, AnUnreachableServiceLeavesTheFormWithoutControl
     EXPECT_TRUE(painel.startsWith(QStringLiteral("Atenção! Falha de comunicação com o Manager eDoc! Verifique se ele está ativo. [")))
         << painel.toStdString();
     EXPECT_TRUE(painel.endsWith(QLatin1Char(']')));
+    // the refusal in our words, never the transfer library's
+    EXPECT_TRUE(painel.contains(QStringLiteral(": a conexão foi recusada pelo servidor (verifique o endereço, a porta e se o serviço está "
+                                               "ativo).]")))
+        << painel.toStdString();
+    for (const char* ingles : {"Connection", "refused", "Couldn't", "Failed"})
+        EXPECT_FALSE(painel.contains(QLatin1String(ingles))) << ingles;
     EXPECT_FALSE(painel.contains(kSenhaServico));
     const QStringList textos = dialogs.texts();
     EXPECT_TRUE(textos.contains(QStringLiteral("Atenção! \"Não poder ser efetuado o Envio do Documento Fiscal\"! Processo sem Controle.")));

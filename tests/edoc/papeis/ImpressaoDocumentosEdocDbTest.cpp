@@ -374,7 +374,7 @@ TEST_P(ExportacaoEdocDb, ARefusedCheckEndsInTheTwoRedLines)
     ui::ScopedScriptedDialogs dialogs;
     form().exportarXmlFacade();
     ASSERT_EQ(dialogs.shown().size(), 1u) << "the check's own warning, no question";
-    EXPECT_EQ(linhasLog(), (QStringList{QStringLiteral(" "), QStringLiteral("Operation aborted")}));
+    EXPECT_EQ(linhasLog(), (QStringList{QStringLiteral(" "), QStringLiteral("Operação interrompida")}));
     EXPECT_TRUE(form().btnExportaXML->isEnabled());
 }
 

@@ -229,7 +229,7 @@ TEST_P(MultiCteDb, EachLayoutToItsForm)
 
     fakes->registro->chamadas.clear();
     importa(f, 23);
-    EXPECT_EQ(logDe(23), "Erro ao importar XML: Operation aborted - Chave de Acesso: " + v2);
+    EXPECT_EQ(logDe(23), "Erro ao importar XML: Operação interrompida - Chave de Acesso: " + v2);
     EXPECT_TRUE(fakes->registro->chamadas.isEmpty());
     importa(f, 24);
     EXPECT_EQ(logDe(24), "Erro ao importar XML do CTe: Chave de Acesso: " + v2 + " não encontrada!");

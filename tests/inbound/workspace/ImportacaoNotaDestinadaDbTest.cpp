@@ -38,6 +38,25 @@ protected:
         ManifestacaoDb::marca(f.Q_ImportaXML, chave);
         f.b_importa_notaClick(f.b_importa_nota);
     }
+    // The key's XML stored as a download left it (row 100), read by the import form as a document.
+    void guardaXmlLidoPeloFormulario(int id, const QString& chave, const QString& xml)
+    {
+        db::Query grava(db());
+        grava.sql() << "INSERT INTO KAVRO_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDECONSULTARETORNO, TIPO_CONSULTA, ARQUIVO_XML)"
+                    << " VALUES (:ID, :CHAVE, 100, 'NFE', :XML)";
+        grava.paramByName("ID").setAsInteger(id);
+        grava.paramByName("CHAVE").setAsString(chave);
+        grava.paramByName("XML").setAsString(xml);
+        grava.execSql();
+        exec("UPDATE KAVRO_FIS.MDE_CONSULTARETORNO SET XML_DOWNLOAD = 'S' WHERE ID_MDECONSULTARETORNO = 100");
+        fakes->importacaoV3.configura = [](FakeImportacaoV3& f) {
+            f.cnpjEmitente = QStringLiteral("22333444000181");
+            f.leXml = [](const QString& texto) {
+                pugi::xml_document d;
+                xml::parse(d, texto);
+            };
+        };
+    }
     QString situacaoMde(const QString& chave)
     {
         return valor("SELECT SITUACAO_NFE FROM KAVRO_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :chave", chave).toString();
@@ -194,20 +213,7 @@ TEST_P(ImportacaoNotaDb, AStoredDocumentNestedBeyondTheLimitIsRefusedWithTheLimi
     QString profundo = nfeTeste(chave, kCgc1);
     const QString abertura = QStringLiteral("versao=\"4.00\">");
     profundo.insert(profundo.indexOf(abertura) + abertura.size(), QStringLiteral("<x>").repeated(200000) + QStringLiteral("</x>").repeated(200000));
-    db::Query grava(db());
-    grava.sql() << "INSERT INTO KAVRO_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDECONSULTARETORNO, TIPO_CONSULTA, ARQUIVO_XML)"
-                << " VALUES (950, :CHAVE, 100, 'NFE', :XML)";
-    grava.paramByName("CHAVE").setAsString(chave);
-    grava.paramByName("XML").setAsString(profundo);
-    grava.execSql();
-    exec("UPDATE KAVRO_FIS.MDE_CONSULTARETORNO SET XML_DOWNLOAD = 'S' WHERE ID_MDECONSULTARETORNO = 100");
-    fakes->importacaoV3.configura = [](FakeImportacaoV3& f) {
-        f.cnpjEmitente = QStringLiteral("22333444000181");
-        f.leXml = [](const QString& texto) {
-            pugi::xml_document d;
-            xml::parse(d, texto);
-        };
-    };
+    guardaXmlLidoPeloFormulario(950, chave, profundo);
     inbound::TF_Nota_Entrada_Novo& f = lista();
     EXPECT_THROW(importa(f, chave), Abort);
     const QString log = f.redtResultado->toPlainText();
@@ -215,6 +221,29 @@ TEST_P(ImportacaoNotaDb, AStoredDocumentNestedBeyondTheLimitIsRefusedWithTheLimi
     EXPECT_TRUE(log.contains(chave));
     EXPECT_TRUE(dialogs->dialogsRun().empty()) << "the form is never shown";
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", chave), 0);
+}
+
+// A stored NF-e broken inside a start tag: the form's log tells the fault and where it is in our words,
+// never the parser's.
+TEST_P(ImportacaoNotaDb, ABrokenStoredDocumentIsToldInPortugueseWithItsPosition)
+{
+    const QString chave = nfes(1).front();
+    QString quebrado = nfeTeste(chave, kCgc1);
+    const qsizetype inicio = quebrado.indexOf(QLatin1String("<infNFe"));
+    ASSERT_GT(inicio, 0);
+    quebrado.insert(inicio + 7, QLatin1Char('<'));
+    guardaXmlLidoPeloFormulario(951, chave, quebrado);
+    inbound::TF_Nota_Entrada_Novo& f = lista();
+    EXPECT_THROW(importa(f, chave), Abort);
+    const QStringList log = f.redtResultado->toPlainText().split('\n');
+    // the position is the byte of the stray "<" in the document as read, counted from 1
+    const qsizetype posicao = quebrado.left(inicio + 7).toUtf8().size() + 1;
+    EXPECT_EQ(log.back().toStdString(), QStringLiteral("Erro ao importar XML: XML inválido: marca de abertura de elemento malformada (posição %1). - Chave de "
+                                         "Acesso: %2")
+                              .arg(posicao)
+                              .arg(chave)
+                              .toStdString());
+    EXPECT_FALSE(f.redtResultado->toPlainText().contains(QLatin1String("Error parsing")));
 }
 
 TEST_P(ImportacaoNotaDb, CancelledCodesMarkTheRow)
@@ -312,7 +341,7 @@ TEST_P(ImportacaoNotaDb, AnNFeOfAnOldLayoutIsRefusedBeforeAnyCheck)
     const QStringList log = f.redtResultado->toPlainText().split('\n');
     ASSERT_GE(log.size(), 2);
     EXPECT_EQ(log[log.size() - 2], "Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe! Chave de Acesso: " + chave);
-    EXPECT_EQ(log.back(), "Erro ao importar XML: Operation aborted - Chave de Acesso: " + chave);
+    EXPECT_EQ(log.back(), "Erro ao importar XML: Operação interrompida - Chave de Acesso: " + chave);
     EXPECT_EQ(fakes->importacaoV3.criados, 0);
 }
 

@@ -91,7 +91,15 @@ QString ConexaoServicoEdoc::envia(const QByteArray& metodo, const QString& camin
     guardaCookies(origem, resposta.headers);
     if (resposta.status >= 400)
         throw Error(http::resumoRespostaErro(r, resposta));
-    return QString::fromUtf8(resposta.body);
+    return http::textoRespostaManager(r, resposta, QStringLiteral("Manager eDoc"));
+}
+
+QStringList ConexaoServicoEdoc::credenciais() const
+{
+    http::Request r;
+    r.url = ServerURL;
+    r.headers = {{"Cookie", cookie_}};
+    return http::credenciaisDoPedido(r);
 }
 
 bool ConexaoServicoEdoc::enderecoDoServico(const QString& endereco) const
@@ -172,7 +180,8 @@ void validaException(const QString& retorno, const QString& delimitador)
         codigo = q < 0 ? resto : resto.left(q);
         resto = q < 0 ? QString() : resto.mid(q + delimitador.size());
     }
-    throw Error(codigo + QLatin1Char(' ') + resto);
+    const QString origem = QStringLiteral("Manager eDoc, exceção");
+    throw Error(http::trechoResposta(codigo, {}, origem, 100) + QLatin1Char(' ') + http::trechoResposta(resto, {}, origem));
 }
 
 } // namespace kavro::edoc

@@ -36,7 +36,9 @@ public:
     QString delimitador;
 
     // GET of ServerURL + caminho ("/ManagerAPIWeb/nfe/status"); the reply's text. Transport failures
-    // raise kavro::http::HttpError; an HTTP error status raises kavro::Error with the reply's text.
+    // raise kavro::http::HttpError; an HTTP error status raises kavro::Error with the reply's short,
+    // masked text. An exception reply (which may echo the request) comes back with every credential of
+    // the call masked; the whole of it only in the diagnostic log.
     QString get(const QString& caminho) const;
     // POST of the lines joined by "&" as "application/x-www-form-urlencoded".
     QString post(const QString& caminho, const QStringList& linhas) const;
@@ -45,6 +47,10 @@ public:
     // host and port is fetched (without the credentials); any other raises. An HTTP error status raises.
     QByteArray baixaArquivo(const QString& endereco) const;
     bool enderecoDoServico(const QString& endereco) const;
+
+    // The credentials every request of the connection carries, for masking a reply kept or shown
+    // elsewhere (the coupon's log).
+    QStringList credenciais() const;
 
     // The header as sent (for the tests of what the service receives).
     const QByteArray& cookie() const { return cookie_; }
@@ -86,7 +92,8 @@ QStringList camposLinhaServico(const QString& linha, const QString& delimitador)
 // text).
 bool validaExceptionSemRetornarExcecao(const QString& retorno);
 // validaException: nothing for another reply; for an exception reply, kavro::Error with the code, a
-// blank and the rest of the reply after the code's delimiter.
+// blank and the rest of the reply after the code's delimiter, the code cut at 100 characters and the
+// rest at a few hundred (http::trechoResposta).
 void validaException(const QString& retorno, const QString& delimitador);
 
 } // namespace kavro::edoc

@@ -60,7 +60,7 @@ QString enviaInutilizacaoServico(const ParametrosServicoInutilizacao& p, const Q
     const http::Response resposta = http::send(r);
     if (resposta.status >= 400)
         throw Error(http::resumoRespostaErro(r, resposta));
-    return QString::fromUtf8(resposta.body);
+    return http::textoRespostaManager(r, resposta, QStringLiteral("Manager eDoc"));
 }
 
 bool inutilizacaoAceita(const QString& retorno)
@@ -81,7 +81,7 @@ QString textoRecusaInutilizacao(const QString& retorno)
 void validaRetornoInutilizacao(const QString& retorno)
 {
     if (!inutilizacaoAceita(retorno))
-        throw Error(textoRecusaInutilizacao(retorno));
+        throw Error(http::trechoResposta(textoRecusaInutilizacao(retorno), {}, QStringLiteral("Manager eDoc, inutilização recusada")));
 }
 
 RetornoServicoInutilizacao leRetornoInutilizacaoCTe(const QString& retorno)
