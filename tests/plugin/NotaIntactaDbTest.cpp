@@ -13,6 +13,7 @@
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace kavro;

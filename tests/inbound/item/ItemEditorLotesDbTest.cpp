@@ -9,6 +9,7 @@
 #include "platform/db/Field.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
