@@ -1,9 +1,9 @@
-#include "inbound/item/ControlesRegrasItem.h"
+#include "inbound/editoritem/ControlesRegrasItem.h"
 
 #include "framework/widgets/FormControlHelpers.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "framework/widgets/dbcontrols/DBText.h"
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include <QPalette>
 #include <QTabWidget>

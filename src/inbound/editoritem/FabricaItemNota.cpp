@@ -1,4 +1,4 @@
-#include "inbound/item/FabricaItemNota.h"
+#include "inbound/editoritem/FabricaItemNota.h"
 
 #include "framework/widgets/FormFactory.h"
 

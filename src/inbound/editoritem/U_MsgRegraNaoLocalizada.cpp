@@ -1,4 +1,4 @@
-#include "inbound/item/U_MsgRegraNaoLocalizada.h"
+#include "inbound/editoritem/U_MsgRegraNaoLocalizada.h"
 
 #include "framework/widgets/dbcontrols/DBText.h"
 #include "inbound/nota/CamposLinha.h"

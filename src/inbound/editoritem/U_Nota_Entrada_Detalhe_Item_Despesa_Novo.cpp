@@ -1,4 +1,4 @@
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
 
 #include "framework/search/SearchQuery.h"
 #include "inbound/custos/DespesaViagemItem.h"

@@ -1,16 +1,16 @@
 // The item editor's creation, datasets, the reads of the invoice and the item, and the members of
 // the interface the invoice editor calls.
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "framework/search/C_PesquisaGlobal.h"
 #include "framework/search/C_PesquisaGlobal2.h"
 #include "framework/widgets/DBGrid.h"
 #include "inbound/custos/DistribuicaoItemEntrada.h"
-#include "inbound/item/FabricaItemNota.h"
-#include "inbound/item/U_NotaEntradaDetalheItemAdicao_Novo.h"
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
+#include "inbound/editoritem/FabricaItemNota.h"
+#include "inbound/editoritem/U_NotaEntradaDetalheItemAdicao_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "inbound/itens/BensItemEntrada.h"
 #include "inbound/itens/CabecalhoItemEntrada.h"
 #include "inbound/itens/CustoUnitarioItem.h"

@@ -14,7 +14,7 @@
 // _Importacao (the tabs "Importação" with its additions and "IVA"), _Previdencia (the tab "Previdência").
 // _Patrimonio (the screen of the tab "Patrimônio").
 #include "framework/forms/C_DetailGrid2.h"
-#include "inbound/item/ValidacoesFiscaisTela.h"
+#include "inbound/editoritem/ValidacoesFiscaisTela.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "inbound/tributos/ImpostosItemEntrada.h"
 #include "inbound/tributos/ParesComparacaoItem.h"

@@ -1,7 +1,7 @@
 // The asset routines the invoice editor's item rules call (the asset tab's own handlers come with
 // it): the item's fixed assets made from the row, the initial code's asset kept up to date, the
 // CIAP instalments removed with the item.
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "inbound/itens/BensItemEntrada.h"
 #include "inbound/nota/CamposLinha.h"

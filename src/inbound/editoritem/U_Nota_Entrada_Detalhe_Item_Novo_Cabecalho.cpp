@@ -2,7 +2,7 @@
 // list, "Aplicação Direta", the CFOP with its PIS/COFINS credit base and type, the shipment note,
 // the occurrence-report lock and the copy of the purchase order's size grid. The SQL and look-ups
 // are CabecalhoItemEntrada and CfopNota; these handlers read the controls and show the result.
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "dbpackages/F_UNIDADE_COMPRA.h"
 #include "framework/widgets/FormControlHelpers.h"

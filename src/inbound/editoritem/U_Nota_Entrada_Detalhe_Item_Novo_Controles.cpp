@@ -4,7 +4,7 @@
 #include "framework/widgets/AbasPelaPagina.h"
 #include "framework/widgets/FormControlHelpers.h"
 #include "framework/search/PesquisaCampo.h"
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/itens/ImportacaoItemEntrada.h"
 
 #include "framework/widgets/dbcontrols/DBCheckBox.h"

@@ -1,6 +1,6 @@
 // The ICMS exoneration of the ICMS tab: when its rate, value and release box are open, the
 // calculation by the configured method and the rate's enter and exit.
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "inbound/nota/CamposLinha.h"
 #include "inbound/tributos/DesoneracaoIcmsItem.h"

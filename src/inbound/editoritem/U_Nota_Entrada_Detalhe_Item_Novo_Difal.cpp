@@ -1,7 +1,7 @@
 // The DIFAL of the item: the group "Diferencial de Alíquota" of the ICMS tab (its enabling, the
 // item's base and value, the exits of the two rates, the base and the difference, the base's release
 // box) and the tab "DIFAL" with the split between the states and the poverty fund ("Calcular").
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"

@@ -1,7 +1,7 @@
 // The item editor's tab "Distribuição Financeira": the item pre-save every child that needs the item
 // stored runs first, the rows' buttons over the detail dialog, the trip expenses, the allocation
 // table, and the lower page control's change. The rules are DistribuicaoItemEntrada's.
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "framework/widgets/DBGrid.h"
@@ -10,8 +10,8 @@
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "framework/widgets/dbcontrols/DBText.h"
 #include "inbound/custos/DistribuicaoItemEntrada.h"
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 #include "inbound/nota/CamposLinha.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"

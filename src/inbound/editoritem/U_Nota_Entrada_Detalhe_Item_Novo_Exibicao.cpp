@@ -1,7 +1,7 @@
 // The item editor's show: the shared state reset, then the form laid out and enabled by the
 // invoice, its category and the configuration, step by step in their order; and the service
 // routines the show and the tabs share.
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "framework/widgets/FormControlHelpers.h"
 #include "framework/widgets/dbcontrols/DBCheckBox.h"

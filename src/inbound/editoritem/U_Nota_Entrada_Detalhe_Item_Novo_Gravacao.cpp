@@ -1,6 +1,6 @@
 // The item editor's save ("&Grava"), next item ("&Novo"), leave ("&Sair") and close, and where the
 // form stands on the screen.
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "core/U_KAVRO_Datasets.h"
 #include "framework/forms/DetailGridSupport.h"

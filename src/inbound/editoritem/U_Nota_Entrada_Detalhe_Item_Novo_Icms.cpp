@@ -1,6 +1,6 @@
 // The item's tax engine as the editor runs it (the states it answers applied by name), the ICMS tab's
 // exits, the highlighted ICMS follow-up and the seven release boxes.
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "framework/search/PesquisaCampo.h"
 #include "framework/widgets/dbcontrols/DBCheckBox.h"

@@ -1,7 +1,7 @@
 // The item editor's tabs "Importação" (declaration, values, intermediary, additions) and "IVA", and
 // the additions dialog "Adição".
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
-#include "inbound/item/U_NotaEntradaDetalheItemAdicao_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_NotaEntradaDetalheItemAdicao_Novo.h"
 
 #include "framework/search/C_PesquisaGlobal2.h"
 #include "framework/search/PesquisaCampo.h"

@@ -1,7 +1,7 @@
 // The IPI, PIS/COFINS and ISS tabs: the IPI and PIS/COFINS situations with their searches and
 // exits, the PIS/COFINS credit base and type of the CFOP, the rate and base edits that hand the
 // recalculation to the tax engine, the presumed-credit rate; and the exoneration edits of the ICMS tab.
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "framework/search/PesquisaCampo.h"

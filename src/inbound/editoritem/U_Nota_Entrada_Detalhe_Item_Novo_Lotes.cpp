@@ -1,7 +1,7 @@
 // The item editor's tab "Lote Validade": the item's batches, each written at once apart from the
 // item's save, their total in the stock unit, the page change onto the tab and the close's check.
 // The rules are LoteValidadeItem's.
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "framework/widgets/DBGrid.h"

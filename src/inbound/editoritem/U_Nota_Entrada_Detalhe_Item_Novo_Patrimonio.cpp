@@ -2,7 +2,7 @@
 // brand, model, place and aggregate, the CIAP controls, the location rows by cost object with their
 // footer, the general location of operation "R" and the depreciation base. The rules are
 // AbaPatrimonioItem's and BensItemEntrada's; the routines the invoice editor calls are in _Bens.
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "framework/widgets/DBGrid.h"

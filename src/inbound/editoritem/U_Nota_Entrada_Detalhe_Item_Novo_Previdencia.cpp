@@ -1,7 +1,7 @@
 // The item editor's tab "Previdência": the retention's tax and service types, its computation, the
 // release boxes, the totals and the suspension processes behind "Detalhes".
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Processos.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Processos.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "framework/widgets/AcoesTela.h"

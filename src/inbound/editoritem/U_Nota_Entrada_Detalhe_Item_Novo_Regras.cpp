@@ -2,9 +2,9 @@
 // the switch and its locks, the three rules applied through the edits' own handlers, the missing-rule
 // dialog and the rule viewer. The rules are plain units (EntradaMaterialItem, RegrasImpostoAutomaticoItem);
 // this file reads the controls, calls them and applies what they answer.
-#include "inbound/item/U_MsgRegraNaoLocalizada.h"
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
+#include "inbound/editoritem/U_MsgRegraNaoLocalizada.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 
 #include "core/U_KAVRO_Datasets.h"
 #include "dbpackages/F_UNIDADE_COMPRA.h"

@@ -2,7 +2,7 @@
 // engine sets, the value exit and the format list, the single-phase labels, enabling, defaults and
 // calculation, the guard against switching a stored item between single-phase and other situations,
 // and the four single-phase release boxes.
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "framework/widgets/dbcontrols/DBComboBox.h"

@@ -1,6 +1,6 @@
 // The value panel: the seven value edits with their recomputation, reset lists and tax switches; the
 // item total, the unit value and the stock quantity; the credit boxes; and the unit cost in stock.
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/itens/CustoUnitarioItem.h"

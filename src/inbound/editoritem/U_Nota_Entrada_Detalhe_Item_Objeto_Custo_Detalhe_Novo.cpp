@@ -1,4 +1,4 @@
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "framework/search/PesquisaCampo.h"
@@ -6,7 +6,7 @@
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "framework/widgets/dbcontrols/DBText.h"
 #include "inbound/custos/ContasCustoNota.h"
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/nota/CamposLinha.h"
 #include "inbound/nota/ConsultasGravacaoNota.h"
 #include "platform/core/Exceptions.h"

@@ -1,4 +1,4 @@
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Processos.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Processos.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "framework/search/C_PesquisaGlobal5.h"

@@ -1,6 +1,6 @@
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 
-#include "inbound/item/FabricaItemNota.h"
+#include "inbound/editoritem/FabricaItemNota.h"
 
 #include "platform/format/DisplayFormat.h"
 #include "platform/ui/DialogService.h"

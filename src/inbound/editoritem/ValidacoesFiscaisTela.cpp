@@ -1,4 +1,4 @@
-#include "inbound/item/ValidacoesFiscaisTela.h"
+#include "inbound/editoritem/ValidacoesFiscaisTela.h"
 
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "framework/widgets/dbcontrols/DBText.h"

@@ -3,7 +3,7 @@
 // pointing at them: the fixture of the item editor's tab tests.
 #include "NotaEntradaTestSupport.h"
 
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/UpdateSQL.h"
 

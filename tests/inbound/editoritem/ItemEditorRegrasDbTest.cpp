@@ -5,9 +5,9 @@
 #include "NotaEntradaTestSupport.h"
 
 #include "framework/widgets/dbcontrols/DBEdit.h"
-#include "inbound/item/U_MsgRegraNaoLocalizada.h"
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
+#include "inbound/editoritem/U_MsgRegraNaoLocalizada.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "inbound/itens/ItensNotaEntrada.h"
 #include "inbound/tributos/U_RegraImpostoEntrada.h"
 #include "platform/core/Exceptions.h"

@@ -4,7 +4,7 @@
 // controls and its refused gross-up.
 #include "NotaEntradaTestSupport.h"
 
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemDataset.h"

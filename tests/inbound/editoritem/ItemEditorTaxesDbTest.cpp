@@ -3,7 +3,7 @@
 // the unit cost of each row a caller walks, the editor never shown.
 #include "NotaEntradaTestSupport.h"
 
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"

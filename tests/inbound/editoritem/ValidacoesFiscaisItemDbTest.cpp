@@ -4,7 +4,7 @@
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "framework/widgets/dbcontrols/DBText.h"
 #include "inbound/tributos/U_RegraImpostoEntrada.h"
-#include "inbound/item/ValidacoesFiscaisTela.h"
+#include "inbound/editoritem/ValidacoesFiscaisTela.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"
