@@ -77,7 +77,7 @@ void abrePesquisa(benchmark::State& state, Backend backend)
     const Database& db = bancoPesquisaOrdem(backend).db();
     Query q(db);
     inbound::preparaPesquisaOrdem(q);
-    q.sql() = QStringList{inbound::sqlPesquisaOrdemCompra(backend)};
+    q.sql() = QStringList{inbound::sqlPesquisaOrdemCompra()};
     const inbound::NotaPesquisaOrdem nota{QStringLiteral("77000000000100"), QDate::currentDate(), 1};
     for (auto _ : state) {
         q.close();

@@ -5,6 +5,7 @@
 #include "integrations/ValidacaoMonitoramento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/ScopeExit.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 #include "ui_U_IntegracaoMonitoramentoViagens.h"

@@ -5,6 +5,7 @@
 #include "integrations/U_IntegracaoMonitoramentoViagens.h"
 
 #include "integrations/ConsultasMonitoramento.h"
+#include "integrations/IntegracaoTabelas.h"
 #include "integrations/ViagemTrafegus.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"

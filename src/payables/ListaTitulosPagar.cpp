@@ -179,7 +179,6 @@ int restringeTitulosUsuario(const QString& usuario)
 void preparaListaTitulos(db::Query& lista, const PesquisaTitulos* pesquisa)
 {
     QStringList sql = lista.sql();
-    adaptaListaAoBanco(sql, lista.database().backend());
     core::alternaMacrosSQL(sql, secoesListaTitulos(), false);
     const auto liga = [&sql](const char* nome) { core::alternaMacrosSQL(sql, {QLatin1String(nome)}, true); };
     const QString usuario = core::usuarioAtual().trimmed();

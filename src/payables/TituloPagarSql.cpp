@@ -70,14 +70,10 @@ QStringList titulosDerivada(const char* chave)
 }
 QStringList condicoesDerivada(const char* inicio) { return QStringList{QLatin1String(inicio)} + condicoesTitulos(); }
 
-const char* const colunasReferenciaVenda[] = {"NUMERO_ORDEM_VENDA", "NUMERO_REFERENCIA_FRIGORIFICO", "NUMERO_REFERENCIA_CLIENTE"};
-
 // The distinct texts of a column of the group, comma-separated, up to 100 characters.
-QString textosDistintos(db::Backend backend, const char* coluna)
+QString textosDistintos(const char* coluna)
 {
-    if (backend == db::Backend::PostgreSQL)
-        return QStringLiteral("SUBSTR(STRING_AGG(DISTINCT R.%1, ',' ORDER BY R.%1), 1, 100) %1").arg(QLatin1String(coluna));
-    return QStringLiteral("SUBSTR(GROUP_CONCAT(DISTINCT R.%1), 1, 100) %1").arg(QLatin1String(coluna));
+    return QStringLiteral("SUBSTR(LISTAGG(DISTINCT R.%1, ',') WITHIN GROUP (ORDER BY R.%1), 1, 100) %1").arg(QLatin1String(coluna));
 }
 
 // The sales-order references of the invoices behind each title: titles of the invoice's key without
@@ -90,9 +86,8 @@ QStringList referenciasVenda()
                                            " OV.NUMERO_REFERENCIA_FRIGORIFICO, OV.NUMERO_REFERENCIA_CLIENTE");
     QStringList sql;
     sql << QStringLiteral("  LEFT JOIN (SELECT R.SEQUENCIAL_TITULO_PAGAR, %1, %2, %3")
-               .arg(textosDistintos(db::Backend::SQLite, "NUMERO_ORDEM_VENDA"),
-                    textosDistintos(db::Backend::SQLite, "NUMERO_REFERENCIA_FRIGORIFICO"),
-                    textosDistintos(db::Backend::SQLite, "NUMERO_REFERENCIA_CLIENTE"))
+               .arg(textosDistintos("NUMERO_ORDEM_VENDA"), textosDistintos("NUMERO_REFERENCIA_FRIGORIFICO"),
+                    textosDistintos("NUMERO_REFERENCIA_CLIENTE"))
         << "               FROM (" + colunas.trimmed()
         << "                     FROM KAVRO_FIN.TITULO_PAGAR T"
         << "                     JOIN KAVRO_FIN.ESPECIE_TITULO ET ON ET.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO"
@@ -272,15 +267,6 @@ QStringList sqlListaTitulosPagar()
         << "/*CRITERIO-13(R) AND OVR.NUMERO_REFERENCIA_CLIENTE = ::NUMERO_REFERENCIA_CLIENTE CRITERIO-13(R)*/"
         << " ORDER BY T.DATA_VENCIMENTO, T.SEQUENCIAL_TITULO_PAGAR";
     return sql;
-}
-
-void adaptaListaAoBanco(QStringList& sql, db::Backend backend)
-{
-    if (backend == db::Backend::SQLite)
-        return;
-    for (QString& linha : sql)
-        for (const char* c : colunasReferenciaVenda)
-            linha.replace(textosDistintos(db::Backend::SQLite, c), textosDistintos(backend, c));
 }
 
 QStringList sqlEmpresasTitulos()

@@ -1,8 +1,6 @@
 #pragma once
 // The statements of the payable-title list form: the list with its optional sections, the company
 // list, and the update object of the title row.
-#include "platform/db/Backend.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -23,11 +21,8 @@ const QStringList& colunasSomenteInclusao();
 // stored as days; the nulls of the charges are stored as 0, of NUMERO_TITULO_BANCO as ".".
 void montaUpdateTituloPagar(db::UpdateSQL& upd);
 
-// The list ("/*PRG #4043*/") as designed: every section off; the sales-order references joined by
-// SQLite's aggregate.
+// The list ("/*PRG #4043*/") as designed: every section off.
 QStringList sqlListaTitulosPagar();
-// The aggregate of the sales-order references as the backend writes it (before each open).
-void adaptaListaAoBanco(QStringList& sql, db::Backend backend);
 // The names of its 23 sections ("CRITERIO-00" ... "CRITERIO-F").
 const QStringList& secoesListaTitulos();
 

@@ -5,6 +5,7 @@
 #include "payables/CabecalhoTituloPagar.h"
 #include "payables/DadosDetalheTitulo.h"
 #include "payables/U_GerarParcelasContasPagar.h"
+#include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
 #include "payables/HistoricoPagamentoTitulo.h"
 #include "payables/EncargosTituloPagar.h"

@@ -14,7 +14,7 @@
 #include "framework/forms/U_Erro.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
-#include "inbound/item/FabricaItemNota.h"
+#include "inbound/editoritem/FabricaItemNota.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "plugin/Fabricas.h"

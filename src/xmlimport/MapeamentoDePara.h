@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <optional>
+#include <pugixml.hpp>
 #include <utility>
 #include <vector>
 

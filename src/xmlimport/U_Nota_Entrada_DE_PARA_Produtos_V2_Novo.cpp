@@ -2,6 +2,7 @@
 
 #include "framework/widgets/FormFactory.h"
 #include "xmlimport/GeracaoImportacao.h"
+#include "xmlimport/GravacaoImportacao.h"
 #include "xmlimport/TabelasImportacao.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 

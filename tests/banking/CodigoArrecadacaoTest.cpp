@@ -1,5 +1,6 @@
 // Collection bar codes and their typable lines of four blocks.
 #include "Fixtures.h"
+#include "TestSupport.h"
 #include "banking/CodigoArrecadacao.h"
 
 #include <gtest/gtest.h>

@@ -162,6 +162,32 @@ const Case cases[] = {
     {"HEXTORAW of what is no hex", PG, "SELECT HEXTORAW('5G') FROM T", {}, {}, refused + "HEXTORAW"},
     {"HEXTORAW of a parameter", SQ, "SELECT HEXTORAW(:B) FROM T", {}, {}, refused + "HEXTORAW"},
 
+    {"LISTAGG on PostgreSQL", PG,
+     "SELECT LISTAGG(DISTINCT R.NOME, ',') WITHIN GROUP (ORDER BY R.NOME), listagg ( T.A || :S , '; ' ) within group ( order by T.B DESC ) FROM T",
+     "SELECT STRING_AGG(DISTINCT R.NOME, ',' ORDER BY R.NOME), STRING_AGG(T.A || ?::text, '; ' ORDER BY T.B DESC) FROM T",
+     {"S"}, {}},
+    {"LISTAGG on SQLite: no order", SQ,
+     "SELECT LISTAGG(DISTINCT R.NOME, ',') WITHIN GROUP (ORDER BY R.NOME), LISTAGG(NVL(A, ''), ' / ') FROM KAVRO.T",
+     "SELECT GROUP_CONCAT(DISTINCT R.NOME), GROUP_CONCAT(COALESCE(A, NULL), ' / ') FROM kavro__t", {}, {}},
+    {"LISTAGG DISTINCT with another separator", PG, "SELECT LISTAGG(DISTINCT A, ';') WITHIN GROUP (ORDER BY A) FROM T",
+     {}, {}, refused + "LISTAGG(DISTINCT ...) com separador diferente de ','"},
+    {"LISTAGG without a separator", SQ, "SELECT LISTAGG(A) FROM T", {}, {}, refused + "LISTAGG sem um texto como separador"},
+    {"LISTAGG of a separator that is no text", PG, "SELECT LISTAGG(A, :S) FROM T", {}, {},
+     refused + "LISTAGG sem um texto como separador"},
+    {"LISTAGG WITHIN GROUP without an order", SQ, "SELECT LISTAGG(A, ',') WITHIN GROUP (A) FROM T", {}, {},
+     refused + "LISTAGG ... WITHIN GROUP"},
+    {"DIAS_ENTRE on PostgreSQL", PG, "SELECT DIAS_ENTRE(O.PREVISAO, TRUNC(SYSDATE)), dias_entre(:D, F(X, Y)) FROM T",
+     "SELECT (CAST(CURRENT_DATE AS DATE) - CAST(O.PREVISAO AS DATE)), (CAST(F(X, Y) AS DATE) - CAST(?::date AS DATE)) FROM T",
+     {"D"}, {}},
+    {"DIAS_ENTRE on SQLite, the slots in the written order", SQ, "SELECT DIAS_ENTRE(:DE, :ATE), T.DIAS_ENTRE FROM T",
+     "SELECT CAST(JULIANDAY(DATE(?)) - JULIANDAY(DATE(?)) AS INTEGER), T.DIAS_ENTRE FROM T", {"ATE", "DE"}, {}},
+    {"DIAS_ENTRE of one argument", SQ, "SELECT DIAS_ENTRE(D) FROM T", {}, {}, refused + "DIAS_ENTRE"},
+    {"DIAS_ENTRE of an empty argument", PG, "SELECT DIAS_ENTRE(D, ) FROM T", {}, {}, refused + "DIAS_ENTRE"},
+    {"GREATEST and LEAST on SQLite", SQ, "SELECT GREATEST(A, 0), least(B, C, 1), MAX(A) FROM T",
+     "SELECT MAX(A, 0), MIN(B, C, 1), MAX(A) FROM T", {}, {}},
+    {"GREATEST and LEAST on PostgreSQL", PG, "SELECT GREATEST(A, 0), LEAST(B, (C), 1) FROM T",
+     "SELECT GREATEST(A, 0), LEAST(B, (C), 1) FROM T", {}, {}},
+    {"GREATEST of one argument", SQ, "SELECT GREATEST(A) FROM T", {}, {}, refused + "GREATEST"},
     {"stacked statements", PG, "SELECT 1 AS V FROM DUAL; DELETE FROM KAVRO.DUAL", {}, {},
      refused + "mais de uma instrução no mesmo texto (';' seguido de outra instrução)"},
     {"stacked statements after a comment", SQ, "UPDATE T SET A = 1 ; /* x */ DROP TABLE T", {}, {},
@@ -370,6 +396,23 @@ void exerciseStatements(QSqlDatabase& db, Backend backend)
     EXPECT_DOUBLE_EQ(session[0][4].toDouble(), sessionNoDelete);
     EXPECT_EQ(session[0][5].toString(), "a:bx");
     EXPECT_DOUBLE_EQ(session[0][6].toDouble(), 2.5);
+
+    // The texts of a group, the days between two dates, the greater of two values.
+    const auto agregados = rows(run(db, backend,
+                                    "SELECT LISTAGG(DISTINCT USUARIO, ',') WITHIN GROUP (ORDER BY USUARIO),"
+                                    " LISTAGG(NVL(NOME, 'sem nome'), ';') WITHIN GROUP (ORDER BY SEQ),"
+                                    " MAX(DIAS_ENTRE(DATA, :ATE)), MIN(GREATEST(DIAS_ENTRE(:ATE, DATA), -3)),"
+                                    " MAX(DIAS_ENTRE(CRIADO, TRUNC(SYSDATE)))"
+                                    " FROM KAVRO_MAT.ZZ_TRADUTOR_TESTE",
+                                    {{"ATE", {FieldType::Date, "2024-03-05"}}}));
+    ASSERT_EQ(agregados.size(), 1u);
+    EXPECT_EQ(agregados[0][0].toString(), sessionUser) << "once for both rows";
+    QStringList nomes = agregados[0][1].toString().split(';');
+    nomes.sort();
+    EXPECT_EQ(nomes, QStringList({"Boi gordo", "sem nome"}));
+    EXPECT_EQ(agregados[0][2].toInt(), 4);
+    EXPECT_EQ(agregados[0][3].toInt(), -3) << "-4 raised to -3";
+    EXPECT_EQ(agregados[0][4].toInt(), 0) << "written today";
 
     // DELETE without FROM.
     QSqlQuery del = run(db, backend, "DELETE KAVRO_MAT.ZZ_TRADUTOR_TESTE WHERE SEQ = :SEQ",

@@ -8,6 +8,10 @@
 #include <QStringList>
 #include <functional>
 
+namespace kavro::db {
+class Query;
+}
+
 namespace kavro::edoc {
 
 // True when the load list holds back its NF-e: an order of it (state not C or R) of a category that

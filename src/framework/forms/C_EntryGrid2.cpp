@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QTableView>
+#include <QToolButton>
 
 namespace kavro::framework {
 namespace {

@@ -9,6 +9,7 @@
 #include "framework/widgets/DBGrid.h"
 #include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "framework/widgets/dbcontrols/DBComboBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "inbound/vinculos/AnexosNota.h"
 #include "inbound/vinculos/DespesaInvoiceNota.h"

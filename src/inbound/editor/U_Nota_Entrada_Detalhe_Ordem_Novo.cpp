@@ -114,7 +114,7 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::b_pesquisaClick(QObject*)
     const NotaPesquisaOrdem dados = notaPesquisaOrdem(*nota);
     framework::PesquisaCampo p;
     p.instancia = &pesquisaOrdens();
-    p.sql = sqlPesquisaOrdemCompra(MainTable->database().backend());
+    p.sql = sqlPesquisaOrdemCompra();
     p.colunaResultado = 2;
     p.wordSearch = false;
     p.largura = 750;

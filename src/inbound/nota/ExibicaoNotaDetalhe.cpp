@@ -1,5 +1,6 @@
 #include "inbound/nota/ExibicaoNotaDetalhe.h"
 
+#include "inbound/nota/EstadoTelaNota.h"
 #include "platform/core/Arredondamento.h"
 
 #include <QStringList>

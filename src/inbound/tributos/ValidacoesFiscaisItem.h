@@ -7,7 +7,7 @@
 // hold them, enable the "libera" boxes; those writes go into the item row being edited.
 //
 // The edits and boxes are reached through IEdicaoFiscal and ICaixaLibera, in the order the checks
-// take them: the item editor answers with its controls (inbound/item/ValidacoesFiscaisTela.h, which
+// take them: the item editor answers with its controls (inbound/editoritem/ValidacoesFiscaisTela.h, which
 // also takes the controls themselves), a rule without the form with none.
 //
 // `valida` True is the save of an item (value checks on, no boxes); False the editing of a field.

@@ -27,13 +27,10 @@ QString processoOrdem()
 }
 
 // Days from the delivery forecast to the server's date, 0 when it is still ahead.
-QString atrasoOrdem(db::Backend backend)
+QString atrasoOrdem()
 {
-    if (backend == db::Backend::PostgreSQL)
-        return QStringLiteral("CASE WHEN O.PREVISAO_ENTREGA IS NULL THEN NULL"
-                              " ELSE GREATEST(CAST(TRUNC(SYSDATE) AS DATE) - CAST(O.PREVISAO_ENTREGA AS DATE), 0) END");
     return QStringLiteral("CASE WHEN O.PREVISAO_ENTREGA IS NULL THEN NULL"
-                          " ELSE MAX(CAST(JULIANDAY(TRUNC(SYSDATE)) - JULIANDAY(DATE(O.PREVISAO_ENTREGA)) AS INTEGER), 0) END");
+                          " ELSE GREATEST(DIAS_ENTRE(O.PREVISAO_ENTREGA, TRUNC(SYSDATE)), 0) END");
 }
 
 // The order, its index value, its items with their materials and groups, its purchase process.
@@ -94,7 +91,7 @@ NotaPesquisaOrdem notaPesquisaOrdem(db::Query& nota)
     return n;
 }
 
-QString sqlPesquisaOrdemCompra(db::Backend backend)
+QString sqlPesquisaOrdemCompra()
 {
     const QString f = core::sqlFatorIndice("VI");
     QStringList sql{
@@ -104,7 +101,7 @@ QString sqlPesquisaOrdemCompra(db::Backend backend)
         "       O.ID_INTEGRACAO \"Cód. NIMBI\",",
         "       " + processoOrdem() + " \"Processo Compra\",",
         "       O.PREVISAO_ENTREGA \"Previsão Entrega\",",
-        "       " + atrasoOrdem(backend) + " \"Atraso\",",
+        "       " + atrasoOrdem() + " \"Atraso\",",
         "       O.VALOR_TOTAL * " + f + " \"Valor\",",
         "       SUM((I.QUANTIDADE - COALESCE(I.QUANTIDADE_RECEBIDA, 0)) * I.VALOR_UNITARIO * " + f + ") \"Vr.Pendente\",",
         "       D.DESCRICAO \"Índice\",",

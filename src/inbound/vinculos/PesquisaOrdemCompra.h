@@ -4,8 +4,6 @@
 // from all its linked orders. An order is selectable while an item of it is still pending, it was sent,
 // the item and the order are approved and it was not written off by hand, it belongs to the invoice's
 // company and to its supplier's group, and no invoice other than a closed one holds it.
-#include "platform/db/Backend.h"
-
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -31,7 +29,7 @@ NotaPesquisaOrdem notaPesquisaOrdem(db::Query& nota);
 // The order search: one row per order; column 2 ("Documento") is the document number. Parameters
 // :fornecedor, :data_emissao, :codigo_empresa (vinculaPesquisaOrdem). The column "Prazo Pagamento"
 // is computed after the rows are read (preparaPesquisaOrdem).
-QString sqlPesquisaOrdemCompra(db::Backend backend);
+QString sqlPesquisaOrdemCompra();
 void vinculaPesquisaOrdem(db::Query& q, const NotaPesquisaOrdem& nota);
 // Prepares the closed search query once: the amounts in the application's number format, the key and
 // quotation columns hidden, and the calculated "Prazo Pagamento": the quotation's payment condition,

@@ -189,46 +189,54 @@ public:
 
     TranslatedSql run()
     {
-        const size_t n = toks_.size();
-        size_t i = 0;
-        while (i < n) {
-            const Token& t = toks_[i];
-            switch (t.kind) {
-            case Tok::Literal:
-                // Oracle's '' is NULL: an NVL argument '' is NULL, whatever the other argument's type.
-                out_ += nullLiteral_[i] ? QStringView(u"NULL") : text(i);
-                break;
-            case Tok::Space:
-            case Tok::Number:
-                out_ += text(i);
-                break;
-            case Tok::LineComment:
-            case Tok::BlockComment:
-                comment(i);
-                break;
-            case Tok::Param:
-                slot(text(i).mid(1).toString(), SessionValue::None);
-                break;
-            case Tok::Cast:
-                // A PostgreSQL cast: the type name after it is not ours to rewrite.
-                out_ += text(i);
-                if (i + 1 < n && toks_[i + 1].kind == Tok::Word)
-                    out_ += text(++i);
-                break;
-            case Tok::Symbol:
-                symbol(i);
-                break;
-            case Tok::Word:
-            case Tok::QuotedIdent:
-                i = chain(i);
-                continue;
-            }
-            ++i;
-        }
+        emitRange(0, toks_.size());
         return {out_, std::move(slots_), {}};
     }
 
 private:
+    // Writes the tokens [first, end) translated.
+    void emitRange(size_t first, size_t end)
+    {
+        size_t i = first;
+        while (i < end)
+            i = step(i);
+    }
+
+    // Writes the token at `i` translated; returns the index to go on from.
+    size_t step(size_t i)
+    {
+        switch (toks_[i].kind) {
+        case Tok::Literal:
+            // Oracle's '' is NULL: an NVL argument '' is NULL, whatever the other argument's type.
+            out_ += nullLiteral_[i] ? QStringView(u"NULL") : text(i);
+            break;
+        case Tok::Space:
+        case Tok::Number:
+            out_ += text(i);
+            break;
+        case Tok::LineComment:
+        case Tok::BlockComment:
+            comment(i);
+            break;
+        case Tok::Param:
+            slot(text(i).mid(1).toString(), SessionValue::None);
+            break;
+        case Tok::Cast:
+            // A PostgreSQL cast: the type name after it is not ours to rewrite.
+            out_ += text(i);
+            if (i + 1 < toks_.size() && toks_[i + 1].kind == Tok::Word)
+                out_ += text(++i);
+            break;
+        case Tok::Symbol:
+            symbol(i);
+            break;
+        case Tok::Word:
+        case Tok::QuotedIdent:
+            return chain(i);
+        }
+        return i + 1;
+    }
+
     QStringView text(size_t i) const { return s_.mid(toks_[i].pos, toks_[i].len); }
     bool valid(size_t i) const { return i < toks_.size(); }
     bool isSymbol(size_t i, QChar c) const
@@ -548,6 +556,112 @@ private:
         return close + 1;
     }
 
+    // Tokens [first, end) of an argument, the blanks at both ends left out.
+    struct Range {
+        size_t first = 0, end = 0;
+        bool empty() const { return first >= end; }
+    };
+
+    Range trimmed(size_t first, size_t end) const
+    {
+        while (first < end && toks_[first].kind == Tok::Space)
+            ++first;
+        while (end > first && toks_[end - 1].kind == Tok::Space)
+            --end;
+        return {first, end};
+    }
+
+    void emitRange(Range r) { emitRange(r.first, r.end); }
+
+    // The arguments of the call opened at `open` (which has its closing parenthesis), split at the
+    // call's own commas; "F()" has one empty argument.
+    std::vector<Range> arguments(size_t open) const
+    {
+        std::vector<Range> args;
+        const size_t close = match_[open];
+        size_t first = open + 1;
+        for (size_t k = open + 1; k <= close; ++k) {
+            if (isSymbol(k, u'(') && match_[k] != npos) {
+                k = match_[k];
+                continue;
+            }
+            if (k == close || isSymbol(k, u',')) {
+                args.push_back(trimmed(first, k));
+                first = k + 1;
+            }
+        }
+        return args;
+    }
+
+    // LISTAGG([DISTINCT] expr, 'separator') [WITHIN GROUP (ORDER BY ...)]: PostgreSQL's STRING_AGG with
+    // the order inside; SQLite's GROUP_CONCAT, which keeps no order (and takes DISTINCT with its own
+    // separator, ',', only).
+    size_t listAgg(size_t open)
+    {
+        const size_t close = match_[open];
+        if (close == npos)
+            unsupported(QStringLiteral("LISTAGG"));
+        const std::vector<Range> args = arguments(open);
+        if (args.size() != 2 || args[1].end != args[1].first + 1 || toks_[args[1].first].kind != Tok::Literal)
+            unsupported(QStringLiteral("LISTAGG sem um texto como separador"));
+        Range expr = args[0];
+        const bool distinct = !expr.empty() && isWord(expr.first, QLatin1String("DISTINCT"));
+        if (distinct)
+            expr = trimmed(expr.first + 1, expr.end);
+        if (expr.empty())
+            unsupported(QStringLiteral("LISTAGG"));
+        const QStringView separator = text(args[1].first);
+        if (distinct && separator != u"','")
+            unsupported(QStringLiteral("LISTAGG(DISTINCT ...) com separador diferente de ','"));
+        Range order;
+        size_t after = close + 1;
+        const size_t within = nextSig(close);
+        if (isWord(within, QLatin1String("WITHIN"))) {
+            const size_t group = nextSig(within);
+            const size_t paren = nextSig(group);
+            const size_t orderWord = nextSig(paren);
+            const size_t by = nextSig(orderWord);
+            if (!isWord(group, QLatin1String("GROUP")) || !isSymbol(paren, u'(') || match_[paren] == npos
+                || !isWord(orderWord, QLatin1String("ORDER")) || !isWord(by, QLatin1String("BY")))
+                unsupported(QStringLiteral("LISTAGG ... WITHIN GROUP"));
+            order = trimmed(by + 1, match_[paren]);
+            if (order.empty())
+                unsupported(QStringLiteral("LISTAGG ... WITHIN GROUP"));
+            after = match_[paren] + 1;
+        }
+        out_ += pg() ? QLatin1String("STRING_AGG(") : QLatin1String("GROUP_CONCAT(");
+        if (distinct)
+            out_ += QLatin1String("DISTINCT ");
+        emitRange(expr);
+        if (pg() || !distinct) {
+            out_ += QLatin1String(", ");
+            out_ += separator;
+        }
+        if (pg() && !order.empty()) {
+            out_ += QLatin1String(" ORDER BY ");
+            emitRange(order);
+        }
+        out_ += u')';
+        return after;
+    }
+
+    // DIAS_ENTRE(from, to): the whole days from the day of `from` to the day of `to` (negative when
+    // `to` comes first), the time of day left out.
+    size_t daysBetween(size_t open)
+    {
+        if (match_[open] == npos)
+            unsupported(QStringLiteral("DIAS_ENTRE"));
+        const std::vector<Range> args = arguments(open);
+        if (args.size() != 2 || args[0].empty() || args[1].empty())
+            unsupported(QStringLiteral("DIAS_ENTRE"));
+        out_ += pg() ? QLatin1String("(CAST(") : QLatin1String("CAST(JULIANDAY(DATE(");
+        emitRange(args[1]);
+        out_ += pg() ? QLatin1String(" AS DATE) - CAST(") : QLatin1String(")) - JULIANDAY(DATE(");
+        emitRange(args[0]);
+        out_ += pg() ? QLatin1String(" AS DATE))") : QLatin1String(")) AS INTEGER)");
+        return match_[open] + 1;
+    }
+
     // Single unquoted words; returns npos when the word is written as it stands.
     size_t word(size_t i)
     {
@@ -597,6 +711,18 @@ private:
         }
         if (w == QLatin1String("HEXTORAW") && call)
             return hexToRaw(nsig);
+        if (w == QLatin1String("LISTAGG") && call)
+            return listAgg(nsig);
+        if (w == QLatin1String("DIAS_ENTRE") && call)
+            return daysBetween(nsig);
+        if ((w == QLatin1String("GREATEST") || w == QLatin1String("LEAST")) && call) {
+            if (match_[nsig] == npos || arguments(nsig).size() < 2)
+                unsupported(QString(w));
+            if (pg())
+                return npos;
+            out_ += w == QLatin1String("GREATEST") ? QLatin1String("MAX") : QLatin1String("MIN");
+            return i + 1;
+        }
         static const char* const refusedCalls[] = {"DECODE", "TO_CHAR", "TO_DATE", "TO_NUMBER", "ADD_MONTHS",
                                                    "NVL2", "MONTHS_BETWEEN", "LAST_DAY"};
         if (call)

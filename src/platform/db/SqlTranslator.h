@@ -25,6 +25,13 @@
 //    NVL -> COALESCE, an argument '' becoming NULL (Oracle's '' is NULL); "DELETE table" ->
 //    "DELETE FROM table"; HEXTORAW('<hex>') -> the backend's binary literal of those bytes
 //    (X'...', decode(..., 'hex'));
+//  - LISTAGG([DISTINCT] x, 'separator') [WITHIN GROUP (ORDER BY ...)], of a text x -> STRING_AGG with
+//    the order on PostgreSQL, GROUP_CONCAT on SQLite, whose texts come in no set order (its DISTINCT
+//    takes only ',' as separator, so LISTAGG(DISTINCT ...) of another is refused on both);
+//  - DIAS_ENTRE(from, to), ours: the whole days from the day of `from` to the day of `to`, the time
+//    of day left out (PostgreSQL subtracts the dates, SQLite the Julian days);
+//  - GREATEST and LEAST (two arguments or more) -> SQLite's MAX and MIN of several arguments (a Null
+//    argument makes them Null there as in Oracle; PostgreSQL's pass over it);
 //  - "/" divides as Oracle does, exactly: "a / b" -> "a * 1.0 / b" (7 / 2 is 3.5 where both backends
 //    would truncate two integers to 3);
 //  - one statement a text: a ';' followed by anything but blanks and comments is refused, a final

@@ -10,6 +10,7 @@
 #include "platform/db/StatementFaults.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace kavro::banking::boletos::testes {
 namespace {

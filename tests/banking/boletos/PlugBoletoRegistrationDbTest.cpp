@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace kavro::banking::boletos::testes {
 namespace {

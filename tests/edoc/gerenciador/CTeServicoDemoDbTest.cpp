@@ -6,6 +6,7 @@
 #include "ScopedSettings.h"
 #include "TestDatabase.h"
 #include "core/U_KAVRO_ClausulaIn.h"
+#include "edoc/gerenciador/U_ControleTipoDocumento.h"
 #include "edoc/gerenciador/U_eDoc.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

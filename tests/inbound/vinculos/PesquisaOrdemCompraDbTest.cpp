@@ -122,7 +122,7 @@ protected:
     {
         db::Query q(db());
         inbound::preparaPesquisaOrdem(q);
-        q.sql() = QStringList{inbound::sqlPesquisaOrdemCompra(db().backend())};
+        q.sql() = QStringList{inbound::sqlPesquisaOrdemCompra()};
         inbound::vinculaPesquisaOrdem(q, n);
         q.open();
         std::map<QString, std::map<QString, QVariant>> linhas;
@@ -252,7 +252,7 @@ TEST_P(PesquisaOrdemCompraDbTest, ThePaymentFormsAreReadAgainForEachResult)
     int aberturas = 0;
     q.beforeOpen = [&aberturas](db::Query&) { ++aberturas; };
     inbound::preparaPesquisaOrdem(q);
-    q.sql() = QStringList{inbound::sqlPesquisaOrdemCompra(db().backend())};
+    q.sql() = QStringList{inbound::sqlPesquisaOrdemCompra()};
     inbound::vinculaPesquisaOrdem(q, nota("99100000000100"));
     const auto prazos = [&q] {
         QStringList r;
