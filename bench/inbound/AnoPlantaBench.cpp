@@ -101,8 +101,8 @@ const char* const kAno[] = {
     " 'M', 101 + i % 200, 1 + i % 3, 1, d - 1, d, lpad(i::text, 44, '0'), 2550, 2550, i % 2, i"
     " FROM (SELECT i, CURRENT_DATE - CASE WHEN i <= %3 THEN i % 60 ELSE i % 365 END AS d FROM generate_series(%1 + 1, %2) i) s",
     "INSERT INTO kavro_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material, codigo_almoxarifado,"
-    " quantidade, valor_unitario, valor_total)"
-    " SELECT s, (s + 9) / 10, 1 + s % 500, 1 + ((s + 9) / 10) % 5, 10, 25.5, 255 FROM generate_series(%1 * 10 + 1, %2 * 10) s",
+    " quantidade, quantidade_und, valor_unitario, valor_total)"
+    " SELECT s, (s + 9) / 10, 1 + s % 500, 1 + ((s + 9) / 10) % 5, 10, 10, 25.5, 255 FROM generate_series(%1 * 10 + 1, %2 * 10) s",
     "INSERT INTO kavro_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor, numero_titulo, valor, data_emissao,"
     " data_vencimento, sequencial_nota_entrada)"
     " SELECT sequencial_nota_entrada, codigo_empresa, codigo_fornecedor, nota_entrada || '/1', valor_total, data_entrada,"
@@ -178,13 +178,9 @@ void contaCpuServidor(benchmark::State& state, const Database& db, double antes)
 inbound::TF_Nota_Entrada_Novo& form() { return *bench::ambientesNotaEntrada[1].form; }
 const Database& banco() { return bench::ambientesNotaEntrada[1].banco->db(); }
 
-void lista60Dias(benchmark::State& state, int notas)
+// "Localizar" clicked at each iteration, with the server's CPU; answers the rows of the last list.
+int localiza(benchmark::State& state, inbound::TF_Nota_Entrada_Novo& f)
 {
-    if (!anoCom(state, notas))
-        return;
-    inbound::TF_Nota_Entrada_Novo& f = form();
-    f.ComboCampo->setCurrentIndex(int(inbound::CampoPesquisa::Documento));
-    f.Word_Search->clear();
     int linhas = 0;
     const double servidor = cpuServidorMs(banco());
     for (auto _ : state) {
@@ -192,6 +188,17 @@ void lista60Dias(benchmark::State& state, int notas)
         linhas = f.Q_Nota_Entrada.recordCount();
     }
     contaCpuServidor(state, banco(), servidor);
+    return linhas;
+}
+
+void lista60Dias(benchmark::State& state, int notas)
+{
+    if (!anoCom(state, notas))
+        return;
+    inbound::TF_Nota_Entrada_Novo& f = form();
+    f.ComboCampo->setCurrentIndex(int(inbound::CampoPesquisa::Documento));
+    f.Word_Search->clear();
+    const int linhas = localiza(state, f);
     state.counters["linhas"] = linhas;
     if (linhas == 0)
         state.SkipWithError("the list is empty");
@@ -213,13 +220,7 @@ void pesquisaPorChave(benchmark::State& state, int notas)
         return;
     inbound::TF_Nota_Entrada_Novo& f = form();
     digitaChave(f, chaveDaCarga(kNotaPesquisada));
-    int linhas = 0;
-    const double servidor = cpuServidorMs(banco());
-    for (auto _ : state) {
-        f.btnLocalizaClick(f.btnLocaliza);
-        linhas = f.Q_Nota_Entrada.recordCount();
-    }
-    contaCpuServidor(state, banco(), servidor);
+    const int linhas = localiza(state, f);
     f.Word_Search->clear();
     if (linhas != 1)
         state.SkipWithError("the key did not find its invoice");
