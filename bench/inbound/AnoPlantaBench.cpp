@@ -1,7 +1,8 @@
 // A plant's year on PostgreSQL, the backend of several workstations: n inbound invoices of five
 // companies entered over the last 365 days, ten items and a payable title each, their manifestation
 // events, and n sales titles. At each size the browse form's 60-day list and key search, the import
-// of an NF-e of 500 items and the run over 10,000 stored slips, as the other benchmarks run them.
+// of an NF-e of 500 items, the close of an invoice in the editor and the run over 10,000 stored slips,
+// as the other benchmarks and the editor's tests run them.
 // The database grows from one size to the next (set-based statements) and is analysed after each
 // load, as a database in use is.
 //
