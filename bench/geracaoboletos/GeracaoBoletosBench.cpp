@@ -7,6 +7,7 @@
 //
 // Targets on SQLite: the 1,000 new slips under 30 s; the 10,000 stored ones under 10 s.
 #include "BancosBench.h"
+#include "BoletosArmazenados.h"
 
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
 #include "core/U_KAVRO_ClausulaIn.h"
@@ -39,18 +40,7 @@ test::TestDatabase& bancoGeracao(Backend backend)
     inTransaction(db, [&] {
         executaSqlBench(db, "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP)"
                             " VALUES (1, 'FRIGORIFICO', '12345678000195', 'RUA A', '10', 'CENTRO', 'GOIANIA', 'GO', '74000000')");
-        executaSqlBench(db, "INSERT INTO KAVRO_FIN.BANCO (CODIGO_BANCO, NOME, TIPO_NUMERACAO_BOLETO, NUMERO_DOCUMENTO_BOLETO, LOCAL_PAGAMENTO,"
-                            " SEQUENCIAL_CONTA_CORRENTE, OBSERVACAO_BOLETO) VALUES (237, 'BRADESCO', 'C', 'N', 'PAGAVEL', 1,"
-                            " 'NF <numero nota>. Multa de <valor_multa> apos o vencimento.')");
-        executaSqlBench(db, "INSERT INTO KAVRO_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA) VALUES (1, 237, '1234', '5')");
-        executaSqlBench(db, "INSERT INTO KAVRO_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, NUMERO_CONTA, DIGITO_CONTA, NOME,"
-                            " CODIGO_CEDENTE, DIGITO_CEDENTE, NUMERO_BOLETO) VALUES (1, 1, '11111', '1', 'CONTA 237', '7654321', '9', 0)");
-        executaSqlBench(db, "INSERT INTO KAVRO_FIN.CARTEIRA (ID_CARTEIRA, CARTEIRA, DIAS_PROTESTO) VALUES (1, '09', 5)");
-        executaSqlBench(db, "INSERT INTO KAVRO_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, TIPO, ID_CARTEIRA, PERCENTUAL_MORA_DIARIA, MULTA)"
-                            " VALUES (1, 'CO', 1, 3, 2)");
-        executaSqlBench(db, "INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, TIPO_PESSOA, ENDERECO, NUMERO, BAIRRO, CEP, CIDADE, UF)"
-                            " VALUES (1, 'CLIENTE', '12.345.678/0001-95', 'J', 'RUA C', '1', 'B', '01000000', 'SAO PAULO', 'SP')");
-        executaSqlBench(db, "INSERT INTO KAVRO_FIN.PARAMETROS (CODIGO_EMPRESA, IMPRIME_COMPROVANTE_ENTREGA) VALUES (1, 0)");
+        bench::insereCobrancaBoletos(db);
         for (int n = 1; n <= kTitulosGeracao; ++n) {
             executaSqlBench(db, "INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, CODIGO_EMPRESA) VALUES (:N, :N, 1)", {{"N", n}});
             executaSqlBench(db, "INSERT INTO KAVRO_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL,"
@@ -66,23 +56,13 @@ test::TestDatabase& bancoGeracao(Backend backend)
     return *slot;
 }
 
-// The notes of the first `titulos` titles under key 9.
-void notasGeracao(const Database& db, int titulos)
-{
-    inTransaction(db, [&] {
-        core::limpaClausulaIn(9);
-        for (int n = 1; n <= titulos; ++n)
-            core::insereClausulaIn(9, double(n));
-    });
-}
-
 void geraNovos(benchmark::State& state, Backend backend)
 {
     const Database& db = bancoGeracao(backend).db();
     Database::setAlias(QStringLiteral("Data_Base"), db);
     ui::ScopedScriptedDialogs dialogos;
     ui::ScopedRecordingDesktop desktop;
-    notasGeracao(db, kNovosGeracao);
+    bench::notasGeracao(db, kNovosGeracao);
     for (auto _ : state) {
         state.PauseTiming();
         bench::executaSqlBench(db, "DELETE FROM KAVRO_FIN.TITULO_RECEBER_BOLETO");
@@ -105,29 +85,11 @@ void armazenados(benchmark::State& state, Backend backend)
     Database::setAlias(QStringLiteral("Data_Base"), db);
     ui::ScopedScriptedDialogs dialogos;
     ui::ScopedRecordingDesktop desktop;
-    notasGeracao(db, kTitulosGeracao);
-    inTransaction(db, [&] {
-        bench::executaSqlBench(db, "DELETE FROM KAVRO_FIN.TITULO_RECEBER_BOLETO");
-        const QByteArray pdf(20000, 'x');
-        for (int n = 1; n <= kTitulosGeracao; ++n) {
-            Query q(db);
-            q.sql() << "INSERT INTO KAVRO_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, NOME_ARQUIVO,"
-                    << " BOLETO_IMPRESSO, DATA_CRIACAO, ORIGEM) VALUES (:N, :N, :NOME, :PDF, :DATA, 'A')";
-            q.paramByName("N").setAsFloat(n);
-            q.paramByName("NOME").setAsString(QStringLiteral("Tit%1.pdf").arg(n));
-            q.paramByName("PDF").setAsBlob(pdf);
-            q.paramByName("DATA").setAsDateTime(QDateTime(QDate(2025, 3, 1), QTime(8, 0)));
-            q.execSql();
-        }
-    });
+    bench::notasGeracao(db, kTitulosGeracao);
+    bench::gravaBoletosArmazenados(db, kTitulosGeracao);
     for (auto _ : state) {
-        state.PauseTiming();
-        framework::FormPtr<banking::boletos::TF_eDocImpressaoBoleto> form(
-            framework::makeForm<banking::boletos::TF_eDocImpressaoBoleto>());
-        form->Faturamento = 1;
-        state.ResumeTiming();
-        if (!form->GerarBoleto("A", "I", 0, QDate(2025, 3, 1), QString(), false, false, false))
-            state.SkipWithError("the run failed");
+        if (const char* falha = bench::geraBoletosArmazenados(state); *falha)
+            state.SkipWithError(falha);
     }
     if (!desktop.printed.isEmpty())
         state.SkipWithError("merged while invoicing");
