@@ -287,8 +287,10 @@ TEST_P(NotaDoEscriturario, ANewNfeWithTwoItemsTaxesAndTitlesIsSavedClosedReopene
         EXPECT_DOUBLE_EQ(adicionaTitulo(e, 125), total) << dialogs->texts().join(QLatin1Char('|')).toStdString();
         EXPECT_DOUBLE_EQ(adicionaTitulo(e, 200), 200) << "the second title's proposal";
         EXPECT_DOUBLE_EQ(valorUsadoNota(nota), total);
-        // "Grava" without a divergence closes the invoice
+        // "Grava" without a divergence closes the invoice, and says so
+        dialogs->clear();
         e.B_GravaClick(e.B_Grava);
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Nota 7301 fechada.")});
         EXPECT_EQ(tabela(QStringLiteral("SELECT TOTAL_PRODUTOS, VALOR_IPI, VALOR_TOTAL, SITUACAO FROM KAVRO_MAT.NOTA_ENTRADA"
                                         " WHERE SEQUENCIAL_NOTA_ENTRADA = %1"),
                          nota)
