@@ -8,11 +8,15 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace kavro::ui {
 namespace {
@@ -249,6 +253,13 @@ QStringList WidgetDialogService::chooseFiles(const FileChooserRequest& r)
         fd.setOption(QFileDialog::DontUseNativeDialog);
         fd.setIconProvider(&tipos);
         fd.setProxyModel(new DatasETamanhosDaSessao(&fd));
+        // the date column as wide as a date and its title
+        if (auto* lista = fd.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            const QFontMetrics fm(lista->header()->font());
+            const QString titulo = lista->model()->headerData(3, Qt::Horizontal).toString();
+            lista->header()->resizeSection(3, std::max(fm.horizontalAdvance(QStringLiteral("00/00/0000 00:00")),
+                                                       fm.horizontalAdvance(titulo)) + 24);
+        }
     }
     switch (r.kind) {
     case FileChooserKind::Open:

@@ -10,6 +10,7 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -137,6 +138,7 @@ TEST(QtTranslations, TheFileChooserNamesKindsAndDatesInPortuguese)
     ui::WidgetDialogService service;
     QMap<QString, QStringList> linhas;   // the name, then the other columns as shown
     QStringList cabecalhos;
+    int larguraData = 0, colunaData = 0;
     whenModalOpens([&](QWidget& w) {
         auto* fd = qobject_cast<QFileDialog*>(&w);
         ASSERT_NE(fd, nullptr);
@@ -152,7 +154,11 @@ TEST(QtTranslations, TheFileChooserNamesKindsAndDatesInPortuguese)
             for (int c = 1; c < modelo->columnCount(lista->rootIndex()); ++c)
                 colunas << modelo->index(r, c, lista->rootIndex()).data().toString();
             linhas[modelo->index(r, 0, lista->rootIndex()).data().toString()] = colunas;
+            // the date whole in its column
+            const QString data = colunas.value(2);
+            larguraData = std::max(larguraData, lista->fontMetrics().horizontalAdvance(data));
         }
+        colunaData = lista->header()->sectionSize(3);
         fd->reject();
     });
     ui::FileChooserRequest pedido;
@@ -167,6 +173,7 @@ TEST(QtTranslations, TheFileChooserNamesKindsAndDatesInPortuguese)
     EXPECT_EQ(linhas.value(QStringLiteral("nota.xml")),
               (QStringList{QStringLiteral("2,00 kB"), QStringLiteral("Arquivo XML"), QStringLiteral("25/12/2026 17:52")}))
         << linhas.value(QStringLiteral("nota.xml")).join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(colunaData, larguraData + 6) << "the date column cuts its dates";
     for (const QString& c : cabecalhos)
         EXPECT_FALSE(QStringList({"Name", "Size", "Type", "Kind", "Date Modified"}).contains(c)) << c.toStdString();
 }
