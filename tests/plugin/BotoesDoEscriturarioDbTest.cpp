@@ -93,6 +93,40 @@ TEST_P(BotoesDoEscriturario, AClosedInvoiceLooksReadOnlyAndShowsItsSituationAndP
     });
 }
 
+// Reopen and close on the button, and the close that "Grava" runs, each told once what it did: the
+// demo's closed 46090 reopens, then its close finds its divergences and says so; a save that leaves
+// the situation as it was adds nothing to the system's own question on leaving.
+TEST_P(BotoesDoEscriturario, ReopenCloseAndTheSaveThatClosesSayWhatTheyDid)
+{
+    const int nota = notaDeNumero(46090);
+    ASSERT_NE(nota, 0);
+    const QString situacao = QStringLiteral("SELECT SITUACAO FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(nota);
+    const QString divergente = QStringLiteral("Nota 46090 gravada na situação \"DIVERGÊNCIAS\", sem fechar: veja as divergências na aba Conferência.");
+    const QString sair = QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?");
+    const auto junto = [&] { return dialogs->texts().join(QLatin1Char('|')).toStdString(); };
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        ASSERT_EQ(e.b_conferir_nota->text().toStdString(), "&Reabrir Nota");
+        dialogs->clear();
+        e.b_conferir_nota->click();
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Nota 46090 reaberta.")}) << junto();
+        EXPECT_EQ(linhas(situacao).join(QLatin1Char(';')).toStdString(), "A");
+        dialogs->clear();
+        e.B_GravaClick(e.B_Grava);
+        EXPECT_EQ(dialogs->texts(), (QStringList{divergente, sair})) << junto();
+    });
+    EXPECT_EQ(linhas(situacao).join(QLatin1Char(';')).toStdString(), "D");
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        ASSERT_EQ(e.b_conferir_nota->text().toStdString(), "&Fechar Nota");
+        dialogs->clear();
+        e.b_conferir_nota->click();
+        EXPECT_EQ(dialogs->texts(), QStringList{divergente}) << junto();
+        dialogs->clear();
+        e.B_GravaClick(e.B_Grava);
+        EXPECT_EQ(dialogs->texts(), QStringList{sair}) << junto();
+    });
+    EXPECT_EQ(linhas(situacao).join(QLatin1Char(';')).toStdString(), "D");
+}
+
 KAVRO_DB_TEST_SUITE(BotoesDoEscriturario);
 
 } // namespace

@@ -287,8 +287,10 @@ TEST_P(NotaDoEscriturario, ANewNfeWithTwoItemsTaxesAndTitlesIsSavedClosedReopene
         EXPECT_DOUBLE_EQ(adicionaTitulo(e, 125), total) << dialogs->texts().join(QLatin1Char('|')).toStdString();
         EXPECT_DOUBLE_EQ(adicionaTitulo(e, 200), 200) << "the second title's proposal";
         EXPECT_DOUBLE_EQ(valorUsadoNota(nota), total);
-        // "Grava" without a divergence closes the invoice
+        // "Grava" without a divergence closes the invoice, and says so
+        dialogs->clear();
         e.B_GravaClick(e.B_Grava);
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Nota 7301 fechada.")});
         EXPECT_EQ(tabela(QStringLiteral("SELECT TOTAL_PRODUTOS, VALOR_IPI, VALOR_TOTAL, SITUACAO FROM KAVRO_MAT.NOTA_ENTRADA"
                                         " WHERE SEQUENCIAL_NOTA_ENTRADA = %1"),
                          nota)
@@ -400,6 +402,46 @@ TEST_P(NotaDoEscriturario, AnInvoiceWithIcmsStAndADiscountCloses)
                      nota)
                   .toStdString(),
               "1|2101|200|12|24;1|2556|190|7|13.3;2|2101|200|5|10");
+}
+
+// The title form of a new title, as a clerk fills it: the due date typed first (the original due
+// date, where the form puts the focus), then the value. The title keeps that date as both its
+// original and its current due date.
+TEST_P(NotaDoEscriturario, TheFirstDueDateTypedIntoANewTitleIsKept)
+{
+    const int nota = digitaCabecalho(7305);
+    ASSERT_NE(nota, 0);
+    const QDate vencimento = QDate::currentDate().addDays(20);
+    QString focoInicial;
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        digita(e, "TOTAL_PRODUTOS", brasileiro(100));
+        digita(e, "VALOR_TOTAL", brasileiro(100));
+        dialogs->answerDialog(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](QDialog& d) {
+            db::Query& t = payables::F_Titulo_Pagar->Q_TituloPagar();
+            // the form comes up with the focus in the original due date: the clerk types at once
+            d.activateWindow();
+            QApplication::setActiveWindow(&d);
+            QWidget* foco = QApplication::focusWidget();
+            EXPECT_NE(foco, nullptr);
+            if (!foco)
+                return 0;
+            focoInicial = foco->objectName();
+            QTest::keyClicks(foco, vencimento.toString(QStringLiteral("ddMMyyyy")));
+            QTest::keyClick(foco, Qt::Key_Tab);
+            digita(d, "VALOR", brasileiro(100), &t);
+            d.findChild<QAbstractButton*>(QStringLiteral("B_Grava"))->click();
+            return d.result();
+        });
+        e.b_add_vencimento->setEnabled(true);
+        e.b_add_vencimento->click();
+    });
+    EXPECT_EQ(tabela(QStringLiteral("SELECT VALOR, DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO FROM KAVRO_FIN.TITULO_PAGAR"
+                                    " WHERE SEQUENCIAL_NOTA_ENTRADA = %1"),
+                     nota)
+                  .toStdString(),
+              "100|" + vencimento.toString(QStringLiteral("dd/MM/yyyy")).toStdString() + "|"
+                  + vencimento.toString(QStringLiteral("dd/MM/yyyy")).toStdString())
+        << dialogs->texts().join(QLatin1Char('|')).toStdString() << " focus " << focoInicial.toStdString();
 }
 
 // A wrong figure keeps the invoice in "D" with its divergence: titles short of the total, then an

@@ -154,6 +154,15 @@ void BrowseForm::B_LocalizaClick(QObject* /*Sender*/)
 
 void BrowseForm::B_FiltroClick(QObject* /*Sender*/) {}
 
+void BrowseForm::sinalizaFiltro(bool ativo)
+{
+    if (!B_Filtro)
+        return;
+    B_Filtro->setCheckable(true);
+    B_Filtro->setChecked(ativo);
+    B_Filtro->setToolTip(ativo ? QStringLiteral("Filtra os dados (filtro em uso)") : QStringLiteral("Filtra os dados"));
+}
+
 void BrowseForm::B_PrintClick(QObject* /*Sender*/)
 {
     const bool listagem5 = generation_.listagem5;

@@ -89,6 +89,8 @@ public:
     virtual void B_ExcluiClick(QObject* Sender);
     virtual void B_LocalizaClick(QObject* Sender);
     virtual void B_FiltroClick(QObject* Sender);
+    // The filter button shows whether a filter of the user narrows the list: pressed, and its hint says so.
+    void sinalizaFiltro(bool ativo);
     virtual void B_PrintClick(QObject* Sender);
     virtual void B_SairClick(QObject* Sender);
     void Novo1Click(QObject* Sender);

@@ -86,7 +86,15 @@ void TF_EntryGrid2::aplicaDireitos()
     Exclui1->setEnabled(B_Exclui->isEnabled());
 }
 
-void TF_EntryGrid2::B_FiltroClick(QObject* /*Sender*/) { filtra(ULTIMA_CONDICAO_EXTRA, false); }
+void TF_EntryGrid2::B_FiltroClick(QObject* /*Sender*/)
+{
+    // a cancelled or failed filter leaves the button as the list stands (the click toggled it)
+    struct Sinal {
+        TF_EntryGrid2& f;
+        ~Sinal() { f.sinalizaFiltro(!f.ULTIMO_CRITERIO_Filtro.trimmed().isEmpty()); }
+    } sinal{*this};
+    filtra(ULTIMA_CONDICAO_EXTRA, false);
+}
 
 void TF_EntryGrid2::AplicaFiltro(const QString& Condicao) { filtra(Condicao, true); }
 

@@ -98,10 +98,11 @@ void TF_EntryGrid5::Ativa_Desativa_Botoes()
 void TF_EntryGrid5::B_FiltroClick(QObject* /*Sender*/)
 {
     ListaCriterios criterios = criteriosGuardados();
-    if (!browseHooks().filtroGlobal2(this, *MainTable, criterios))
-        return;
+    const bool aplicou = browseHooks().filtroGlobal2(this, *MainTable, criterios);
     // the dialog's rows replace the kept ones only when a filter was applied
-    guardaCriterios(criterios);
+    if (aplicou)
+        guardaCriterios(criterios);
+    sinalizaFiltro(!criteriosGuardados().isEmpty());
 }
 
 ListaCriterios TF_EntryGrid5::criteriosGuardados() const

@@ -5,6 +5,7 @@
 #include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "inbound/fechamento/FechamentoNota.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
+#include "platform/ui/DialogService.h"
 
 #include <QGroupBox>
 #include <QTabWidget>
@@ -86,7 +87,15 @@ void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick(QObject* /*Sender*/)
     EditorFechamentoNotaDetalhe editor(*this);
     try {
         // the divergence detail follows the command's own commit; inside a caller's unit, the caller's
-        FechamentoNota(*MainTable, editor).b_conferir_notaClick([this] { mostraDetalheDivergenciaPendente(); });
+        FechamentoNota comando(*MainTable, editor);
+        const bool fechamento = comando.fechamento();
+        comando.b_conferir_notaClick([this] { mostraDetalheDivergenciaPendente(); });
+        // inside a caller's unit (the save) the caller says what its commit kept
+        db::Query& nota = *MainTable;
+        if (!vNotaGeradaImportacaoXML && !nota.database().inTransaction())
+            ui::dialogs().information(avisoComandoNota(fechamento, nota.fieldByName(QStringLiteral("NOTA_ENTRADA")).asString(),
+                                                       nota.fieldByName(QStringLiteral("SITUACAO")).asString(),
+                                                       nota.fieldByName(QStringLiteral("DESCRICAO_SITUACAO")).asString()));
     } catch (...) {
         // a refused or failed command rolled back what the evaluation found
         if (!MainTable->database().inTransaction())

@@ -6,6 +6,7 @@
 
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/fechamento/AvaliacaoDivergencias.h"
+#include "inbound/fechamento/FechamentoNota.h"
 #include "inbound/nota/ConsultasGravacaoNota.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "inbound/nota/ReclassificacaoNota.h"
@@ -65,6 +66,7 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick(QObject* /*Sender*/)
         throw Error(QStringLiteral("Nenhum registro em edição."));
     db::Query& nota = *MainTable;
     const bool notaNova = auxT == 0;
+    const QString situacaoAntes = nota.fieldByName("SITUACAO").asString();
     QString auditoria;
     {
         // One unit of work: a failure anywhere (the evaluation's own save, the packages, the close,
@@ -133,6 +135,11 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick(QObject* /*Sender*/)
     seguimentos.run(QStringLiteral("exibição das divergências da nota"), [this] { mostraDetalheDivergenciaPendente(); });
     // the audit names a change that was written
     seguimentos.run(QStringLiteral("registro da alteração do número na auditoria"), [&] { gravaAuditoriaNumero(auditoria); });
+    // a save that closed the invoice, or left it divergent, says so once it is kept
+    const QString situacao = nota.fieldByName("SITUACAO").asString();
+    if (!vNotaGeradaImportacaoXML && situacao != situacaoAntes && QStringList{"F", "D", "V"}.contains(situacao))
+        ui::dialogs().information(avisoComandoNota(true, nota.fieldByName("NOTA_ENTRADA").asString(), situacao,
+                                                   nota.fieldByName("DESCRICAO_SITUACAO").asString()));
     seguimentos.run(QStringLiteral("fechamento do editor"), [this] { close(); });
 }
 

@@ -617,10 +617,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::arrumaCaixasLibera()
         {"chkLiberadaBaseICMS", "DBEdit43", "Alterar o valor da base de cálculo"},
         {"chkLiberadoICMS", "DBEdit44", "Alterar o valor do imposto"},
         {"chkLiberadaValorDesoneracao", "Edt_ValorDesoneracao", "Alterar o valor da Desoneração"},
-        {"chkLiberadoIPI", nullptr, "Alterar o valor do imposto"},
-        {"chkLiberadoPIS", nullptr, "Alterar o valor do imposto"},
-        {"chkLiberadoCOFINS", nullptr, "Alterar o valor do imposto"},
-        {"chkLiberadoISS", nullptr, "Alterar o valor do imposto"},
+        {"chkLiberadoIPI", "DBEdit48", "Alterar o valor do imposto"},
+        {"chkLiberadoPIS", "DBEdit56", "Alterar o valor do imposto"},
+        {"chkLiberadoCOFINS", "DBEdit57", "Alterar o valor do imposto"},
+        {"chkLiberadoISS", "DBEdit60", "Alterar o valor do imposto"},
     };
     for (const auto& c : caixas) {
         auto* caixa = findChild<QWidget*>(QString::fromLatin1(c.caixa));
@@ -639,6 +639,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::arrumaCaixasLibera()
         grade->addWidget(caixa, linha, 3);
         caixa->show();
     }
+    // the rows the boxes left closed up
+    for (const char* aba : {"TabSheet12", "TabSheet13", "TabSheet14"})
+        if (QWidget* pagina = tab(aba))
+            if (auto* grade = qobject_cast<QGridLayout*>(pagina->layout()))
+                compactaLinhas(grade);
     // the book observation's box and values, labelled, in a column of their own beside the ICMS fields
     QWidget* icms = tab("TabSheet10");
     auto* gi = icms ? qobject_cast<QGridLayout*>(icms->layout()) : nullptr;

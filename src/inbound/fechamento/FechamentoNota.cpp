@@ -239,6 +239,18 @@ void FechamentoNota::b_conferir_notaClick(const std::function<void()>& aposCommi
         seguimentos.run(QStringLiteral("exibição das divergências da nota"), aposCommit);
 }
 
+bool FechamentoNota::fechamento() const { return editor_.captionConferirNota() == QLatin1String(kCaptionFecharNota); }
+
+QString avisoComandoNota(bool fechamento, const QString& numero, const QString& situacao, const QString& descricao)
+{
+    if (!fechamento)
+        return QStringLiteral("Nota %1 reaberta.").arg(numero);
+    if (situacao == QLatin1String("F"))
+        return QStringLiteral("Nota %1 fechada.").arg(numero);
+    return QStringLiteral("Nota %1 gravada na situação \"%2\", sem fechar: veja as divergências na aba Conferência.")
+        .arg(numero, descricao.isEmpty() ? situacao : descricao);
+}
+
 QString FechamentoNota::textoGravado(bool fechamento) const
 {
     const QString descricao = texto("DESCRICAO_SITUACAO");

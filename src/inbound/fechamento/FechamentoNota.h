@@ -52,6 +52,10 @@ public:
     virtual void configuraPainelTransporte() = 0;
 };
 
+// What the clerk is told once a close or a reopen is saved: the invoice's number and the
+// situation it was left in (`descricao`, or the letter when it has none).
+QString avisoComandoNota(bool fechamento, const QString& numero, const QString& situacao, const QString& descricao);
+
 class FechamentoNota {
 public:
     // `nota` is the browse form's Q_Nota_Entrada on the invoice.
@@ -63,6 +67,8 @@ public:
     // and `aposCommit` (the editor's own steps) follow it: a failure there raises db::FollowUpError,
     // saying the invoice was saved with its new situation and which step did not run.
     void b_conferir_notaClick(const std::function<void()>& aposCommit = {});
+    // The command the button's caption asks for is the close ("&Fechar Nota").
+    bool fechamento() const;
 
     // The financial rule of a return invoice must be chosen (import mode records the problem).
     void verificaRegraFinanceira();

@@ -6,14 +6,53 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace kavro::ui {
 namespace {
 DialogService* g_service = nullptr;
+
+// Qt's file model names the kinds of file without a translation ("Folder", "xml File") and writes
+// sizes and dates in the machine's locale ("25 Dec 2026"): in a Portuguese session the chooser
+// names them as the clerk reads them.
+class TiposDeArquivoEmPortugues final : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return QStringLiteral("Unidade");
+        if (info.isDir())
+            return QStringLiteral("Pasta");
+        const QString extensao = info.suffix();
+        return extensao.isEmpty() ? QStringLiteral("Arquivo") : QStringLiteral("Arquivo %1").arg(extensao.toUpper());
+    }
+};
+
+class DatasETamanhosDaSessao final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* arquivos = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !arquivos || (index.column() != 1 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex origem = mapToSource(index);
+        const QLocale local = qtTranslationsLocale();
+        if (index.column() == 3)
+            return local.toString(arquivos->lastModified(origem), QStringLiteral("dd/MM/yyyy HH:mm"));
+        return arquivos->isDir(origem) ? QString() : local.formattedDataSize(arquivos->size(origem), 2, QLocale::DataSizeTraditionalFormat);
+    }
+};
 
 QMessageBox::StandardButton toStandard(Button b)
 {
@@ -208,7 +247,20 @@ Button WidgetDialogService::show(const Message& m)
 
 QStringList WidgetDialogService::chooseFiles(const FileChooserRequest& r)
 {
+    TiposDeArquivoEmPortugues tipos;   // outlives the dialog that reads it
     QFileDialog fd(dialogParent(), r.title, r.initialDir);
+    if (qtTranslationsLocale().language() == QLocale::Portuguese) {
+        fd.setOption(QFileDialog::DontUseNativeDialog);
+        fd.setIconProvider(&tipos);
+        fd.setProxyModel(new DatasETamanhosDaSessao(&fd));
+        // the date column as wide as a date and its title
+        if (auto* lista = fd.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            const QFontMetrics fm(lista->header()->font());
+            const QString titulo = lista->model()->headerData(3, Qt::Horizontal).toString();
+            lista->header()->resizeSection(3, std::max(fm.horizontalAdvance(QStringLiteral("00/00/0000 00:00")),
+                                                       fm.horizontalAdvance(titulo)) + 24);
+        }
+    }
     switch (r.kind) {
     case FileChooserKind::Open:
         fd.setFileMode(QFileDialog::ExistingFile);

@@ -172,9 +172,12 @@ TEST_P(EntryGridDb, TheFilterRewritesTheListOnlyWhenItsTextChanges)
         r.ordem = "NOME";
         return r;
     };
+    EXPECT_FALSE(form->B_Filtro->isChecked()) << "no filter of the user: the button as it was";
     form->B_Filtro->click();
     EXPECT_EQ(aberturas, 1);
     EXPECT_EQ(kavro::test::columnValues(q, "ID").size(), 2);
+    EXPECT_TRUE(form->B_Filtro->isChecked()) << "the filter in force shows on its button";
+    EXPECT_EQ(form->B_Filtro->toolTip(), "Filtra os dados (filtro em uso)");
     EXPECT_EQ(form->GetCriterioFiltro(), valor + " > :pFiltro1");
     EXPECT_EQ(form->ULTIMO_ORDER_BY_Filtro, "NOME");
     EXPECT_EQ(form->GetSQLPrincipal(), inicial);
@@ -192,6 +195,13 @@ TEST_P(EntryGridDb, TheFilterRewritesTheListOnlyWhenItsTextChanges)
     EXPECT_EQ(hooks->pedidos.back().condicaoExtra, "ID <> 2");
     EXPECT_EQ(hooks->pedidos.back().criterio, valor + " > :pFiltro1");
     EXPECT_EQ(hooks->pedidos.back().ordem, "NOME");
+    EXPECT_TRUE(form->B_Filtro->isChecked()) << "a later filter keeping the criterion keeps its sign";
+
+    // the criterion cleared: the list and its button back to the whole
+    hooks->resposta = [&](const PedidoFiltroGlobal& p) { return RespostaFiltroGlobal{p.sqlInicial, {}, "", ""}; };
+    form->B_Filtro->click();
+    EXPECT_FALSE(form->B_Filtro->isChecked());
+    EXPECT_EQ(form->B_Filtro->toolTip(), "Filtra os dados");
 }
 
 TEST_P(EntryGridDb, AnExtraConditionThroughTheFilterDialog)

@@ -492,7 +492,14 @@ TEST_P(GravacaoNotaEditorDb, RequesterAndAuditRunOnlyForAnInvoiceLeftOpenByItsDi
             q.cancel();
         } else {
             e.B_GravaClick(e.B_Grava);
-            EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join("; ").toStdString();
+            // the one thing said: what the save's close left the invoice in
+            const QString numeroNota = QString::number(numero + 100);
+            EXPECT_EQ(dialogs->texts(),
+                      QStringList{c.advertencia ? QStringLiteral("Nota %1 gravada na situação \"ADVERTÊNCIAS\", sem fechar: veja as "
+                                                                 "divergências na aba Conferência.")
+                                                      .arg(numeroNota)
+                                                : QStringLiteral("Nota %1 fechada.").arg(numeroNota)})
+                << dialogs->texts().join("; ").toStdString();
             EXPECT_EQ(gravadoNota(nota, "SITUACAO").toString().toStdString(), c.advertencia ? "V" : "F");
         }
         db::Query log(db());

@@ -13,6 +13,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QGridLayout>
+#include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kavro;
@@ -379,6 +382,45 @@ TEST_P(ItemEditorTaxTabsDb, TheExonerationControls)
     form->configuraDesoneracao(1);
     EXPECT_FALSE(aliquota->isEnabled()) << "single-phase: nothing changes";
     EXPECT_DOUBLE_EQ(num("VALOR_DESONERACAO"), 5);
+}
+
+// Each "Libera" box sits in the row of the value it frees, on that value's tab, and no row of a
+// tax tab is left empty between its fields.
+TEST_P(ItemEditorTaxTabsDb, EachReleaseBoxStandsBesideTheValueItFrees)
+{
+    const struct {
+        const char* caixa;
+        const char* valor;
+    } pares[] = {{"chkLiberadoICMS", "DBEdit44"}, {"chkLiberadoIPI", "DBEdit48"}, {"chkLiberadoPIS", "DBEdit56"},
+                 {"chkLiberadoCOFINS", "DBEdit57"}, {"chkLiberadoISS", "DBEdit60"}};
+    for (const auto& p : pares) {
+        SCOPED_TRACE(p.caixa);
+        QWidget* caixa = form->findChild<QWidget*>(QString::fromLatin1(p.caixa));
+        QWidget* valor = form->findChild<QWidget*>(QString::fromLatin1(p.valor));
+        ASSERT_NE(caixa, nullptr);
+        ASSERT_NE(valor, nullptr);
+        ASSERT_EQ(caixa->parentWidget(), valor->parentWidget());
+        auto* grade = qobject_cast<QGridLayout*>(valor->parentWidget()->layout());
+        ASSERT_NE(grade, nullptr);
+        int linhaCaixa = -1, linhaValor = -2, c = 0, rs = 0, cs = 0;
+        grade->getItemPosition(grade->indexOf(caixa), &linhaCaixa, &c, &rs, &cs);
+        grade->getItemPosition(grade->indexOf(valor), &linhaValor, &c, &rs, &cs);
+        EXPECT_EQ(linhaCaixa, linhaValor);
+    }
+    for (const char* aba : {"TabSheet12", "TabSheet13", "TabSheet14"}) {
+        SCOPED_TRACE(aba);
+        auto* grade = qobject_cast<QGridLayout*>(form->findChild<QWidget*>(QString::fromLatin1(aba))->layout());
+        ASSERT_NE(grade, nullptr);
+        QSet<int> usadas;
+        for (int i = 0; i < grade->count(); ++i) {
+            int l = 0, c = 0, rs = 0, cs = 0;
+            grade->getItemPosition(i, &l, &c, &rs, &cs);
+            usadas.insert(l);
+        }
+        const int ultima = *std::max_element(usadas.begin(), usadas.end());
+        for (int l = 0; l <= ultima; ++l)
+            EXPECT_TRUE(usadas.contains(l)) << "row " << l << " empty";
+    }
 }
 
 TEST_P(ItemEditorTaxTabsDb, ThePresumedCreditRateOnTheEditor)

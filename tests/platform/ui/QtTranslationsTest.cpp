@@ -9,7 +9,12 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QHeaderView>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
+#include <QtTest/QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -110,6 +115,67 @@ TEST(QtTranslations, TheFileChooserSpeaksPortuguese)
     EXPECT_TRUE(fileName.startsWith(QStringLiteral("Nome do arquivo"))) << fileName.toStdString();
     EXPECT_TRUE(buttons.contains(QStringLiteral("Cancelar"))) << buttons.join(',').toStdString();
     EXPECT_TRUE(buttons.contains(QStringLiteral("Abrir"))) << buttons.join(',').toStdString();
+}
+
+// The list of a folder in the chooser: a sub-folder and an XML file, their kinds, sizes and dates
+// as the clerk reads them, with no English word or month left.
+TEST(QtTranslations, TheFileChooserNamesKindsAndDatesInPortuguese)
+{
+    RestorePortuguese restore;
+    ui::installQtTranslations(ui::localeOfLanguage(1));
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("Notas")));
+    QFile xml(pasta.filePath(QStringLiteral("nota.xml")));
+    ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+    xml.write(QByteArray(2048, 'x'));
+    xml.close();
+    const QDateTime natal(QDate(2026, 12, 25), QTime(17, 52));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(xml.setFileTime(natal, QFileDevice::FileModificationTime));
+    xml.close();
+
+    ui::WidgetDialogService service;
+    QMap<QString, QStringList> linhas;   // the name, then the other columns as shown
+    QStringList cabecalhos;
+    int larguraData = 0, colunaData = 0;
+    whenModalOpens([&](QWidget& w) {
+        auto* fd = qobject_cast<QFileDialog*>(&w);
+        ASSERT_NE(fd, nullptr);
+        auto* lista = fd->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(lista, nullptr);
+        QAbstractItemModel* modelo = lista->model();
+        // the folder is read in the background: wait for its two entries
+        QTRY_COMPARE_WITH_TIMEOUT(modelo->rowCount(lista->rootIndex()), 2, 10000);
+        for (int c = 0; c < modelo->columnCount(lista->rootIndex()); ++c)
+            cabecalhos << modelo->headerData(c, Qt::Horizontal).toString();
+        for (int r = 0; r < modelo->rowCount(lista->rootIndex()); ++r) {
+            QStringList colunas;
+            for (int c = 1; c < modelo->columnCount(lista->rootIndex()); ++c)
+                colunas << modelo->index(r, c, lista->rootIndex()).data().toString();
+            linhas[modelo->index(r, 0, lista->rootIndex()).data().toString()] = colunas;
+            // the date whole in its column
+            const QString data = colunas.value(2);
+            larguraData = std::max(larguraData, lista->fontMetrics().horizontalAdvance(data));
+        }
+        colunaData = lista->header()->sectionSize(3);
+        fd->reject();
+    });
+    ui::FileChooserRequest pedido;
+    pedido.title = QStringLiteral("Exportar dados do grid");
+    pedido.initialDir = pasta.path();
+    pedido.filter = QStringLiteral("Todos os arquivos|*");
+    EXPECT_TRUE(service.saveFile(pedido).isEmpty());
+    const QStringList notas = linhas.value(QStringLiteral("Notas"));
+    ASSERT_EQ(notas.size(), 3);
+    EXPECT_EQ(notas.mid(0, 2), (QStringList{QString(), QStringLiteral("Pasta")}));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$")).match(notas[2]).hasMatch()) << notas[2].toStdString();
+    EXPECT_EQ(linhas.value(QStringLiteral("nota.xml")),
+              (QStringList{QStringLiteral("2,00 kB"), QStringLiteral("Arquivo XML"), QStringLiteral("25/12/2026 17:52")}))
+        << linhas.value(QStringLiteral("nota.xml")).join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(colunaData, larguraData + 6) << "the date column cuts its dates";
+    for (const QString& c : cabecalhos)
+        EXPECT_FALSE(QStringList({"Name", "Size", "Type", "Kind", "Date Modified"}).contains(c)) << c.toStdString();
 }
 
 TEST(QtTranslations, EnglishSessionsKeepQtsOwnTexts)

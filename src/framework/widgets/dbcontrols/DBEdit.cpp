@@ -169,6 +169,18 @@ void TDBDateEdit::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
+    // a digit typed past the first blank of the date (the focus came with the cursor at the end of
+    // an empty date) goes where the next digit belongs, as a click there would put it
+    if (!hasSelectedText() && !e->text().isEmpty() && e->text()[0].isDigit() && !isReadOnly()) {
+        // entering edit state shows the record again, which moves the cursor: enter it first
+        if (!beginEdit()) {
+            e->accept();
+            return;
+        }
+        const qsizetype vazio = displayText().indexOf(QLatin1Char('_'));
+        if (vazio >= 0 && cursorPosition() > vazio)
+            setCursorPosition(int(vazio));
+    }
     TDBEdit::keyPressEvent(e);
 }
 

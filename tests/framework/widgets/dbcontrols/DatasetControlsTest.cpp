@@ -141,6 +141,28 @@ TEST(DatasetControls, EditorShowsItsFieldAndWritesBackOnExit)
     EXPECT_EQ(f.nome->text(), "Novo nome");   // posted when the dataset moved
 }
 
+// A blank date given the focus with its cursor at the end (as a form's show leaves it, after the
+// date was cleared) takes the digits typed at once, from its first blank.
+TEST(DatasetControls, ABlankDateTakesTheDigitsTypedWhateverWhereItsCursorIs)
+{
+    Form f;
+    f.t.next();    // "Segundo": no date
+    f.data->setFocus(Qt::OtherFocusReason);
+    f.data->deselect();
+    f.data->setCursorPosition(10);
+    QTest::keyClicks(f.data, "25122026");
+    EXPECT_EQ(f.data->text(), "25/12/2026");
+    f.leave();
+    EXPECT_EQ(f.t.fieldByName("DATA").asDate(), QDate(2026, 12, 25));
+    // a date half typed goes on from where the clerk left it
+    f.data->setFocus(Qt::OtherFocusReason);
+    f.data->selectAll();
+    QTest::keyClicks(f.data, "01");
+    f.data->setCursorPosition(10);
+    QTest::keyClicks(f.data, "022027");
+    EXPECT_EQ(f.data->text(), "01/02/2027");
+}
+
 TEST(DatasetControls, PostWritesWhatIsBeingTyped)
 {
     Form f;
