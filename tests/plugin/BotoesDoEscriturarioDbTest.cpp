@@ -127,6 +127,28 @@ TEST_P(BotoesDoEscriturario, ReopenCloseAndTheSaveThatClosesSayWhatTheyDid)
     EXPECT_EQ(linhas(situacao).join(QLatin1Char(';')).toStdString(), "D");
 }
 
+// Closing and reopening an NF-e on the buttons keeps its access key: the locked header of the closed
+// invoice is no sign of a model without a key, and the reopen's save once wrote the key away.
+TEST_P(BotoesDoEscriturario, CloseAndReopenKeepTheAccessKey)
+{
+    const int nota = notaDeNumero(45871);
+    ASSERT_NE(nota, 0);
+    const QString chave = QStringLiteral("SELECT CHAVE_ACESSO_NFE FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(nota);
+    const QString antes = linhas(chave).join(QLatin1Char(';'));
+    ASSERT_EQ(antes.size(), 44) << antes.toStdString();
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        dialogs->setDefaultAnswer(ui::Button::Yes);
+        e.b_conferir_nota->click();
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Nota 45871 fechada.")}) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        dialogs->clear();
+        e.b_conferir_nota->click();
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Nota 45871 reaberta.")}) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(e.DBEdit_ChaveAcessoNFe->text(), antes);
+        dialogs->setDefaultAnswer(ui::Button::None);
+    });
+    EXPECT_EQ(linhas(chave).join(QLatin1Char(';')), antes);
+}
+
 KAVRO_DB_TEST_SUITE(BotoesDoEscriturario);
 
 } // namespace

@@ -51,7 +51,9 @@ bool EstadoEditorNotaDetalhe::mostrando() const { return editor_ && editor_->isV
 
 bool EstadoEditorNotaDetalhe::chaveAcessoHabilitada() const
 {
-    return !editor_ || !editor_->DBEdit_ChaveAcessoNFe || editor_->DBEdit_ChaveAcessoNFe->isEnabled();
+    // the edit's own state, which the document model sets: a closed invoice's locked header disables the
+    // panels around it, and the key of an electronic document is not cleared for that
+    return !editor_ || !editor_->DBEdit_ChaveAcessoNFe || !editor_->DBEdit_ChaveAcessoNFe->testAttribute(Qt::WA_ForceDisabled);
 }
 
 QString EstadoEditorNotaDetalhe::rotuloParte() const
