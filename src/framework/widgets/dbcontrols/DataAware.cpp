@@ -70,17 +70,24 @@ QString legendaDoControle(QWidget* control)
 
 } // namespace
 
-void DataAware::nameFieldByLabel()
+void DataAware::nameFieldByLabel(bool escrevendo)
 {
     db::Field* f = link_->field();
     // once a field: a record shown again looks for no label
     if (f == named_)
         return;
+    // the window's labels are looked through once a control, once it is on screen (its buddies are set
+    // by then), or when it writes what was typed: a dataset opened again gives new fields, and a search
+    // of every label at each opening cost a one-row search several times its statement
+    if (!legendaProcurada_) {
+        if (!escrevendo && !control_->isVisible())
+            return;
+        legenda_ = legendaDoControle(control_);
+        legendaProcurada_ = control_->isVisible() || !legenda_.isEmpty();
+    }
     named_ = f;
-    if (!f || !f->displayLabel.isEmpty())
-        return;
-    if (const QString legenda = legendaDoControle(control_); !legenda.isEmpty())
-        f->displayLabel = legenda;
+    if (f && f->displayLabel.isEmpty() && !legenda_.isEmpty())
+        f->displayLabel = legenda_;
 }
 
 DataAware::DataAware(QWidget* control) : control_(control), link_(new db::FieldDataLink(control))
@@ -103,7 +110,10 @@ DataAware::DataAware(QWidget* control) : control_(control), link_(new db::FieldD
         });
     };
     link_->onEditingChange = [this] { ui::guard([&] { editingChange(); }); };
-    link_->onUpdateData = [this] { updateData(); };
+    link_->onUpdateData = [this] {
+        nameFieldByLabel(true);   // what was typed may be refused by its caption
+        updateData();
+    };
 }
 
 DataAware::~DataAware() = default;

@@ -60,12 +60,14 @@ protected:
     void changed();
     // Whether a focus change of this reason is a real exit (not a pop-up or another window).
     static bool isExit(Qt::FocusReason reason);
-    void nameFieldByLabel();
+    void nameFieldByLabel(bool escrevendo = false);
 
     QWidget* control_;
     db::FieldDataLink* link_;
     bool loading_ = false;      // the control is being filled from the field
     const db::Field* named_ = nullptr;   // the field last given the label's caption (or found with one)
+    QString legenda_;                    // the caption of the label that names the control
+    bool legendaProcurada_ = false;      // looked for (on screen)
 };
 
 // Declares the control classes of the data-aware editors to the form control helpers.
