@@ -324,8 +324,8 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_ordemClick(QObject* /*Sender*/)
         DBEdit7Exit(DBEdit7);
         valorNotaExit(DBEdit29);
     };
-    adicionaOrdemCompra(Q_Ordem_Compra_Entregue, notaDaOrdemCompra(*MainTable, permite, validar_emissao_compra()),
-                        *F_Nota_Entrada_Detalhe_Ordem_Novo, passos);
+    passos.novaOrdem = [this](db::Query& lista) { F_Nota_Entrada_Detalhe_Ordem_Novo->NovoRegistro(lista); };
+    adicionaOrdemCompra(Q_Ordem_Compra_Entregue, notaDaOrdemCompra(*MainTable, permite, validar_emissao_compra()), passos);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_exclui_ordemClick(QObject* /*Sender*/)

@@ -4,6 +4,7 @@
 // tests answer with a double.
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace kavro::db {
 class Query;
@@ -21,6 +22,20 @@ struct EstadoTitulosPagar {
     int contrato_despesa = 0;              // the category's CONTRATO_DESPESA
     bool nao_gravou_detalhe = false;
     bool vNotaGeradaImportacaoXML = false;
+};
+
+// A list dialog of titles the adding of a title opens: its list (the caller sets the parameters and
+// opens it) and its modal show.
+class IDialogoListaTitulos {
+public:
+    virtual ~IDialogoListaTitulos() = default;
+    virtual db::Query& lista() = 0;
+    virtual void mostra() = 0;
+};
+// The compensation dialog, which also answers whether receivables were chosen in it.
+class IDialogoCompensacaoTitulos : public IDialogoListaTitulos {
+public:
+    virtual bool inseriuCompensacao() const = 0;
 };
 
 class IEditorTitulosPagar {
@@ -52,6 +67,13 @@ public:
     virtual void habilitaDesabilitaCampos() = 0;
     // The editor's main dataset reference set back to the browse form's Q_Nota_Entrada.
     virtual void restauraTabelaPrincipal() = 0;
+    // "Titulo Adiantamento": the supplier's advance titles (parameters CGC_FORNECEDOR and CODIGO_EMPRESA);
+    // "Adiciona no Vencimento" ties the settled ones chosen to the invoice at once.
+    virtual std::unique_ptr<IDialogoListaTitulos> dialogoAdiantamentos() = 0;
+    // "Adicionar Títulos a Receber" for the invoice: the client's open receivables (parameters
+    // CODIGO_CLIENTE, CODIGO_EMPRESA, MOEDA); its OK records the chosen ones under key 3 of
+    // KAVRO.CLAUSULA_IN and in KAVRO_MAT.NOTA_ENTRADA_COMPENSACAO.
+    virtual std::unique_ptr<IDialogoCompensacaoTitulos> dialogoCompensacao(double sequencialNota) = 0;
 };
 
 } // namespace kavro::inbound
