@@ -16,6 +16,7 @@
 #include "inbound/financeiro/AlteracaoTitulosPagar.h"
 #include "inbound/financeiro/ContabilNota.h"
 #include "inbound/financeiro/ContratoDespesaNota.h"
+#include "inbound/financeiro/FormularioTituloPagar.h"
 #include "inbound/financeiro/InclusaoTitulosPagar.h"
 #include "inbound/financeiro/SqlTitulosNota.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
@@ -137,6 +138,10 @@ public:
     std::unique_ptr<IDialogoCompensacaoTitulos> dialogoCompensacao(double sequencialNota) override
     {
         return std::make_unique<DialogoCompensacaoNota>(sequencialNota);
+    }
+    std::unique_ptr<IFormularioTituloNota> formularioTitulo(double chave) override
+    {
+        return std::make_unique<FormularioTituloNota>(chave, *this);
     }
 
 private:

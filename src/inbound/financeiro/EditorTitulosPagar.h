@@ -38,6 +38,21 @@ public:
     virtual bool inseriuCompensacao() const = 0;
 };
 
+// The payable-title forms on one title of the invoice as the title rules drive them: the browse form
+// on the title's key (1: a new title) and its detail form restricted to the invoice's title.
+class IFormularioTituloNota {
+public:
+    virtual ~IFormularioTituloNota() = default;
+    // The browse form's Q_TituloPagar, open on the key (empty: a title the user may not see).
+    virtual db::Query& titulo() = 0;
+    // A new title: the detail form shown (AtivaOuDesativa 1) with the invoice's context as it stands.
+    virtual void mostraNovo() = 0;
+    // The title changed through the detail form; `notaFechada` its v_nota_entrada_fechado.
+    virtual void altera(int notaFechada) = 0;
+    // The title deleted through the detail form from the editor's list (origin "O").
+    virtual void exclui(db::Query& titulos) = 0;
+};
+
 class IEditorTitulosPagar {
 public:
     virtual ~IEditorTitulosPagar() = default;
@@ -74,6 +89,9 @@ public:
     // CODIGO_CLIENTE, CODIGO_EMPRESA, MOEDA); its OK records the chosen ones under key 3 of
     // KAVRO.CLAUSULA_IN and in KAVRO_MAT.NOTA_ENTRADA_COMPENSACAO.
     virtual std::unique_ptr<IDialogoCompensacaoTitulos> dialogoCompensacao(double sequencialNota) = 0;
+    // The payable-title forms on the title of the key (1: a new title), the invoice handed to them
+    // before their list opens.
+    virtual std::unique_ptr<IFormularioTituloNota> formularioTitulo(double chave) = 0;
 };
 
 } // namespace kavro::inbound

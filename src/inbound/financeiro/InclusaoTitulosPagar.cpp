@@ -7,11 +7,9 @@
 #include "core/U_KAVRO_TextoSQL.h"
 #include "core/U_Utilitarios_Numeros.h"
 #include "inbound/custos/RateioCustoItens.h"
-#include "inbound/financeiro/FormularioTituloPagar.h"
 #include "inbound/financeiro/ParcelasFrete.h"
 #include "inbound/financeiro/SqlTitulosNota.h"
 #include "inbound/vinculos/U_KAVRO_OrdemCompra.h"
-#include "payables/ITitulosPagar.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/FollowUps.h"
@@ -403,8 +401,8 @@ void InclusaoTitulosPagar::geraPorFormulario(double fornecedor, double empresaLo
         }
     }
 
-    FormularioTitulo form = abreFormularioTitulo(1, editor_);
-    db::Query& titulo = form->Q_TituloPagar();
+    std::unique_ptr<IFormularioTituloNota> form = editor_.formularioTitulo(1);
+    db::Query& titulo = form->titulo();
     titulo.insert();
     const double chave = titulo.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat();
     ultimaChave_ = chave;
@@ -533,11 +531,7 @@ void InclusaoTitulosPagar::geraPorFormulario(double fornecedor, double empresaLo
         }
     }
 
-    form->contextoNota = contextoNotaEditor(editor_);
-    payables::IF_Titulo_Pagar_Detalhe& detalhe = form->F_Titulo_Pagar_Detalhe();
-    detalhe.AtivaOuDesativa = 1;
-    detalhe.restringeAoTituloDaNota();
-    detalhe.ShowModal();
+    form->mostraNovo();
 }
 
 void InclusaoTitulosPagar::vinculaCompensacao(double sequencialNota)

@@ -5,6 +5,7 @@
 #include "NotaEntradaTestSupport.h"
 #include "inbound/editor/DialogosTitulosNota.h"
 #include "inbound/financeiro/EditorTitulosPagar.h"
+#include "inbound/financeiro/FormularioTituloPagar.h"
 #include "inbound/financeiro/SqlTitulosNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
@@ -69,6 +70,10 @@ public:
     std::unique_ptr<inbound::IDialogoCompensacaoTitulos> dialogoCompensacao(double sequencialNota) override
     {
         return std::make_unique<inbound::DialogoCompensacaoNota>(sequencialNota);
+    }
+    std::unique_ptr<inbound::IFormularioTituloNota> formularioTitulo(double chave) override
+    {
+        return std::make_unique<inbound::FormularioTituloNota>(chave, *this);
     }
 
     mutable db::Query nota;
