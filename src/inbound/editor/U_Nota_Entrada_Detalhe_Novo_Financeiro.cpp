@@ -16,7 +16,7 @@
 #include "inbound/financeiro/AlteracaoTitulosPagar.h"
 #include "inbound/financeiro/ContabilNota.h"
 #include "inbound/financeiro/ContratoDespesaNota.h"
-#include "inbound/financeiro/FormularioTituloPagar.h"
+#include "inbound/editor/FormularioTituloPagar.h"
 #include "inbound/financeiro/InclusaoTitulosPagar.h"
 #include "inbound/financeiro/SqlTitulosNota.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"

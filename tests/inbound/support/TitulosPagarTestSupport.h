@@ -5,7 +5,7 @@
 #include "NotaEntradaTestSupport.h"
 #include "inbound/editor/DialogosTitulosNota.h"
 #include "inbound/financeiro/EditorTitulosPagar.h"
-#include "inbound/financeiro/FormularioTituloPagar.h"
+#include "inbound/editor/FormularioTituloPagar.h"
 #include "inbound/financeiro/SqlTitulosNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
