@@ -2,8 +2,8 @@
 // The advance and compensation dialogs of the invoice as the title rules see them
 // (inbound/financeiro/EditorTitulosPagar.h), each made through its factory when the rule asks for it.
 #include "framework/widgets/FormFactory.h"
+#include "inbound/editor/ISubDialogosNota.h"
 #include "inbound/financeiro/EditorTitulosPagar.h"
-#include "inbound/nota/ISubDialogs.h"
 
 #include <memory>
 

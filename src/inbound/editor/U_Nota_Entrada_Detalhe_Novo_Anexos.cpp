@@ -2,7 +2,7 @@
 // the invoice's save, and opening an attachment. The rules are in AnexosNota.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/editor/ISubDialogosNota.h"
 #include "inbound/vinculos/AnexosNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

@@ -5,7 +5,7 @@
 
 #include "core/U_KAVRO_Consultas.h"
 #include "inbound/custos/DistribuicaoCusto.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/editor/ISubDialogosNota.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

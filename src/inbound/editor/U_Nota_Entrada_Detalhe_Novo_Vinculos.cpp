@@ -10,7 +10,7 @@
 #include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "framework/widgets/dbcontrols/DBComboBox.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/editor/ISubDialogosNota.h"
 #include "inbound/vinculos/AnexosNota.h"
 #include "inbound/vinculos/DespesaInvoiceNota.h"
 #include "inbound/vinculos/DocumentosRelacionados.h"

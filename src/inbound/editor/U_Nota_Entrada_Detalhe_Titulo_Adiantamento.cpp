@@ -2,6 +2,7 @@
 
 #include "framework/forms/TitleSort.h"
 #include "inbound/financeiro/AdiantamentosNota.h"
+#include "inbound/nota/ISubDialogs.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"
 #include "platform/ui/EventGuard.h"
