@@ -1,7 +1,8 @@
 #pragma once
 // The invoice editor's sub-dialogs as the editor and its tabs use them: one small interface per form
 // with what the editor calls on it and the members it reads or sets, made through
-// framework::FormFactory. The plug-in's composition root points each factory at the form of the
+// framework::FormFactory into the editor's members of the same names (F_Nota_Entrada_Frete_Novo, ...).
+// The plug-in's composition root points each factory at the form of the
 // class name in `nomeFormulario`; tests install fakes (tests/support/FakeFormularios.h).
 //
 // Controls the editor focuses, enables or shows are reached by their names through controle()
@@ -153,15 +154,5 @@ public:
     QVariant nota_entrada_relacionada;   // Null while only a number was typed
     QVariant nota_saida_relacionada;
 };
-
-// The global references the editor creates its sub-dialogs into (and frees them from).
-inline INota_Entrada_Frete_Novo* F_Nota_Entrada_Frete_Novo = nullptr;
-inline INota_Entrada_Detalhe_Ordem_Novo* F_Nota_Entrada_Detalhe_Ordem_Novo = nullptr;
-inline INota_Entrada_Detalhe_Outra_Tributacao_Novo* F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo = nullptr;
-inline IConsulta_Divergencia_Detalhe_Novo* F_Consulta_Divergencia_Detalhe_Novo = nullptr;
-inline INota_Entrada_Detalhe_Custo_Novo* F_Nota_Entrada_Detalhe_Custo_Novo = nullptr;
-inline INota_Entrada_Detalhe_Historico_Equipamento_Novo* F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo = nullptr;
-inline INota_Entrada_Detalhe_Tributacao_Novo* F_Nota_Entrada_Detalhe_Tributacao_Novo = nullptr;
-inline INota_Entrada_Detalhe_Anexos_Novo* F_Nota_Entrada_Detalhe_Anexos_Novo = nullptr;
 
 } // namespace kavro::inbound

@@ -432,7 +432,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaDatasetsFinanceiro()
     Q_HistoricoEquip.beforePost = [this](db::Query& q) {
         if (!MainTable)
             return;
-        verificaHistoricoEquip(q, MainTable->fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat(), [] {
+        verificaHistoricoEquip(q, MainTable->fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat(), [this] {
             if (F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo)
                 if (QWidget* w = F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo->controle(QStringLiteral("DBEdit4")))
                     w->setFocus();

@@ -202,7 +202,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaVinculos()
     preparaUpdNotaEntradaAnexos(UPD_NotaEntradaAnexos);
     Q_NotaEntradaAnexos.onNewRecord = [this](db::Query& q) { novoAnexoNota(q, chaveNotaVinculos(MainTable)); };
     Q_NotaEntradaAnexos.beforePost = [](db::Query& q) { verificaAnexoNota(q); };
-    Q_NotaEntradaAnexos.afterPost = [](db::Query& q) {
+    Q_NotaEntradaAnexos.afterPost = [this](db::Query& q) {
         QString semArquivo;
         gravaAnexoNota(q, F_Nota_Entrada_Detalhe_Anexos_Novo ? F_Nota_Entrada_Detalhe_Anexos_Novo->arquivoAnexado : semArquivo);
     };
