@@ -24,7 +24,20 @@ const QString kQtWidgets = QStringLiteral(KAVRO_QT_WIDGETS_DIR);
 // include besides itself.
 using Matrix = std::map<QString, QStringList>;
 
-// The rows between "```include-matrix" and "```"; "#" starts a comment.
+// The folders a row's name stands for: "inbound/{nota,itens}" is inbound/nota and inbound/itens.
+QStringList foldersOf(const QString& name)
+{
+    const qsizetype open = name.indexOf(QLatin1Char('{'));
+    if (open < 0 || !name.endsWith(QLatin1Char('}')))
+        return {name};
+    QStringList folders;
+    for (const QString& part : name.mid(open + 1).chopped(1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        folders << name.left(open) + part.trimmed();
+    return folders;
+}
+
+// The rows between "```include-matrix" and "```"; "#" starts a comment. A folder named on several
+// lines has the entries of all of them.
 Matrix readMatrix(const QString& markdown, QString* error)
 {
     Matrix rows;
@@ -46,7 +59,9 @@ Matrix readMatrix(const QString& markdown, QString* error)
             *error = QStringLiteral("line %1 of the matrix is not \"folder: entries\": %2").arg(n + 1).arg(lines[n]);
             return {};
         }
-        rows[line.left(colon).trimmed()] = line.mid(colon + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QStringList entries = line.mid(colon + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString& folder : foldersOf(line.left(colon).trimmed()))
+            rows[folder] << entries;
     }
     *error = inside ? QStringLiteral("the include matrix has no closing ```")
                     : QStringLiteral("docs/architecture.md has no ```include-matrix block");
@@ -94,11 +109,17 @@ QRegularExpression patternOf(const QString& entry)
     return QRegularExpression(QRegularExpression::anchoredPattern(rx));
 }
 
-// An entry "!x" refuses what x names, whatever else the row allows.
+// An entry "!x" refuses what x names, whatever else the row allows; an entry "+x" (an exception)
+// allows what x names, whatever the row refuses.
 bool allowed(const QStringList& entries, const QString& included)
 {
+    for (const QString& e : entries)
+        if (e.startsWith(QLatin1Char('+')) && patternOf(e.mid(1)).match(included).hasMatch())
+            return true;
     bool ok = false;
     for (const QString& e : entries) {
+        if (e.startsWith(QLatin1Char('+')))
+            continue;
         if (e.startsWith(QLatin1Char('!'))) {
             if (patternOf(e.mid(1)).match(included).hasMatch())
                 return false;
@@ -244,6 +265,46 @@ TEST(IncludeMatrix, NoWidgetHeaderWhereTheRowRefusesIt)
     ASSERT_TRUE(QFileInfo::exists(kQtWidgets + QStringLiteral("/QWidget"))) << "no Qt widgets headers in " << kQtWidgets.toStdString();
     const QStringList faults = widgetFaults(rows, kQtWidgets, includesUnder(kSource + QStringLiteral("/src"), angleInclude()));
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// One line for several rooms, a room on several lines, an exception to a refusal.
+TEST(IncludeMatrix, RowsOfSeveralFoldersAndExceptions)
+{
+    QString error;
+    const Matrix rows = readMatrix(QStringLiteral("```include-matrix\n"
+                                                  "base:\n"
+                                                  "app: base\n"
+                                                  "rules/a: base\n"
+                                                  "rules/b: base **/I[A-Z]*.h\n"
+                                                  "rules/{a, b}: !app !QtWidgets   # both rule rooms\n"
+                                                  "rules/b: +app/IApp.h            # the one exception\n"
+                                                  "```\n"),
+                                   &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows.at(QStringLiteral("rules/a")), (QStringList{"base", "!app", "!QtWidgets"}));
+    EXPECT_EQ(rows.at(QStringLiteral("rules/b")), (QStringList{"base", "**/I[A-Z]*.h", "!app", "!QtWidgets", "+app/IApp.h"}));
+
+    QTemporaryDir tree;
+    ASSERT_TRUE(tree.isValid());
+    ASSERT_TRUE(plantaArquivos(tree, {"base/B.h", "app/IApp.h", "app/IOutra.h", "app/Form.h"}));
+    const struct {
+        const char* file;
+        const char* target;
+        bool ok;
+    } cases[] = {
+        {"rules/a/R.cpp", "base/B.h", true},
+        {"rules/b/R.cpp", "base/B.h", true},
+        {"rules/a/R.cpp", "app/IApp.h", false},
+        {"rules/b/R.cpp", "app/IOutra.h", false},   // an interface header, refused by the shared line
+        {"rules/b/R.cpp", "app/IApp.h", true},      // the exception
+        {"rules/b/R.cpp", "app/Form.h", false},
+        {"app/F.cpp", "base/B.h", true},
+    };
+    for (const auto& c : cases) {
+        const QString fault = check(rows, tree.path(), {QString::fromLatin1(c.file), 1, QString::fromLatin1(c.target)});
+        EXPECT_EQ(fault.isEmpty(), c.ok) << c.file << " -> " << c.target << ": " << fault.toStdString();
+    }
 }
 
 TEST(IncludeMatrix, WidgetHeaderFoundOnATreeOfItsOwn)
