@@ -1,5 +1,5 @@
 // The cost distribution of the invoice editor's financial tab and the equipment history tab: the
-// buttons over their dialogs (inbound/ISubDialogs.h), with the checks of inbound/DistribuicaoCusto.h
+// buttons over their dialogs (inbound/editor/ISubDialogosNota.h), with the checks of inbound/DistribuicaoCusto.h
 // and inbound/HistoricoEquipamento.h.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
