@@ -194,6 +194,21 @@ QString check(const Matrix& rows, const QString& src, const Include& inc)
         .arg(inc.target, row, rows.at(row).join(QLatin1Char(' ')));
 }
 
+// A case of the checker's own tests: a file, what it includes, whether the row allows it.
+struct CasoInclude {
+    const char* file;
+    const char* target;
+    bool ok;
+};
+
+void confereInclusoes(const Matrix& rows, const QString& tree, std::initializer_list<CasoInclude> cases)
+{
+    for (const CasoInclude& c : cases) {
+        const QString fault = check(rows, tree, {QString::fromLatin1(c.file), 1, QString::fromLatin1(c.target)});
+        EXPECT_EQ(fault.isEmpty(), c.ok) << c.file << " -> " << c.target << ": " << fault.toStdString();
+    }
+}
+
 Matrix projectMatrix()
 {
     QFile doc(kSource + QStringLiteral("/docs/architecture.md"));
@@ -288,11 +303,7 @@ TEST(IncludeMatrix, RowsOfSeveralFoldersAndExceptions)
     QTemporaryDir tree;
     ASSERT_TRUE(tree.isValid());
     ASSERT_TRUE(plantaArquivos(tree, {"base/B.h", "app/IApp.h", "app/IOutra.h", "app/Form.h"}));
-    const struct {
-        const char* file;
-        const char* target;
-        bool ok;
-    } cases[] = {
+    confereInclusoes(rows, tree.path(), {
         {"rules/a/R.cpp", "base/B.h", true},
         {"rules/b/R.cpp", "base/B.h", true},
         {"rules/a/R.cpp", "app/IApp.h", false},
@@ -300,11 +311,7 @@ TEST(IncludeMatrix, RowsOfSeveralFoldersAndExceptions)
         {"rules/b/R.cpp", "app/IApp.h", true},      // the exception
         {"rules/b/R.cpp", "app/Form.h", false},
         {"app/F.cpp", "base/B.h", true},
-    };
-    for (const auto& c : cases) {
-        const QString fault = check(rows, tree.path(), {QString::fromLatin1(c.file), 1, QString::fromLatin1(c.target)});
-        EXPECT_EQ(fault.isEmpty(), c.ok) << c.file << " -> " << c.target << ": " << fault.toStdString();
-    }
+    });
 }
 
 TEST(IncludeMatrix, WidgetHeaderFoundOnATreeOfItsOwn)
@@ -315,11 +322,7 @@ TEST(IncludeMatrix, WidgetHeaderFoundOnATreeOfItsOwn)
     QTemporaryDir widgets;
     ASSERT_TRUE(widgets.isValid());
     ASSERT_TRUE(plantaArquivos(widgets, {"QWidget", "QLineEdit"}));
-    const struct {
-        const char* file;
-        const char* target;
-        bool ok;
-    } cases[] = {
+    const CasoInclude cases[] = {
         {"rule/R.cpp", "QString", true},
         {"rule/R.cpp", "QLineEdit", false},
         {"rule/sub/S.h", "QWidget", false},          // a sub-folder of the row
@@ -460,11 +463,7 @@ TEST(IncludeMatrix, RowsPatternsAndRootedPaths)
     ASSERT_TRUE(tree.isValid());
     ASSERT_TRUE(plantaArquivos(tree, {"base/Clock.h", "base/Other.h", "db/Query.h", "db/deep/Row.h", "app/Form.h", "app/Form.ui",
                                       "app/IApp.h", "app/sub/Sub.h", "edoc/IEdoc.h", "edoc/Impressao.h"}));
-    const struct {
-        const char* file;
-        const char* target;
-        bool ok;
-    } cases[] = {
+    confereInclusoes(rows, tree.path(), {
         {"app/Form.cpp", "app/Form.h", true},
         {"app/Form.cpp", "db/deep/Row.h", true},        // a folder with its sub-folders
         {"app/Form.cpp", "base/Clock.h", true},         // one header of a folder
@@ -484,11 +483,7 @@ TEST(IncludeMatrix, RowsPatternsAndRootedPaths)
         {"rule/R.cpp", "db/deep/Row.h", false},         // refused inside a folder the row allows
         {"rule/R.cpp", "edoc/IEdoc.h", true},
         {"rule/R.cpp", "app/IApp.h", false},            // an interface header of a room refused
-    };
-    for (const auto& c : cases) {
-        const QString fault = check(rows, tree.path(), {QString::fromLatin1(c.file), 1, QString::fromLatin1(c.target)});
-        EXPECT_EQ(fault.isEmpty(), c.ok) << c.file << " -> " << c.target << ": " << fault.toStdString();
-    }
+    });
 
     readMatrix(QStringLiteral("```include-matrix\napp db\n```\n"), &error);
     EXPECT_FALSE(error.isEmpty());
