@@ -185,8 +185,6 @@ void alargar8(char16_t* em, const char* de)
     std::memcpy(em, &unidades, sizeof unidades);
 }
 
-// The line of a code of ASCII characters (its 48-byte buffer), as bytes or as UTF-16 units, its
-// field sums eight digits at a time. A non-digit in a field leaves it to montarLinha, which names it.
 // A word whose byte i is the i-th character (as somas::palavra reads them) written to p.
 void guardarPalavra(char* p, std::uint64_t v) noexcept
 {
@@ -248,7 +246,7 @@ void montarLinhaAscii(const char* c, Ch* linha)
         const auto d = [&](unsigned soma) { return static_cast<std::uint64_t>(static_cast<unsigned char>(digito(soma))); };
         constexpr std::uint64_t ponto = '.', branco = ' ';
         constexpr std::uint64_t bytes4 = 0xFFFFFFFFULL, bytes5 = 0xFFFFFFFFFFULL;
-        // 0-3 | 20 . 21-24 dv | 25-29 . 30-34 dv | 35-39 . 40-44 dv | 5 | 6-19
+        // the code's places from 1: 1-4 20 . 21-24 dv, 25-29 . 30-34 dv, 35-39 . 40-44 dv, 5, 6-19
         guardarPalavra(linha, (p.em<0>() & bytes4) | p.byte<19>() << 32 | ponto << 40 | (p.em<20>() & 0xFFFF) << 48);
         guardarPalavra(linha + 8, (p.em<22>() & 0xFFFF) | d(campo1) << 16 | branco << 24 | (p.em<24>() & bytes4) << 32);
         guardarPalavra(linha + 16, p.byte<28>() | ponto << 8 | (p.em<29>() & bytes5) << 16 | d(campo2) << 56);
