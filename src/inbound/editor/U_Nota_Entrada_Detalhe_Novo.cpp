@@ -2,7 +2,7 @@
 
 #include "dbpackages/KAVRO_NFE.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Documentos_Novo.h"
-#include "inbound/itens/RegrasItemEntrada.h"
+#include "inbound/itens/GravacaoItemEntrada.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "framework/widgets/DBGrid.h"

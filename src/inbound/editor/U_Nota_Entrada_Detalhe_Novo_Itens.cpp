@@ -11,7 +11,7 @@
 #include "framework/widgets/FormFactory.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/itens/ItensNotaEntrada.h"
-#include "inbound/itens/RegrasItemEntrada.h"
+#include "inbound/itens/GravacaoItemEntrada.h"
 #include "inbound/nota/CamposLinha.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"

@@ -5,7 +5,7 @@
 // the automatic taxes regenerated; and the recomputation of every item's average unit cost through
 // the item editor. The header edits' exits call RecalculaImpostoItens after recording the values
 // before and after the user's change.
-#include "inbound/itens/RegrasItemEntrada.h"
+#include "inbound/itens/GravacaoItemEntrada.h"
 #include "platform/db/Query.h"
 
 namespace kavro::inbound {

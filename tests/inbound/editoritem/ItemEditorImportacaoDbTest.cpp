@@ -12,7 +12,7 @@
 #include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Processos.h"
 #include "inbound/itens/ItensNotaEntrada.h"
-#include "inbound/itens/RegrasItemEntrada.h"
+#include "inbound/itens/GravacaoItemEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/UpdateSQL.h"

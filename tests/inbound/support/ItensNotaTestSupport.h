@@ -4,7 +4,7 @@
 
 #include "FakeFormularios.h"
 #include "core/CoreDbTest.h"
-#include "inbound/itens/RegrasItemEntrada.h"
+#include "inbound/itens/GravacaoItemEntrada.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"
 

@@ -1,4 +1,4 @@
-#include "inbound/itens/RegrasItemEntrada.h"
+#include "inbound/itens/GravacaoItemEntrada.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"
