@@ -276,88 +276,9 @@ public:
     QVariant nota_saida_relacionada;
 };
 
-// The item editor, a detail form whose MainTable is the editor's Q_Item_Entrada. Controls the editor
-// reads or sets: b_fornecedor, b_almoxarifado, DBEdit11, DBEdit1, DBEdit13, Edit1, DBEdit29,
-// SpeedButton8, DBEdit16, DBEdit37, DBEdit66, edtNotaRemessa, DBIntermediador, lbIntermediador,
-// b_Intermediador, DBTxtIntermediador, cxDBRadioGroup2 (TIPO_DI), rgTipoIntermediador
-// (IMPORT_TIPO_INTERMEDIADOR: "Importação por conta própria" 1, "Importação por conta e ordem" 2,
-// "Importação por encomenda" 3), DBText14, DBText15, DBEdit4, DBEdit44, DBEdit5, DBEdit48, DBEdit53,
-// DBEdit54, DBEdit56, DBEdit57, PageControl1, TS_Importacao, PageControl2, TabSheet3, TabSheet11,
-// PageControl4, TSICMSST, DbEdtBaseCalculoAproveitamentoICMSST, DbEdtAliquotaAproveitamentoICMSST,
-// DbEdtValorAproveitamentoICMSST, DBLCBFormatoICMSST, DBEdit62, cxDBDateEdit1, DBEdtExportador,
-// DBEdit67, cxDBDateEdit2, DBEdit26, DBEdit36, DBEdit64, DBEdit12, DBEdit17.
-class INota_Entrada_Detalhe_Item_Novo : public IDialogoEdicao {
-public:
-    static constexpr const char* nomeFormulario = "TF_Nota_Entrada_Detalhe_Item_Novo";
-    static const QStringList& controles()
-    {
-        static const QStringList nomes = {
-            "b_fornecedor", "b_almoxarifado", "DBEdit11", "DBEdit1", "DBEdit13", "Edit1", "DBEdit29", "SpeedButton8",
-            "DBEdit16", "DBEdit37", "DBEdit66", "edtNotaRemessa", "DBIntermediador", "lbIntermediador", "b_Intermediador",
-            "DBTxtIntermediador", "cxDBRadioGroup2", "rgTipoIntermediador", "DBText14", "DBText15", "DBEdit4", "DBEdit44",
-            "DBEdit5", "DBEdit48", "DBEdit53", "DBEdit54", "DBEdit56", "DBEdit57", "PageControl1", "TS_Importacao",
-            "PageControl2", "TabSheet3", "TabSheet11", "PageControl4", "TSICMSST", "DbEdtBaseCalculoAproveitamentoICMSST",
-            "DbEdtAliquotaAproveitamentoICMSST", "DbEdtValorAproveitamentoICMSST", "DBLCBFormatoICMSST", "DBEdit62",
-            "cxDBDateEdit1", "DBEdtExportador", "DBEdit67", "cxDBDateEdit2", "DBEdit26", "DBEdit36", "DBEdit64", "DBEdit12",
-            "DBEdit17"};
-        return nomes;
-    }
-
-    int controle_patrimonial = 0;            // 1: asset control on
-    QString vOperacaoControlePatrimonial;    // "A", "R" or "T"
-    bool ClickAdiciona = false;
-
-    // Its MainTable (the editor's Q_Item_Entrada, or the dataset the editor points it at).
-    virtual db::Query* getMainTable() = 0;
-    virtual void setMainTable(db::Query* tabela) = 0;
-    // The invoice's entry category (NOTA_COMPLEMENTO, NOTA_TRANSFERENCIA_ICMS), the asset by
-    // CODIGO_BEM (DESCRICAO, ID_BEM), an item's lot total by SEQUENCIAL_ITEM_ENTRADA (QUANTIDADE), the
-    // item's cost distribution, its plates and serials by SEQUENCIAL_ITEM_ENTRADA.
-    virtual db::Query& Q_Categoria() = 0;
-    virtual db::Query& Q_Bem() = 0;
-    virtual db::Query& Q_TotalLote() = 0;
-    virtual db::Query& Q_Objeto_Custo_Empenho() = 0;
-    virtual db::Query& Q_SeriePlaca() = 0;
-
-    // Exit of the CFOP edit: the CFOP's credit base and type, nature and name into the item row.
-    virtual void DBEdit18Exit(QObject* Sender) = 0;
-    // The item's unit cost into VALOR_UNITARIO of MainTable's row.
-    virtual void Valor_Unitario(QObject* Sender) = 0;
-    virtual void verifica_situacao(const QString& situacao_icms, const QString& situacao_ipi, const QString& situacao_pis_cofins,
-                                   bool pergunta, bool atualiza_base, bool atualiza_valor_imposto, bool atualiza_base_ipi,
-                                   bool atualiza_valor_ipi, bool atualiza_base_pis_cofins, bool atualiza_base_iss,
-                                   bool atualiza_valor_pis, bool atualiza_valor_cofins, bool atualiza_valor_iss,
-                                   bool atualiza_valor_desoneracao) = 0;
-    virtual bool validaSomaParcelaCIAPBem() = 0;
-    virtual bool GerarBem() = 0;
-    virtual void atualizaDadosBemPatrimonio() = 0;
-    virtual void excluirCiapItem(double sequencialItemEntrada) = 0;
-    // Sum of the other items' discounts plus desconto_item: the editor's discount edit is enabled
-    // only when it is 0; with gravar_valor "S" it is written into the invoice's DESCONTOS.
-    virtual bool configurarCampoDesconto(double sequencial_item_entrada, double desconto_item, const QString& gravar_valor) = 0;
-    // The PIS (Imposto 3) or COFINS (4) rate of an item dataset's row as a fraction: the CFOP's
-    // observation rate, times the material's presumed credit when it has one.
-    virtual double BuscaAliquotaPisCofins(db::Query& QueryItem, int Imposto) = 0;
-
-    // What the item's save checks ask of its controls; the form maps each target to its control. A
-    // form without them (the tests' doubles) does nothing and answers no edit.
-    // The pages of a focus target shown and its control focused.
-    virtual void focaItem(FocoItem /*foco*/) {}
-    // The asset-code edit and its search button: enabled (white) or disabled (menu colour).
-    virtual void habilitaCodigoBem(bool /*habilita*/) {}
-    // A new row: the supplier button, storeroom edit and button enabled.
-    virtual void habilitaEdicaoNovoItem() {}
-    // After a new row's defaults: the material edit writable, enabled and white, the supplier button
-    // enabled; the intermediary controls shown only for an import by order or by commission.
-    virtual void preparaNovoItem(bool /*mostraIntermediador*/) {}
-    // A tax edit as the fiscal checks see it (nullptr: the form has none).
-    virtual IEdicaoFiscal* edicaoFiscal(CampoFiscalItem /*campo*/) { return nullptr; }
-};
-
 // The global references the editor creates its sub-dialogs into (and frees them from).
 inline INota_Entrada_Frete_Novo* F_Nota_Entrada_Frete_Novo = nullptr;
 inline INota_Entrada_Detalhe_Ordem_Novo* F_Nota_Entrada_Detalhe_Ordem_Novo = nullptr;
-inline INota_Entrada_Detalhe_Item_Novo* F_Nota_Entrada_Detalhe_Item_Novo = nullptr;
 inline INota_Entrada_Detalhe_Outra_Tributacao_Novo* F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo = nullptr;
 inline IConsulta_Divergencia_Detalhe_Novo* F_Consulta_Divergencia_Detalhe_Novo = nullptr;
 inline INota_Entrada_Detalhe_Custo_Novo* F_Nota_Entrada_Detalhe_Custo_Novo = nullptr;

@@ -85,7 +85,9 @@ TEST_P(EditorNotaDetalhe, SubDialogsAreMadeOnceInOrderBeforeAnyInvoiceAndFreedWi
                                   "tributacao", "anexos"};
     EXPECT_EQ(ordem, esperada);
     EXPECT_EQ(inbound::F_Nota_Entrada_Frete_Novo, fakes.frete.ultimo);
-    EXPECT_EQ(inbound::F_Nota_Entrada_Detalhe_Item_Novo, fakes.item.ultimo);
+    // the item editor is the editor's own, handed the editor whose items it edits
+    ASSERT_NE(fakes.item.ultimo, nullptr);
+    EXPECT_NE(fakes.item.ultimo->editorItens, nullptr);
     EXPECT_EQ(inbound::F_Consulta_Divergencia_Detalhe_Novo, fakes.divergencia.ultimo);
     EXPECT_EQ(inbound::F_Nota_Entrada_Detalhe_Anexos_Novo, fakes.anexos.ultimo);
 
@@ -96,7 +98,6 @@ TEST_P(EditorNotaDetalhe, SubDialogsAreMadeOnceInOrderBeforeAnyInvoiceAndFreedWi
     liberaForm();
     EXPECT_EQ(inbound::F_Nota_Entrada_Frete_Novo, nullptr);
     EXPECT_EQ(inbound::F_Nota_Entrada_Detalhe_Ordem_Novo, nullptr);
-    EXPECT_EQ(inbound::F_Nota_Entrada_Detalhe_Item_Novo, nullptr);
     EXPECT_EQ(inbound::F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo, nullptr);
     EXPECT_EQ(inbound::F_Consulta_Divergencia_Detalhe_Novo, nullptr);
     EXPECT_EQ(inbound::F_Nota_Entrada_Detalhe_Custo_Novo, nullptr);

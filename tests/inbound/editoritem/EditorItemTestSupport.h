@@ -8,10 +8,26 @@
 #include "platform/db/UpdateSQL.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <vector>
 #include <functional>
 #include <memory>
 
 namespace kavro::test {
+
+// The invoice editor as the item editor reaches it, recording how far each save of the item went
+// (the post itself is the plain one).
+class GravacoesItemDeTeste : public inbound::IEditorItensNota {
+public:
+    void gravaItem(db::Query& item, const inbound::ContextoGravacaoItem&, inbound::ModoGravacaoItem modo) override
+    {
+        modos.push_back(modo);
+        item.post();
+    }
+    // The saves that ran the item's own checks (not a pre-save's).
+    int completas() const { return int(std::count(modos.begin(), modos.end(), inbound::ModoGravacaoItem::Completa)); }
+    std::vector<inbound::ModoGravacaoItem> modos;
+};
 
 class EditorItemDbTest : public NotaEntradaDbTest {
 protected:

@@ -434,7 +434,7 @@ TEST_P(ItemEditorTaxTabsDb, ThePresumedCreditRateOnTheEditor)
     linha.append();
     linha.fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(1);
     linha.fieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO")).setValue(1101);
-    INota_Entrada_Detalhe_Item_Novo& i = *form;
+    TF_Nota_Entrada_Detalhe_Item_Novo& i = *form;
     EXPECT_NEAR(i.BuscaAliquotaPisCofins(linha, 4), 0.076, 1e-12);
     EXPECT_EQ(i.BuscaAliquotaPisCofins(linha, 3), 0);
 }
