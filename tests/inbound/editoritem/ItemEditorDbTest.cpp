@@ -159,15 +159,6 @@ protected:
     QVariant item(const char* campo) { return itemRow.fieldByName(QString::fromLatin1(campo)).value(); }
     void poe(const char* campo, const QVariant& v) { itemRow.fieldByName(QString::fromLatin1(campo)).setValue(v); }
     // Runs an exit; true when it ended with the silent abort.
-    static bool aborta(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const Abort&) {
-            return true;
-        }
-        return false;
-    }
     bool abaDifal() const
     {
         const int i = form->PageControl4->indexOf(form->findChild<QWidget*>(QStringLiteral("tbDifal")));

@@ -3,7 +3,6 @@
 // and the detail dialog's layout and typed values. The invoice and the item are rows of the test's
 // own; the invoice editor's rules come through the context.
 #include "EditorItemTestSupport.h"
-#include "NotaEntradaTestSupport.h"
 
 #include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
@@ -28,16 +27,9 @@ using namespace kavro::inbound;
 
 namespace {
 
-class ItemEditorDistribuicaoDb : public kavro::test::NotaEntradaDbTest {
+class ItemEditorDistribuicaoDb : public kavro::test::EditorItemDbTest {
 protected:
-    int chaveNota = 0;
-    db::Query nota{QStringLiteral("Data_Base")};
-    db::Query item{QStringLiteral("Data_Base")};
-    db::UpdateSQL updItem;
-    std::unique_ptr<TF_Nota_Entrada_Detalhe_Item_Novo> form;
-    int regrasItem = 0;         // BeforePostItemEntrada runs
     test::GravacoesItemDeTeste gravacoes;   // the item's saves, Completa when its own checks run
-    QString recusaItem;         // BeforePostItemEntrada refuses with this text
 
     void SetUp() override
     {
@@ -92,13 +84,7 @@ protected:
         contextoEditorNota().Q_Nota_Entrada = &nota;
         contextoEditorNota().Q_Item_Entrada = &item;
         contextoEditorNota().ValidaAlmoxarifado = [](double a, double, double) { return a == 5 ? QStringLiteral("CENTRAL") : QString(); };
-        contextoEditorNota().BeforePostItemEntrada = [this] {
-            ++regrasItem;
-            if (!recusaItem.isEmpty()) {
-                ui::dialogs().error(recusaItem);
-                throw Abort();
-            }
-        };
+        regrasPreGravacaoDeTeste();
         form = std::make_unique<TF_Nota_Entrada_Detalhe_Item_Novo>();
         form->ensureCreated();
         form->setMainTable(&item);
@@ -107,22 +93,7 @@ protected:
         form->reabreDistribuicao();
         form->reabreTotalCusto();
     }
-    void TearDown() override
-    {
-        form.reset();
-        contextoEditorNota() = {};
-        NotaEntradaDbTest::TearDown();
-    }
     QPushButton* botao(const char* nome) { return form->findChild<QPushButton*>(QString::fromLatin1(nome)); }
-    static bool aborta(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const Abort&) {
-            return true;
-        }
-        return false;
-    }
     // Answers the detail dialog: fills the row, then saves it through "&Grava".
     void respondeDetalhe(const std::function<void(TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo&)>& preenche)
     {
