@@ -99,7 +99,8 @@ void FakeItem::aoAbrir(db::Query& t, bool novo)
     mainTable = &t;
     if (!editorItens)
         return;
-    if (novo)
+    // an empty dataset's edit is an insert
+    if (novo || t.state() == db::DatasetState::Insert)
         editorItens->iniciaItem(t, contextoGravacao());
     else
         editorItens->editaItem(t, contextoGravacao());

@@ -261,8 +261,9 @@ public:
     void Novo() override;
     void Altera() override;
     void PostaRegistro() override;
-    // The row into edit, with the item's edit values.
-    void editaItem(db::Query& item);
+    // MainTable into edit when it is not, with the item's values for the state it entered.
+    void editaItem();
+    void valoresAoEntrar();
     void PageControl4Change(QObject* Sender);
     // Height by the lower tabs shown and position on the screen's available area.
     void AjustaForm();

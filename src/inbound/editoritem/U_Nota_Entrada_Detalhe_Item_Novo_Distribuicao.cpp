@@ -205,14 +205,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::preGravaItem(bool editaAntes, bool semAf
 {
     if (!MainTable)
         throw Error(QStringLiteral("Nenhum item em edição."));
-    db::Query& item = *MainTable;
-    if (editaAntes && !item.editing())
-        editaItem(item);
+    if (editaAntes)
+        editaItem();
     modoGravacao_ = semAfterPost ? ModoGravacaoItem::SoPost : ModoGravacaoItem::SemChecagens;
-    const db::ScopeExit restaura{[this, &item] {
+    const db::ScopeExit restaura{[this] {
         modoGravacao_ = ModoGravacaoItem::Completa;
-        if (!item.editing())
-            editaItem(item);
+        editaItem();
     }};
     if (const auto& regras = contextoEditorNota().BeforePostItemEntrada)
         regras();

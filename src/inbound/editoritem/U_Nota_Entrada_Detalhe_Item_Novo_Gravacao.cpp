@@ -52,16 +52,29 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Novo()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Altera()
 {
+    const bool entra = MainTable && !MainTable->editing();
     TF_DetailGrid2::Altera();
-    if (editorItens && MainTable)
-        editorItens->editaItem(*MainTable, contextoGravacao());
+    if (entra)
+        valoresAoEntrar();
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::editaItem(db::Query& item)
+void TF_Nota_Entrada_Detalhe_Item_Novo::editaItem()
 {
-    item.edit();
-    if (editorItens)
-        editorItens->editaItem(item, contextoGravacao());
+    if (!MainTable || MainTable->editing())
+        return;
+    MainTable->edit();
+    valoresAoEntrar();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::valoresAoEntrar()
+{
+    if (!editorItens || !MainTable)
+        return;
+    // an empty dataset's edit is an insert
+    if (MainTable->state() == db::DatasetState::Insert)
+        editorItens->iniciaItem(*MainTable, contextoGravacao());
+    else if (MainTable->state() == db::DatasetState::Edit)
+        editorItens->editaItem(*MainTable, contextoGravacao());
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::PostaRegistro()
