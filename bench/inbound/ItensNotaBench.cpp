@@ -1,6 +1,6 @@
-// Items entered one after another into one invoice through the invoice editor: the 200th item's post
-// with its checks, the immediate write of the row, the regeneration of the invoice's taxes, the
-// totals and the invoice's save.
+// Items entered one after another into one invoice through the invoice editor: the 200th item's save
+// (GravacaoItemEntrada, without an item editor) with its checks, the immediate write of the row, the
+// regeneration of the invoice's taxes, the totals and the invoice's save.
 //
 //   kavro_itens_nota_bench                                  SQLite
 //   KAVRO_TEST_DB=postgresql://... kavro_itens_nota_bench   SQLite and PostgreSQL
@@ -81,13 +81,14 @@ void posta200(benchmark::State& state, Backend backend)
         for (auto _ : state) {
             db::Query& q = e.Q_Item_Entrada;
             q.append();
+            e.iniciaItem(q, {});
             const std::pair<const char*, QVariant> valores[] = {
                 {"CODIGO_MATERIAL", 1}, {"CODIGO_ALMOXARIFADO", 1}, {"QUANTIDADE_UND", 2}, {"QUANTIDADE_CONVERSAO", 2},
                 {"VALOR_UNITARIO_ITEM", 5}, {"VALOR_MERCADORIA", 10}, {"VALOR_TOTAL", 10}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"},
                 {"ICMS", 12}};
             for (const auto& [campo, valor] : valores)
                 q.fieldByName(QString::fromLatin1(campo)).setValue(valor);
-            q.post();
+            e.gravaItem(q, {});
             state.PauseTiming();
             itens = q.recordCount();
             const QVariant chave = q.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).value();

@@ -215,17 +215,10 @@ void GravacaoImportacao::atualizaDadosCustoMedioUnitario(double sequencialNotaEn
         return;
     // The unit value reads the invoice header from the list, on the new invoice.
     reabreListaConclusao(area->notasEntrada(), motor_.contexto.CodigoEmpresa, sequencialNotaEntrada);
-    inbound::INota_Entrada_Detalhe_Item_Novo* editorItem = inbound::F_Nota_Entrada_Detalhe_Item_Novo;
     for (itens.first(); !itens.eof(); itens.next()) {
-        if (editorItem)
-            editorItem->setMainTable(&itens);
         editor.defineTabelaPrincipal(&area->notasEntrada());
-        itens.edit();
-        if (custo)
-            custo(itens, area->notasEntrada());
-        else if (editorItem)
-            editorItem->Valor_Unitario(nullptr);
-        itens.post();
+        // the editor saves the row through the item's save (its checks, the write, the taxes)
+        editor.gravaCustoItem(itens, custo ? std::function<void()>([&] { custo(itens, area->notasEntrada()); }) : std::function<void()>());
     }
 }
 

@@ -2,6 +2,7 @@
 // A workspace for the import's tests: its datasets on "Data_Base", a scripted reply of the XML
 // service, and a record of what the import called on the browse form and on the editor. Installed as
 // the workspace in force for its lifetime.
+#include "inbound/editoritem/INota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/workspace/IAreaTrabalhoNota.h"
 #include "platform/db/Query.h"
 
@@ -19,6 +20,8 @@ public:
     int devolucao = -1;                       // the last HabilitaFornecedorOuCliente
     QStringList chamadas;                     // the calls, in order
     std::function<void()> aoConferir;         // b_conferir_notaClick (may raise)
+    // The item editor whose unit cost costs a row the import saves (none: the import's own cost).
+    inbound::INota_Entrada_Detalhe_Item_Novo* itemEditor = nullptr;
 
     db::Query& itensNotaEntrada() override { return Q_Item_Entrada; }
     db::Query* tabelaPrincipal() override { return MainTable; }
@@ -28,6 +31,20 @@ public:
     void HabilitaFornecedorOuCliente(int Devolucao) override;
     void b_conferir_notaClick(QObject* Sender) override;
     void AlteraRegistro(db::Query& MTable) override;
+    // The row edited, costed (by `custo`, else by the item editor pointed at it) and posted.
+    void gravaCustoItem(db::Query& itens, const std::function<void()>& custo) override
+    {
+        if (itemEditor)
+            itemEditor->setMainTable(&itens);
+        itens.edit();
+        if (custo) {
+            custo();
+        } else if (itemEditor) {
+            if (const auto unitario = itemEditor->contextoGravacao().Valor_Unitario)
+                unitario();
+        }
+        itens.post();
+    }
 };
 
 class FakeAreaTrabalhoNota : public inbound::IAreaTrabalhoNota {

@@ -48,7 +48,7 @@ FakeItem::FakeItem(std::shared_ptr<RegistroChamadas> r)
     defineCampos(seriePlaca, {QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")}, {QStringLiteral("NUMERO_SERIE")});
 }
 
-void FakeItem::Valor_Unitario(QObject*)
+void FakeItem::Valor_Unitario()
 {
     registra(QStringLiteral("Valor_Unitario"));
     if (mainTable && valorUnitario.isValid()) {
@@ -58,34 +58,66 @@ void FakeItem::Valor_Unitario(QObject*)
     }
 }
 
-void FakeItem::verifica_situacao(const QString& icms, const QString& ipi, const QString& pis, bool pergunta, bool, bool, bool,
-                                 bool, bool, bool, bool, bool, bool, bool)
+inbound::ContextoGravacaoItem FakeItem::contextoGravacao()
 {
-    registra(QStringLiteral("verifica_situacao(%1,%2,%3,%4)").arg(icms, ipi, pis, pergunta ? QStringLiteral("pergunta") : QStringLiteral("-")));
+    inbound::ContextoGravacaoItem c;
+    const auto numero = [](const db::Query& q, const char* campo) {
+        const db::Field* f = q.active() && !q.isEmpty() ? q.findField(QString::fromLatin1(campo)) : nullptr;
+        return f ? f->asFloat() : 0.0;
+    };
+    c.notaSemQuantidade = numero(categoria, "NOTA_COMPLEMENTO") != 0 || numero(categoria, "NOTA_TRANSFERENCIA_ICMS") != 0;
+    c.controle_patrimonial = controle_patrimonial;
+    c.vOperacaoControlePatrimonial = vOperacaoControlePatrimonial;
+    c.ClickAdiciona = ClickAdiciona;
+    if (objetoCusto.active() && !objetoCusto.isEmpty())
+        c.distribuicao = inbound::ContextoGravacaoItem::LinhaDistribuicao{
+            numero(objetoCusto, "SEQUENCIAL_NOTA_ENTRADA"), numero(objetoCusto, "codigo_material"), numero(objetoCusto, "codigo_almoxarifado")};
+    c.DBEdit18Exit = [this] { registra(QStringLiteral("DBEdit18Exit")); };
+    c.Valor_Unitario = [this] { Valor_Unitario(); };
+    c.verifica_situacao = [this](const QString& icms, const QString& ipi, const QString& pis) {
+        registra(QStringLiteral("verifica_situacao(%1,%2,%3,-)").arg(icms, ipi, pis));
+    };
+    c.validaSomaParcelaCIAPBem = [this] {
+        registra(QStringLiteral("validaSomaParcelaCIAPBem"));
+        return respostaCiap;
+    };
+    c.GerarBem = [this] { registra(QStringLiteral("GerarBem")); };
+    c.atualizaDadosBemPatrimonio = [this] { registra(QStringLiteral("atualizaDadosBemPatrimonio")); };
+    c.bem = [this](const QVariant&) -> std::optional<std::pair<QVariant, QVariant>> {
+        if (!bem.active() || bem.isEmpty())
+            return std::nullopt;
+        return std::make_pair(bem.fieldByName(QStringLiteral("DESCRICAO")).value(), bem.fieldByName(QStringLiteral("ID_BEM")).value());
+    };
+    c.totalLote = [this, numero](const QVariant&) { return numero(totalLote, "QUANTIDADE"); };
+    c.focaItem = [this](inbound::FocoItem foco) { focos.push_back(foco); };
+    c.habilitaCodigoBem = [this](bool habilita) { codigoBemHabilitado = habilita; };
+    return c;
 }
 
-bool FakeItem::validaSomaParcelaCIAPBem()
+void FakeItem::aoAbrir(db::Query& t, bool novo)
 {
-    registra(QStringLiteral("validaSomaParcelaCIAPBem"));
-    return respostaCiap;
+    mainTable = &t;
+    if (!editorItens)
+        return;
+    // an empty dataset's edit is an insert
+    if (novo || t.state() == db::DatasetState::Insert)
+        editorItens->iniciaItem(t, contextoGravacao());
+    else
+        editorItens->editaItem(t, contextoGravacao());
 }
 
-bool FakeItem::GerarBem()
+void FakeItem::posta(db::Query& t)
 {
-    registra(QStringLiteral("GerarBem"));
-    return respostaGerarBem;
+    if (editorItens)
+        editorItens->gravaItem(t, contextoGravacao());
+    else
+        t.post();
 }
 
 bool FakeItem::configurarCampoDesconto(double item, double desconto, const QString& gravar)
 {
     registra(QStringLiteral("configurarCampoDesconto(%1,%2,%3)").arg(item, 0, 'f', 0).arg(desconto, 0, 'f', 2).arg(gravar));
     return respostaDesconto;
-}
-
-double FakeItem::BuscaAliquotaPisCofins(db::Query&, int imposto)
-{
-    registra(QStringLiteral("BuscaAliquotaPisCofins(%1)").arg(imposto));
-    return aliquotaPisCofins;
 }
 
 FakeDivergenciaDetalhe::FakeDivergenciaDetalhe(std::shared_ptr<RegistroChamadas> r) : FakeDialogoModal(std::move(r)), compra(QStringLiteral("Data_Base"))

@@ -6,6 +6,7 @@
 // factory for the lifetime of the object.
 #include "framework/widgets/FormFactory.h"
 #include "inbound/editor/ISubDialogosNota.h"
+#include "inbound/editoritem/INota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "inbound/nota/ImportacaoLoteCte.h"
 #include "payables/ITitulosPagar.h"
@@ -69,6 +70,9 @@ public:
 
 protected:
     void registra(const QString& chamada) { registro_->registra(QLatin1String(Interface::nomeFormulario), chamada); }
+    // The row just put into insert (novo) or edit state, before the scripted values; its post.
+    virtual void aoAbrir(db::Query& /*t*/, bool /*novo*/) {}
+    virtual void posta(db::Query& t) { t.post(); }
 
 private:
     void edita(db::Query& t, const QString& operacao, bool novo)
@@ -84,10 +88,11 @@ private:
             t.append();
         else
             t.edit();
+        aoAbrir(t, novo);
         for (auto it = r.valores.cbegin(); it != r.valores.cend(); ++it)
             t.fieldByName(it.key()).setValue(it.value());
         if (r.grava)
-            t.post();
+            posta(t);
         else
             t.cancel();
     }
@@ -139,34 +144,37 @@ public:
     int tipoTributacao = 0;
 };
 
+// The item editor: its row goes through the item's save of the invoice editor that made it
+// (editorItens), with a context of its own datasets and switches; every routine it runs is logged.
 class FakeItem : public FakeDialogoEdicao<inbound::INota_Entrada_Detalhe_Item_Novo> {
 public:
     explicit FakeItem(std::shared_ptr<RegistroChamadas> r);
-    db::Query* getMainTable() override { return mainTable; }
     void setMainTable(db::Query* t) override { mainTable = t; }
-    db::Query& Q_Categoria() override { return categoria; }
-    db::Query& Q_Bem() override { return bem; }
-    db::Query& Q_TotalLote() override { return totalLote; }
-    db::Query& Q_Objeto_Custo_Empenho() override { return objetoCusto; }
+    inbound::ContextoGravacaoItem contextoGravacao() override;
     db::Query& Q_SeriePlaca() override { return seriePlaca; }
-    void DBEdit18Exit(QObject*) override { registra(QStringLiteral("DBEdit18Exit")); }
-    void Valor_Unitario(QObject*) override;
-    void verifica_situacao(const QString& icms, const QString& ipi, const QString& pis, bool pergunta, bool, bool, bool, bool,
-                           bool, bool, bool, bool, bool, bool) override;
-    bool validaSomaParcelaCIAPBem() override;
-    bool GerarBem() override;
-    void atualizaDadosBemPatrimonio() override { registra(QStringLiteral("atualizaDadosBemPatrimonio")); }
     void excluirCiapItem(double item) override { registra(QStringLiteral("excluirCiapItem(%1)").arg(item, 0, 'f', 0)); }
     bool configurarCampoDesconto(double item, double desconto, const QString& gravar) override;
-    double BuscaAliquotaPisCofins(db::Query&, int imposto) override;
 
     db::Query* mainTable = nullptr;
+    // NOTA_COMPLEMENTO, NOTA_TRANSFERENCIA_ICMS; ID_BEM, DESCRICAO; QUANTIDADE; the distribution row's
+    // codigo_material, codigo_almoxarifado, SEQUENCIAL_NOTA_ENTRADA; the plates and serials.
     db::MemDataset categoria, bem, totalLote, objetoCusto, seriePlaca;
+    int controle_patrimonial = 0;
+    QString vOperacaoControlePatrimonial;
+    bool ClickAdiciona = false;
     QVariant valorUnitario;               // written into VALOR_UNITARIO by Valor_Unitario when set
     bool respostaCiap = true;
-    bool respostaGerarBem = true;
     bool respostaDesconto = false;
-    double aliquotaPisCofins = 0;         // what BuscaAliquotaPisCofins answers
+    // What the save asked of the controls.
+    std::vector<inbound::FocoItem> focos;
+    bool codigoBemHabilitado = false;
+
+protected:
+    void aoAbrir(db::Query& t, bool novo) override;
+    void posta(db::Query& t) override;
+
+private:
+    void Valor_Unitario();
 };
 
 class FakeDivergenciaDetalhe : public FakeDialogoModal<inbound::IConsulta_Divergencia_Detalhe_Novo> {

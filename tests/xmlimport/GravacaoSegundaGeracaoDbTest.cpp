@@ -59,7 +59,6 @@ protected:
     }
     void TearDown() override
     {
-        inbound::F_Nota_Entrada_Detalhe_Item_Novo = nullptr;
         area_.reset();
         GravacaoImportacaoDb::TearDown();
     }
@@ -223,7 +222,7 @@ TEST_P(GravacaoSegundaGeracaoDb, theAverageCostPassesEveryItemThroughTheItemEdit
     auto registro = std::make_shared<RegistroChamadas>();
     FakeItem editorItem(registro);
     editorItem.valorUnitario = 42.5;
-    inbound::F_Nota_Entrada_Detalhe_Item_Novo = &editorItem;
+    area_->editor.itemEditor = &editorItem;
     for (const bool credita : {false, true}) {
         SCOPED_TRACE(credita ? "a credited tax" : "no credited tax");
         exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");

@@ -308,7 +308,13 @@ void DetailForm::Grava()
     if (!MainTable)
         throw Error(QStringLiteral("Nenhum registro em edição."));
     verificaDireitoGravacao(*MainTable, {NO_Insert, NO_Update, NO_Delete});
-    gravaEmTransacao(*MainTable, OnCommit, [this] { Altera(); });
+    gravaEmTransacao(*MainTable, [this] { PostaRegistro(); }, OnCommit, [this] { Altera(); });
+}
+
+void DetailForm::PostaRegistro()
+{
+    if (MainTable)
+        MainTable->post();
 }
 
 // The first generation leaves only a focused TDBEdit, the second whatever control has the focus;

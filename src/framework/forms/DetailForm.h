@@ -94,7 +94,9 @@ public:
 
     virtual void Novo();
     virtual void Grava();
-    void Altera();
+    virtual void Altera();
+    // The write step of Grava's unit of work: MainTable's post (its update object then applies).
+    virtual void PostaRegistro();
     void Cancela();
     // Runs the exit validation of the data-aware edit that has the focus, once, with its text
     // written into its field.

@@ -55,6 +55,12 @@ void gravaEmTransacao(db::Query& tabela, const SaveHook& onCommit, const std::fu
     executaEmTransacao(tabela, [&] { tabela.post(); }, false, onCommit, aoFalhar);
 }
 
+void gravaEmTransacao(db::Query& tabela, const std::function<void()>& escrita, const SaveHook& onCommit,
+                      const std::function<void()>& aoFalhar)
+{
+    executaEmTransacao(tabela, escrita, false, onCommit, aoFalhar);
+}
+
 void excluiEmTransacao(db::Query& tabela, const SaveHook& onCommit, const std::function<void()>& aoFalhar)
 {
     executaEmTransacao(tabela, [&] { tabela.deleteRecord(); }, true, onCommit, aoFalhar);

@@ -30,6 +30,9 @@ using SaveHook = std::function<void(bool Exclusao)>;
 // back, `aoFalhar` runs (its own failure is dropped) and the error passes on unchanged; the cache
 // keeps its changes.
 void gravaEmTransacao(db::Query& tabela, const SaveHook& onCommit, const std::function<void()>& aoFalhar);
+// The same with the write step given (the post of a form that posts through a rule of its own).
+void gravaEmTransacao(db::Query& tabela, const std::function<void()>& escrita, const SaveHook& onCommit,
+                      const std::function<void()>& aoFalhar);
 void excluiEmTransacao(db::Query& tabela, const SaveHook& onCommit, const std::function<void()>& aoFalhar);
 
 // The answer to "save before closing?": Yes saves (a failure is reported and the form stays open),

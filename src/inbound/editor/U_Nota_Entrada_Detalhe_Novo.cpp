@@ -2,7 +2,7 @@
 
 #include "dbpackages/KAVRO_NFE.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Documentos_Novo.h"
-#include "inbound/itens/RegrasItemEntrada.h"
+#include "inbound/itens/GravacaoItemEntrada.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "framework/widgets/DBGrid.h"
@@ -225,6 +225,8 @@ TF_Nota_Entrada_Novo* TF_Nota_Entrada_Detalhe_Novo::formNotaEntrada() const
     return qobject_cast<TF_Nota_Entrada_Novo*>(parentWidget());
 }
 
+INota_Entrada_Detalhe_Item_Novo* TF_Nota_Entrada_Detalhe_Novo::itemNota() const { return subDialogos_ ? subDialogos_->item.get() : nullptr; }
+
 // ---- creation ----
 
 void TF_Nota_Entrada_Detalhe_Novo::FormCreate(QObject* Sender)
@@ -245,7 +247,10 @@ void TF_Nota_Entrada_Detalhe_Novo::criaSubDialogos()
     SubDialogos& s = *subDialogos_;
     s.frete = criaSubDialogoNota(F_Nota_Entrada_Frete_Novo);
     s.ordem = criaSubDialogoNota(F_Nota_Entrada_Detalhe_Ordem_Novo);
-    s.item = criaSubDialogoNota(F_Nota_Entrada_Detalhe_Item_Novo);
+    if (framework::FormFactory<INota_Entrada_Detalhe_Item_Novo>::isSet()) {
+        s.item = framework::FormFactory<INota_Entrada_Detalhe_Item_Novo>::create(nullptr);
+        s.item->editorItens = this;
+    }
     s.outraTributacao = criaSubDialogoNota(F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo);
     s.divergencia = criaSubDialogoNota(F_Consulta_Divergencia_Detalhe_Novo);
     s.custo = criaSubDialogoNota(F_Nota_Entrada_Detalhe_Custo_Novo);
@@ -284,16 +289,17 @@ void TF_Nota_Entrada_Detalhe_Novo::criaSubDialogos()
     contexto.Q_ConfigKavro = formNotaEntrada() ? &formNotaEntrada()->Q_ConfigKavro : nullptr;
     contexto.descontoNotaHabilitado = [this] { return DBEdit8->isEnabled(); };
     contexto.descontoNota = [this] { return MainTable ? db::convert::toFloat(valorNota(QStringLiteral("DESCONTOS"))) : 0.0; };
-    contexto.ValidaAlmoxarifado = [this](double almoxarifado, double empresa, double material) {
-        return MainTable ? RegrasItemEntrada(Q_Item_Entrada, *MainTable, *this).ValidaAlmoxarifado(almoxarifado, empresa, material)
-                         : QString();
+    // the item's save on the item editor's row, with what the item editor shows now
+    const auto gravacao = [this] {
+        return GravacaoItemEntrada(Q_Item_Entrada, *MainTable, *this, itemNota() ? itemNota()->contextoGravacao() : ContextoGravacaoItem());
     };
-    contexto.Verifica_RateioItem = [this] {
-        return !MainTable || RegrasItemEntrada(Q_Item_Entrada, *MainTable, *this).Verifica_RateioItem();
+    contexto.ValidaAlmoxarifado = [this, gravacao](double almoxarifado, double empresa, double material) {
+        return MainTable ? gravacao().ValidaAlmoxarifado(almoxarifado, empresa, material) : QString();
     };
-    contexto.BeforePostItemEntrada = [this] {
+    contexto.Verifica_RateioItem = [this, gravacao] { return !MainTable || gravacao().Verifica_RateioItem(); };
+    contexto.BeforePostItemEntrada = [this, gravacao] {
         if (MainTable)
-            RegrasItemEntrada(Q_Item_Entrada, *MainTable, *this).BeforePostItemEntrada();
+            gravacao().confereAntesDeGravar();
     };
     contexto.notaReferenciada = [this] {
         const db::Field* f = Q_VerificaNotasReferenciadas.active() ? Q_VerificaNotasReferenciadas.findField(QStringLiteral("VERIFICA")) : nullptr;
@@ -318,7 +324,7 @@ void TF_Nota_Entrada_Detalhe_Novo::liberaSubDialogos()
     SubDialogos& s = *subDialogos_;
     liberaSubDialogoNota(s.frete, F_Nota_Entrada_Frete_Novo);
     liberaSubDialogoNota(s.ordem, F_Nota_Entrada_Detalhe_Ordem_Novo);
-    liberaSubDialogoNota(s.item, F_Nota_Entrada_Detalhe_Item_Novo);
+    s.item.reset();
     liberaSubDialogoNota(s.outraTributacao, F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo);
     liberaSubDialogoNota(s.divergencia, F_Consulta_Divergencia_Detalhe_Novo);
     liberaSubDialogoNota(s.custo, F_Nota_Entrada_Detalhe_Custo_Novo);
@@ -697,8 +703,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     new_total_produtos = old_total_produtos = numeroNota(valorNota(QStringLiteral("TOTAL_PRODUTOS")));
     new_descontos = old_descontos = numeroNota(valorNota(QStringLiteral("DESCONTOS")));
     // 32
-    if (F_Nota_Entrada_Detalhe_Item_Novo)
-        F_Nota_Entrada_Detalhe_Item_Novo->configurarCampoDesconto(0, 0, QStringLiteral("N"));
+    if (INota_Entrada_Detalhe_Item_Novo* ie = itemNota())
+        ie->configurarCampoDesconto(0, 0, QStringLiteral("N"));
     // 33
     {
         QVariant pais;

@@ -42,6 +42,7 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo_Impostos.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo_Vinculos.h"
+#include "inbound/editoritem/INota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/itens/RecalculoItensNota.h"
 #include "inbound/workspace/IAreaTrabalhoNota.h"
 #include "platform/db/DataSource.h"
@@ -125,6 +126,7 @@ public:
     void defineSolicitaBoletimOcorrencia(int valor) override { solicita_boletim_ocorrencia = valor; }
     void defineSequenceNotaEntradaImportacao(double chave) override { SequenceNotaEntradaImportacao = chave; }
     void AlteraRegistro(db::Query& MTable) override { TF_DetailGrid2::AlteraRegistro(MTable); }
+    void gravaCustoItem(db::Query& itens, const std::function<void()>& custo) override;
 
     // The browse form that made the editor (its parent), or null when made by another owner.
     TF_Nota_Entrada_Novo* formNotaEntrada() const;
@@ -415,8 +417,7 @@ public:
     // Marks (1) or unmarks (0) every item without checking or writing any.
     void marcaItens(int valor);
     void Q_Item_EntradaAfterOpen();
-    void Q_Item_EntradaAfterInsert();
-    void Q_Item_EntradaAfterEdit();
+    // The posts of the selection box alone (the item's save is GravacaoItemEntrada's).
     void Q_Item_EntradaBeforePost();
     void Q_Item_EntradaAfterPost();
     void Q_Item_EntradaBeforeDelete();
@@ -436,6 +437,12 @@ public:
     db::Query* reabreItens() override;
     void b_gera_tributacaoClick(double sequencialNotaEntrada) override;
     void GravaLogErroMultiCTE(const QString& mensagem) override;   // on the browse form's batch row
+    db::Query* notaDosItens() override { return MainTable; }
+    void aposEscreverItem(db::Query& item) override;
+    void regeneraTributacaoItens() override;
+    ContextoGravacaoItem contextoGravacaoItem(db::Query& itens) override;
+    // The item editor the editor made (nullptr when the installation has none).
+    INota_Entrada_Detalhe_Item_Novo* itemNota() const;
     // The selection box's click: the row's post only records it.
     void marcaSelecaoItem();
 

@@ -1,7 +1,8 @@
 // The items tab of the invoice editor: the item rows of the invoice in Q_Item_Entrada, added and
-// changed through the item editor, checked before each post (RegrasItemEntrada), written at once
-// after it with the invoice's taxes regenerated and its totals refreshed, deleted by marks with
-// their dependent rows, and the purchase-order history of the current item.
+// changed through the item editor, which saves them through the item's save (GravacaoItemEntrada:
+// the checks, the write, then what follows here: the invoice's taxes regenerated and its totals
+// refreshed), deleted by marks with their dependent rows, and the purchase-order history of the
+// current item.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "framework/widgets/TitulosGrade.h"
 
@@ -11,8 +12,9 @@
 #include "framework/widgets/FormFactory.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/itens/ItensNotaEntrada.h"
-#include "inbound/itens/RegrasItemEntrada.h"
+#include "inbound/itens/GravacaoItemEntrada.h"
 #include "inbound/nota/CamposLinha.h"
+#include "inbound/editoritem/INota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/core/Exceptions.h"
@@ -56,13 +58,6 @@ bool existeLinhaItensNota(const QStringList& linhas, std::initializer_list<std::
     return !q.isEmpty();
 }
 
-// The selection box changed in the post that is running.
-bool soSelecaoItensNota(const db::Query& itens)
-{
-    const QVariant agora = campos::valor(itens, "SELECIONADO");
-    return !agora.isNull() && db::convert::toString(agora) != db::convert::toString(campos::antigo(itens, "SELECIONADO"));
-}
-
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::montaAbaItens()
@@ -71,8 +66,8 @@ void TF_Nota_Entrada_Detalhe_Novo::montaAbaItens()
     Q_Item_Entrada.afterOpen = [this](db::Query&) { Q_Item_EntradaAfterOpen(); };
     Q_Item_Entrada.beforeInsert = [this](db::Query&) { vSelecao = false; };
     Q_Item_Entrada.beforeEdit = [this](db::Query&) { vSelecao = false; };
-    Q_Item_Entrada.afterInsert = [this](db::Query&) { Q_Item_EntradaAfterInsert(); };
-    Q_Item_Entrada.afterEdit = [this](db::Query&) { Q_Item_EntradaAfterEdit(); };
+    // A click on a row's box, or the marking walk, posts the row by itself: such a post only marks
+    // it. Every other post of an item is the item's save, which its caller runs.
     Q_Item_Entrada.beforePost = [this](db::Query&) { Q_Item_EntradaBeforePost(); };
     Q_Item_Entrada.afterPost = [this](db::Query&) { Q_Item_EntradaAfterPost(); };
     Q_Item_Entrada.beforeDelete = [this](db::Query&) { Q_Item_EntradaBeforeDelete(); };
@@ -160,11 +155,12 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_itemClick(QObject* /*Sender*/)
     Grava();
     if (!MainTable->editing())
         MainTable->edit();
-    if (!F_Nota_Entrada_Detalhe_Item_Novo)
+    INota_Entrada_Detalhe_Item_Novo* ie = itemNota();
+    if (!ie)
         throw Error(QStringLiteral("O editor de itens da nota não está disponível."));
     if (!Q_Item_Entrada.active())
         reabreItens();
-    F_Nota_Entrada_Detalhe_Item_Novo->NovoRegistro(Q_Item_Entrada);
+    ie->NovoRegistro(Q_Item_Entrada);
     habilitaDesabilitaCampos();
     reabreItens();
 }
@@ -173,7 +169,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_modifica_itemClick(QObject* /*Sender*/)
 {
     if (!b_modifica_item->isEnabled() || !Q_Item_Entrada.active() || Q_Item_Entrada.isEmpty())
         return;
-    INota_Entrada_Detalhe_Item_Novo* ie = F_Nota_Entrada_Detalhe_Item_Novo;
+    INota_Entrada_Detalhe_Item_Novo* ie = itemNota();
     if (!ie)
         throw Error(QStringLiteral("O editor de itens da nota não está disponível."));
     for (const char* nome : {"b_almoxarifado", "DBEdit11"})
@@ -193,80 +189,78 @@ void TF_Nota_Entrada_Detalhe_Novo::b_modifica_itemClick(QObject* /*Sender*/)
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterOpen() { formataItensNotaEntrada(Q_Item_Entrada); }
 
-void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert()
-{
-    if (MainTable)
-        RegrasItemEntrada(Q_Item_Entrada, *MainTable, *this).Q_Item_EntradaAfterInsert();
-}
-
-void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterEdit()
-{
-    if (MainTable)
-        RegrasItemEntrada(Q_Item_Entrada, *MainTable, *this).Q_Item_EntradaAfterEdit();
-}
-
 void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
 {
-    if (!MainTable)
-        return;
-    // a click on the selection box writes nothing: its post is no save of the item
-    const db::Field* selecao = Q_Item_Entrada.findField(QStringLiteral("SELECIONADO"));
-    const bool soSelecao = vSelecao || (selecao && !selecao->isNull() && selecao->asString() != db::convert::toString(selecao->oldValue()));
-    if (!soSelecao)
-        core::confereVersaoRegistro(Q_Item_Entrada, core::TabelaVersionada::ItemEntrada,
-                                    QStringLiteral("O item foi alterado por outra sessão; reabra a nota para ver as alterações e grave de novo."));
-    RegrasItemEntrada(Q_Item_Entrada, *MainTable, *this).Q_Item_EntradaBeforePost();
+    // the box's own post: only the row's usage default, nothing checked
+    if (MainTable && soSelecaoItem(Q_Item_Entrada, *this))
+        GravacaoItemEntrada(Q_Item_Entrada, *MainTable, *this).confere();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterPost()
 {
-    // a click on the box, or a marking walk: nothing is written or regenerated
-    if (soSelecaoItensNota(Q_Item_Entrada) || vSelecao) {
-        if (Q_Item_Entrada.findField(QStringLiteral("SELECIONADO")))
-            Q_Item_Entrada.acceptCachedField(QStringLiteral("SELECIONADO"));
-        return;
-    }
-    INota_Entrada_Detalhe_Item_Novo* ie = F_Nota_Entrada_Detalhe_Item_Novo;
-    const double precoItem = campos::numero(Q_Item_Entrada, "VALOR_UNITARIO_ITEM");
-    if (!campos::nulo(Q_Item_Entrada, "CODIGO_MATERIAL") && precoItem > 0 && campos::numero(Q_Item_Entrada, "VALOR_MERCADORIA") > 0) {
-        // the row reaches the table now, not with the invoice's save
-        db::inTransaction(baseItensNota(), [this] { Q_Item_Entrada.applyUpdates(); });
-        Q_Item_Entrada.commitUpdates();
-        if (!DBEdit8->isEnabled() && ie)
-            ie->configurarCampoDesconto(0, 0, QStringLiteral("S"));
-        AtualizaValorNota();
-        Valor_Total(nullptr);
-        if (ie) {
-            const bool grade = db::convert::toFloat(configuracao(QStringLiteral("COMPRA_GRADE"))) == 1;
-            if (auto* material = qobject_cast<framework::TDBEdit*>(ie->controle(QStringLiteral("DBEdit1"))))
-                material->setReadOnly(grade);
-            if (QWidget* fornecedor = ie->controle(QStringLiteral("b_fornecedor")))
-                fornecedor->setEnabled(!grade);
-        }
-        const QDate custo = db::convert::toDate(configuracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE")));
-        const QDate entrada = db::convert::toDate(valorNota(QStringLiteral("DATA_ENTRADA")));
-        DBDateEdit1->setEnabled(!(custo.isValid() && entrada.isValid() && custo > entrada));
-        b_gera_tributacaoClick(static_cast<QObject*>(b_gera_tributacao));
-        if (ie) {
-            db::Query& placas = ie->Q_SeriePlaca();
-            if (db::Param* p = placas.findParam(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))) {
-                placas.close();
-                p->setValue(campos::valor(Q_Item_Entrada, "SEQUENCIAL_ITEM_ENTRADA"));
-                placas.open();
-            }
-        }
-        AtualizaValorNota();
-    }
-    // an item without price stays for the invoice's save, and still regenerates the taxes
-    if (precoItem == 0)
-        b_gera_tributacaoClick(static_cast<QObject*>(b_gera_tributacao));
+    // the box's own post: the mark is kept, nothing is written or regenerated
+    if (soSelecaoItem(Q_Item_Entrada, *this) && Q_Item_Entrada.findField(QStringLiteral("SELECIONADO")))
+        Q_Item_Entrada.acceptCachedField(QStringLiteral("SELECIONADO"));
 }
+
+ContextoGravacaoItem TF_Nota_Entrada_Detalhe_Novo::contextoGravacaoItem(db::Query& itens)
+{
+    INota_Entrada_Detalhe_Item_Novo* ie = itemNota();
+    if (!ie)
+        return {};
+    ie->setMainTable(&itens);
+    return ie->contextoGravacao();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::gravaCustoItem(db::Query& itens, const std::function<void()>& custo)
+{
+    ContextoGravacaoItem contexto = contextoGravacaoItem(itens);
+    itens.edit();
+    if (MainTable)
+        GravacaoItemEntrada(itens, *MainTable, *this, contexto).valoresAoEditar();
+    if (custo)
+        custo();
+    else if (contexto.Valor_Unitario)
+        contexto.Valor_Unitario();
+    gravaItem(itens, contexto);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::aposEscreverItem(db::Query& item)
+{
+    INota_Entrada_Detalhe_Item_Novo* ie = itemNota();
+    if (!DBEdit8->isEnabled() && ie)
+        ie->configurarCampoDesconto(0, 0, QStringLiteral("S"));
+    AtualizaValorNota();
+    Valor_Total(nullptr);
+    if (ie) {
+        const bool grade = db::convert::toFloat(configuracao(QStringLiteral("COMPRA_GRADE"))) == 1;
+        if (auto* material = qobject_cast<framework::TDBEdit*>(ie->controle(QStringLiteral("DBEdit1"))))
+            material->setReadOnly(grade);
+        if (QWidget* fornecedor = ie->controle(QStringLiteral("b_fornecedor")))
+            fornecedor->setEnabled(!grade);
+    }
+    const QDate custo = db::convert::toDate(configuracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE")));
+    const QDate entrada = db::convert::toDate(valorNota(QStringLiteral("DATA_ENTRADA")));
+    DBDateEdit1->setEnabled(!(custo.isValid() && entrada.isValid() && custo > entrada));
+    b_gera_tributacaoClick(static_cast<QObject*>(b_gera_tributacao));
+    if (ie) {
+        db::Query& placas = ie->Q_SeriePlaca();
+        if (db::Param* p = placas.findParam(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))) {
+            placas.close();
+            p->setValue(campos::valor(item, "SEQUENCIAL_ITEM_ENTRADA"));
+            placas.open();
+        }
+    }
+    AtualizaValorNota();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::regeneraTributacaoItens() { b_gera_tributacaoClick(static_cast<QObject*>(b_gera_tributacao)); }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterScroll()
 {
     if (vSelecao || !Q_Item_Entrada.active())
         return;
-    if (INota_Entrada_Detalhe_Item_Novo* ie = F_Nota_Entrada_Detalhe_Item_Novo)
+    if (INota_Entrada_Detalhe_Item_Novo* ie = itemNota())
         if (auto* codigo = qobject_cast<QLineEdit*>(ie->controle(QStringLiteral("Edit1"))))
             codigo->setText(campos::texto(Q_Item_Entrada, "CODIGO_MATERIAL_FORNECEDOR"));
     atualizaBotaoHistoricoOC();
@@ -297,7 +291,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforeDelete()
                           QStringLiteral(" DELETE FROM %1 WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA;").arg(QLatin1String(tabela)),
                           QStringLiteral(" COMMIT;"), QStringLiteral("END;")},
                          {{"SEQUENCIAL_ITEM_ENTRADA", item}});
-    INota_Entrada_Detalhe_Item_Novo* ie = F_Nota_Entrada_Detalhe_Item_Novo;
+    INota_Entrada_Detalhe_Item_Novo* ie = itemNota();
     if (ie) {
         ie->excluirCiapItem(db::convert::toFloat(item));
         // the invoice's discount no longer counts the item's own

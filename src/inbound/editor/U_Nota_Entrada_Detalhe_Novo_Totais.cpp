@@ -85,7 +85,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit8Exit(QObject* Sender)
         return;
     new_descontos = valorEditTotais(*MainTable, "DESCONTOS");
     // the items' own discounts only while the invoice carries none
-    if (INota_Entrada_Detalhe_Item_Novo* ie = F_Nota_Entrada_Detalhe_Item_Novo)
+    if (INota_Entrada_Detalhe_Item_Novo* ie = itemNota())
         for (const char* nome : {"DBEdit12", "DBEdit17"})
             if (QWidget* w = ie->controle(QString::fromLatin1(nome)))
                 w->setEnabled(new_descontos <= 0);

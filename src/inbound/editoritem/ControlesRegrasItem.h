@@ -1,7 +1,7 @@
 #pragma once
-// The item editor's controls as the item's save checks name them (inbound/itens/RegrasItemEntrada):
+// The item editor's controls as the item's save checks name them (inbound/itens/GravacaoItemEntrada):
 // where each focus target lives and which edit shows each tax field. The form answers the checks'
-// requests (INota_Entrada_Detalhe_Item_Novo: focaItem, habilitaCodigoBem, habilitaEdicaoNovoItem,
+// requests (its contextoGravacao: focaItem, habilitaCodigoBem, habilitaEdicaoNovoItem,
 // preparaNovoItem, edicaoFiscal) with these.
 #include "inbound/nota/ISubDialogs.h"
 

@@ -1,7 +1,7 @@
 #pragma once
-// The item editor for the factory of ISubDialogs.h and the entry tax-rule viewer for that of
-// IRegrasImpostoItem.h.
-#include "inbound/nota/ISubDialogs.h"
+// The item editor for the factory of INota_Entrada_Detalhe_Item_Novo.h and the entry tax-rule viewer
+// for that of IRegrasImpostoItem.h.
+#include "inbound/editoritem/INota_Entrada_Detalhe_Item_Novo.h"
 #include "xmlimport/IRegrasImpostoItem.h"
 
 #include <memory>

@@ -1,8 +1,10 @@
 #pragma once
 // TF_Nota_Entrada_Detalhe_Item_Novo ("Detalhes Item Entrada"): the modal form in which one item of
 // an inbound invoice is made or changed, on the invoice editor's Q_Item_Entrada (its MainTable). The
-// editor creates it once through the factory of ISubDialogs.h and opens it with NovoRegistro and
-// AlteraRegistro; the row's key, defaults, save checks and update object stay the editor's.
+// editor creates it once through the factory of INota_Entrada_Detalhe_Item_Novo.h and opens it with
+// NovoRegistro and AlteraRegistro; the row's defaults, save checks and write are the item's save
+// (GravacaoItemEntrada), which the form reaches through the editor it was handed (editorItens) with
+// what it shows (contextoGravacao); the update object stays the editor's.
 //
 // One file a region: this one (creation, datasets, the interface), _Controles (the widgets),
 // _Exibicao (the show), _Gravacao (save, new, leave, close, position), _Cabecalho (the header's
@@ -14,6 +16,7 @@
 // _Importacao (the tabs "Importação" with its additions and "IVA"), _Previdencia (the tab "Previdência").
 // _Patrimonio (the screen of the tab "Patrimônio").
 #include "framework/forms/C_DetailGrid2.h"
+#include "inbound/editoritem/INota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/editoritem/ValidacoesFiscaisTela.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "inbound/tributos/ImpostosItemEntrada.h"
@@ -83,31 +86,38 @@ public:
     void AlteraRegistro(db::Query& tabela) override;
     void ExcluiRegistro(db::Query& tabela) override;
     QDialog& form() override { return *this; }
-    db::Query* getMainTable() override { return MainTable; }
     void setMainTable(db::Query* tabela) override;
-    db::Query& Q_Categoria() override { return Q_Categoria_; }
-    db::Query& Q_Bem() override { return Q_Bem_; }
-    db::Query& Q_TotalLote() override { return Q_TotalLote_; }
-    db::Query& Q_Objeto_Custo_Empenho() override { return Q_Objeto_Custo_Empenho_; }
+    ContextoGravacaoItem contextoGravacao() override;
     db::Query& Q_SeriePlaca() override { return Q_SeriePlaca_; }
-    void DBEdit18Exit(QObject* Sender) override;
-    void Valor_Unitario(QObject* Sender) override;
+    void excluirCiapItem(double sequencialItemEntrada) override;
+    bool configurarCampoDesconto(double sequencial_item_entrada, double desconto_item, const QString& gravar_valor) override;
+
+    // What the item's save reads of the form (its contextoGravacao).
+    int controle_patrimonial = 0;            // 1: asset control on
+    QString vOperacaoControlePatrimonial;    // "A", "R" or "T"
+    bool ClickAdiciona = false;
+    db::Query* getMainTable() { return MainTable; }
+    db::Query& Q_Categoria() { return Q_Categoria_; }
+    db::Query& Q_Bem() { return Q_Bem_; }
+    db::Query& Q_TotalLote() { return Q_TotalLote_; }
+    db::Query& Q_Objeto_Custo_Empenho() { return Q_Objeto_Custo_Empenho_; }
+    // The form's routines the item's save runs.
+    void DBEdit18Exit(QObject* Sender);
+    void Valor_Unitario(QObject* Sender);
     void verifica_situacao(const QString& situacao_icms, const QString& situacao_ipi, const QString& situacao_pis_cofins,
                            bool pergunta, bool atualiza_base, bool atualiza_valor_imposto, bool atualiza_base_ipi,
                            bool atualiza_valor_ipi, bool atualiza_base_pis_cofins, bool atualiza_base_iss,
                            bool atualiza_valor_pis, bool atualiza_valor_cofins, bool atualiza_valor_iss,
-                           bool atualiza_valor_desoneracao) override;
-    bool validaSomaParcelaCIAPBem() override;
-    bool GerarBem() override;
-    void atualizaDadosBemPatrimonio() override;
-    void excluirCiapItem(double sequencialItemEntrada) override;
-    bool configurarCampoDesconto(double sequencial_item_entrada, double desconto_item, const QString& gravar_valor) override;
+                           bool atualiza_valor_desoneracao);
+    bool validaSomaParcelaCIAPBem();
+    bool GerarBem();
+    void atualizaDadosBemPatrimonio();
     // What the item's save checks ask of the controls (ControlesRegrasItem.cpp).
-    void focaItem(FocoItem foco) override;
-    void habilitaCodigoBem(bool habilita) override;
-    void habilitaEdicaoNovoItem() override;
-    void preparaNovoItem(bool mostraIntermediador) override;
-    IEdicaoFiscal* edicaoFiscal(CampoFiscalItem campo) override;
+    void focaItem(FocoItem foco);
+    void habilitaCodigoBem(bool habilita);
+    void habilitaEdicaoNovoItem();
+    void preparaNovoItem(bool mostraIntermediador);
+    IEdicaoFiscal* edicaoFiscal(CampoFiscalItem campo);
 
     // ---- datasets (on "Data_Base") ----
     db::Query Q_Categoria_{QStringLiteral("Data_Base"), this};
@@ -138,7 +148,7 @@ public:
     db::DataSource DS_Unidade{&Q_Unidade, this};
 
     // ---- state shared by the tabs ----
-    bool Novo = false;
+    bool novoEmCurso = false;
     double ValorUnitarioAntigo = 0;
     QVariant qtde_objeto;
     int plano_contas_unificado_ = 0;
@@ -162,9 +172,8 @@ public:
     int V_Categoria_CreditaICMS = 0;
     int V_Categoria_CreditaIPI = 0;
     bool vHabilitaCheck = false;
-    // MainTable's before-post and after-post handlers while the item pre-save runs.
-    db::Query::Event eventoBefore;
-    db::Query::Event eventoAfter;
+    // How much of the item's save the next Grava runs (the pre-save runs its checks first).
+    ModoGravacaoItem modoGravacao_ = ModoGravacaoItem::Completa;
     // The comparison pairs ("valor_total", "Cfop", ...).
     ParesComparacaoItem pares;
 
@@ -247,6 +256,14 @@ public:
     void B_GravaClick(QObject* Sender) override;
     void B_NovoClick(QObject* Sender) override;
     void B_SairClick(QObject* Sender) override;
+    // A new row gets the item's initial values, an edited one its edit values; a save posts through
+    // the item's save (GravacaoItemEntrada) when the form has an invoice editor.
+    void Novo() override;
+    void Altera() override;
+    void PostaRegistro() override;
+    // MainTable into edit when it is not, with the item's values for the state it entered.
+    void editaItem();
+    void valoresAoEntrar();
     void PageControl4Change(QObject* Sender);
     // Height by the lower tabs shown and position on the screen's available area.
     void AjustaForm();
@@ -349,7 +366,7 @@ public:
     // Edt_BaseCalculoCofins, DBEdit53, DBEdit54, DBEdit58, DBEdit59).
     void entradaValorImposto(const QString& edit);
     void saidaValorImposto(const QString& edit);
-    double BuscaAliquotaPisCofins(db::Query& QueryItem, int Imposto) override;
+    double BuscaAliquotaPisCofins(db::Query& QueryItem, int Imposto);
     // What these tabs' exits handed the engine last, and how many unit costs they ran.
     FlagsVerificaSituacao flagsUltimaSaidaImposto;
     int valoresUnitariosSaidaImposto = 0;
@@ -458,10 +475,10 @@ public:
     // ---- the item pre-save, the tab "Distribuição Financeira" and the lower page change (_Distribuicao) ----
     // Stores the item before a child that needs it (distribution rows, trip expenses, allocation
     // table, assets and CIAP, import additions, suspension processes) is worked on: the item into edit
-    // when `editaAntes` and it is neither in edit nor insert; MainTable's before-post handler (with
-    // `semAfterPost` also its after-post) kept in eventoBefore / eventoAfter and cleared; the invoice
-    // editor's BeforePostItemEntrada; Grava. Always: the handlers back and the item in edit. A
-    // failure (a refusal's Abort included) goes on to the caller, which ends its action with it.
+    // when `editaAntes` and it is neither in edit nor insert; the invoice editor's
+    // BeforePostItemEntrada; Grava without the save's checks (with `semAfterPost` without what
+    // follows the write either). Always: the item in edit. A failure (a refusal's Abort included)
+    // goes on to the caller, which ends its action with it.
     void preGravaItem(bool editaAntes = true, bool semAfterPost = false);
     void b_add_obj_custo_empenhoClick(QObject* Sender);
     void b_modify_obj_custo_empenhoClick(QObject* Sender);

@@ -173,7 +173,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::cbTipoAplicacaoClick(QObject* /*Sender*/
     if (!MainTable)
         return;
     db::Query& item = *MainTable;
-    if (Q_Objeto_Custo_Empenho_.active() && !Q_Objeto_Custo_Empenho_.isEmpty() && isVisible() && !Novo) {
+    if (Q_Objeto_Custo_Empenho_.active() && !Q_Objeto_Custo_Empenho_.isEmpty() && isVisible() && !novoEmCurso) {
         cbTipoAplicacao->setChecked(true);
         campos::edita(item);
         campos::grava(item, "APLICACAO_DIRETA", 1);

@@ -205,18 +205,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::preGravaItem(bool editaAntes, bool semAf
 {
     if (!MainTable)
         throw Error(QStringLiteral("Nenhum item em edição."));
-    db::Query& item = *MainTable;
-    if (editaAntes && !item.editing())
-        item.edit();
-    eventoBefore = std::exchange(item.beforePost, db::Query::Event());
-    if (semAfterPost)
-        eventoAfter = std::exchange(item.afterPost, db::Query::Event());
-    const db::ScopeExit restaura{[this, &item, semAfterPost] {
-        item.beforePost = std::exchange(eventoBefore, db::Query::Event());
-        if (semAfterPost)
-            item.afterPost = std::exchange(eventoAfter, db::Query::Event());
-        if (!item.editing())
-            item.edit();
+    if (editaAntes)
+        editaItem();
+    modoGravacao_ = semAfterPost ? ModoGravacaoItem::SoPost : ModoGravacaoItem::SemChecagens;
+    const db::ScopeExit restaura{[this] {
+        modoGravacao_ = ModoGravacaoItem::Completa;
+        editaItem();
     }};
     if (const auto& regras = contextoEditorNota().BeforePostItemEntrada)
         regras();

@@ -260,7 +260,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
     pares.iniciaQuantidadeUnidade(item);
     reabreDistribuicao();
     reabreTotalCusto();
-    Novo = false;
+    novoEmCurso = false;
 
     // 25, 26, 27, 28
     const bool custoCategoria = campos::numero(Q_Categoria_, "OBJETO_CUSTO_ITEM_NOTA_ENTRADA") != 0;

@@ -41,17 +41,106 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::B_GravaClick(QObject* Sender)
     TF_DetailGrid2::B_GravaClick(Sender);
 }
 
+// ---- the item's save ----
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Novo()
+{
+    TF_DetailGrid2::Novo();
+    if (editorItens && MainTable)
+        editorItens->iniciaItem(*MainTable, contextoGravacao());
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Altera()
+{
+    const bool entra = MainTable && !MainTable->editing();
+    TF_DetailGrid2::Altera();
+    if (entra)
+        valoresAoEntrar();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::editaItem()
+{
+    if (!MainTable || MainTable->editing())
+        return;
+    MainTable->edit();
+    valoresAoEntrar();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::valoresAoEntrar()
+{
+    if (!editorItens || !MainTable)
+        return;
+    // an empty dataset's edit is an insert
+    if (MainTable->state() == db::DatasetState::Insert)
+        editorItens->iniciaItem(*MainTable, contextoGravacao());
+    else if (MainTable->state() == db::DatasetState::Edit)
+        editorItens->editaItem(*MainTable, contextoGravacao());
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::PostaRegistro()
+{
+    if (editorItens && MainTable)
+        editorItens->gravaItem(*MainTable, contextoGravacao(), modoGravacao_);
+    else
+        TF_DetailGrid2::PostaRegistro();
+}
+
+ContextoGravacaoItem TF_Nota_Entrada_Detalhe_Item_Novo::contextoGravacao()
+{
+    ContextoGravacaoItem c;
+    c.notaSemQuantidade = campos::numero(Q_Categoria_, "NOTA_COMPLEMENTO") != 0 || campos::numero(Q_Categoria_, "NOTA_TRANSFERENCIA_ICMS") != 0;
+    c.controle_patrimonial = controle_patrimonial;
+    c.vOperacaoControlePatrimonial = vOperacaoControlePatrimonial;
+    c.ClickAdiciona = ClickAdiciona;
+    if (Q_Objeto_Custo_Empenho_.active() && !Q_Objeto_Custo_Empenho_.isEmpty())
+        c.distribuicao = ContextoGravacaoItem::LinhaDistribuicao{campos::numero(Q_Objeto_Custo_Empenho_, "SEQUENCIAL_NOTA_ENTRADA"),
+                                                                 campos::numero(Q_Objeto_Custo_Empenho_, "codigo_material"),
+                                                                 campos::numero(Q_Objeto_Custo_Empenho_, "codigo_almoxarifado")};
+    c.DBEdit18Exit = [this] { DBEdit18Exit(nullptr); };
+    c.Valor_Unitario = [this] { Valor_Unitario(nullptr); };
+    c.verifica_situacao = [this](const QString& icms, const QString& ipi, const QString& pisCofins) {
+        verifica_situacao(icms, ipi, pisCofins, false, false, false, false, false, false, false, false, false, false, false);
+    };
+    c.validaSomaParcelaCIAPBem = [this] { return validaSomaParcelaCIAPBem(); };
+    c.GerarBem = [this] { GerarBem(); };
+    c.atualizaDadosBemPatrimonio = [this] { atualizaDadosBemPatrimonio(); };
+    c.bem = [this](const QVariant& codigo) -> std::optional<std::pair<QVariant, QVariant>> {
+        if (db::Param* p = Q_Bem_.findParam(QStringLiteral("CODIGO_BEM"))) {
+            Q_Bem_.close();
+            p->setValue(codigo);
+            Q_Bem_.open();
+        }
+        if (!Q_Bem_.active() || Q_Bem_.isEmpty())
+            return std::nullopt;
+        return std::make_pair(campos::valor(Q_Bem_, "DESCRICAO"), campos::valor(Q_Bem_, "ID_BEM"));
+    };
+    c.totalLote = [this](const QVariant& sequencialItem) {
+        if (db::Param* p = Q_TotalLote_.findParam(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))) {
+            Q_TotalLote_.close();
+            p->setValue(sequencialItem);
+            Q_TotalLote_.open();
+        }
+        return campos::numero(Q_TotalLote_, "QUANTIDADE");
+    };
+    c.focaItem = [this](FocoItem foco) { focaItem(foco); };
+    c.habilitaCodigoBem = [this](bool habilita) { habilitaCodigoBem(habilita); };
+    c.habilitaEdicaoNovoItem = [this] { habilitaEdicaoNovoItem(); };
+    c.preparaNovoItem = [this](bool mostraIntermediador) { preparaNovoItem(mostraIntermediador); };
+    c.edicaoFiscal = [this](CampoFiscalItem campo) { return edicaoFiscal(campo); };
+    return c;
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_NovoClick(QObject* Sender)
 {
-    Novo = true;
+    novoEmCurso = true;
     if (QWidget* ciap = controle(QStringLiteral("chkGerarCiap")))
         ciap->setProperty("Tag", 0);
     struct FimNovo {
         bool& novo;
         ~FimNovo() { novo = false; }
-    } fim{Novo};
+    } fim{novoEmCurso};
     TF_DetailGrid2::B_NovoClick(Sender);
-    Novo = false;
+    novoEmCurso = false;
     DBEdit11->setEnabled(true);
     b_almoxarifado->setEnabled(true);
     if (MainTable)

@@ -357,14 +357,14 @@ void RecalculoItensNota::atualizaDadosCustoMedioUnitario()
     if (!itens)
         return;
     editor_.solicita_boletim_ocorrencia = 0;
-    INota_Entrada_Detalhe_Item_Novo* ie = editor_.itemEditor();
     for (itens->first(); !itens->eof(); itens->next()) {
-        if (ie)
-            ie->setMainTable(itens);
+        const ContextoGravacaoItem contexto = editor_.contextoGravacaoItem(*itens);
         itens->edit();
-        if (ie)
-            ie->Valor_Unitario(nullptr);
-        itens->post();
+        GravacaoItemEntrada gravacao(*itens, nota_, editor_, contexto);
+        gravacao.valoresAoEditar();
+        if (contexto.Valor_Unitario)
+            contexto.Valor_Unitario();
+        gravacao.grava();
     }
 }
 

@@ -5,7 +5,7 @@
 // the automatic taxes regenerated; and the recomputation of every item's average unit cost through
 // the item editor. The header edits' exits call RecalculaImpostoItens after recording the values
 // before and after the user's change.
-#include "inbound/itens/RegrasItemEntrada.h"
+#include "inbound/itens/GravacaoItemEntrada.h"
 #include "platform/db/Query.h"
 
 namespace kavro::inbound {
@@ -29,6 +29,9 @@ public:
     virtual db::Query* reabreItens() { return nullptr; }
     // "Processar" of the taxes tab; by default the automatic lines are regenerated from the items.
     virtual void b_gera_tributacaoClick(double sequencialNotaEntrada);
+    // The item editor pointed at a row of `itens` and what the item's save reads of it (nothing
+    // without an item editor).
+    virtual ContextoGravacaoItem contextoGravacaoItem(db::Query& /*itens*/) { return {}; }
 };
 
 // The automatic tax lines of the invoice made again from its items (the lines typed by hand stay).

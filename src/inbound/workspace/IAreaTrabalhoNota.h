@@ -3,14 +3,13 @@
 // does to, the browse form (IAreaTrabalhoNota) and its invoice editor (IEditorNotaImportacao). Both
 // forms implement it; the browse form registers itself as the workspace in force while it lives. Tests
 // install a fake. The header stands alone.
+#include "platform/db/Query.h"
+
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QObject;
-
-namespace kavro::db {
-class Query;
-}
 
 namespace kavro::inbound {
 
@@ -31,6 +30,15 @@ public:
     virtual void b_conferir_notaClick(QObject* Sender) = 0;
     // Shows the editor modally on MTable's current row.
     virtual void AlteraRegistro(db::Query& MTable) = 0;
+    // Saves the current row of the item query after its unit cost (`custo`, else the item editor's):
+    // the editor runs the item's save on it. By default the row is edited, costed and posted.
+    virtual void gravaCustoItem(db::Query& itens, const std::function<void()>& custo)
+    {
+        itens.edit();
+        if (custo)
+            custo();
+        itens.post();
+    }
 };
 
 // The browse form TF_Nota_Entrada_Novo.

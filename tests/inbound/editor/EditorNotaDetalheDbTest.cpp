@@ -90,7 +90,9 @@ TEST_P(EditorNotaDetalhe, SubDialogsAreMadeOnceInOrderBeforeAnyInvoiceAndFreedWi
     TF_Nota_Entrada_Detalhe_Novo& e = editor();
     EXPECT_EQ(e.F_Nota_Entrada_Frete_Novo, fakes.frete.ultimo);
     EXPECT_EQ(e.F_Nota_Entrada_Detalhe_Ordem_Novo, fakes.ordem.ultimo);
-    EXPECT_EQ(inbound::F_Nota_Entrada_Detalhe_Item_Novo, fakes.item.ultimo);
+    // the item editor is the editor's own, handed the editor whose items it edits
+    ASSERT_NE(fakes.item.ultimo, nullptr);
+    EXPECT_NE(fakes.item.ultimo->editorItens, nullptr);
     EXPECT_EQ(e.F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo, fakes.outraTributacao.ultimo);
     EXPECT_EQ(e.F_Consulta_Divergencia_Detalhe_Novo, fakes.divergencia.ultimo);
     EXPECT_EQ(e.F_Nota_Entrada_Detalhe_Custo_Novo, fakes.custo.ultimo);
@@ -99,7 +101,7 @@ TEST_P(EditorNotaDetalhe, SubDialogsAreMadeOnceInOrderBeforeAnyInvoiceAndFreedWi
     EXPECT_EQ(e.F_Nota_Entrada_Detalhe_Anexos_Novo, fakes.anexos.ultimo);
     // each sub-dialog's own form goes with it
     std::vector<QPointer<QDialog>> formularios;
-    for (QDialog* d : {&fakes.frete.ultimo->form(), &fakes.ordem.ultimo->form(), &fakes.outraTributacao.ultimo->form(),
+    for (QDialog* d : {&fakes.frete.ultimo->form(), &fakes.item.ultimo->form(), &fakes.ordem.ultimo->form(), &fakes.outraTributacao.ultimo->form(),
                        &fakes.divergencia.ultimo->form(), &fakes.custo.ultimo->form(), &fakes.historicoEquipamento.ultimo->form(),
                        &fakes.tributacao.ultimo->form(), &fakes.anexos.ultimo->form()})
         formularios.emplace_back(d);
@@ -109,7 +111,6 @@ TEST_P(EditorNotaDetalhe, SubDialogsAreMadeOnceInOrderBeforeAnyInvoiceAndFreedWi
     EXPECT_EQ(ordem, esperada);   // none made again for an invoice
 
     liberaForm();
-    EXPECT_EQ(inbound::F_Nota_Entrada_Detalhe_Item_Novo, nullptr);
     for (size_t i = 0; i < formularios.size(); ++i)
         EXPECT_TRUE(formularios[i].isNull()) << i;
 }

@@ -68,12 +68,13 @@ protected:
                           .arg(nota));
     }
     // A post the item editor makes, with the row's values.
+    // The item editor's save of the current row with the values typed: the item's save on the editor.
     static void posta(TF_Nota_Entrada_Detalhe_Novo& e, const QMap<QString, QVariant>& valores)
     {
         e.Q_Item_Entrada.edit();
         for (auto it = valores.cbegin(); it != valores.cend(); ++it)
             e.Q_Item_Entrada.fieldByName(it.key()).setValue(it.value());
-        e.Q_Item_Entrada.post();
+        e.gravaItem(e.Q_Item_Entrada, e.itemNota()->contextoGravacao());
     }
     QStringList chamadasItem() const { return fakes.registro->chamadas; }
 };

@@ -5,13 +5,31 @@
 
 #include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/MemDataset.h"
+#include "platform/ui/DialogService.h"
 #include "platform/db/UpdateSQL.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <vector>
 #include <functional>
 #include <memory>
 
 namespace kavro::test {
+
+// The invoice editor as the item editor reaches it, recording how far each save of the item went
+// (the post itself is the plain one).
+class GravacoesItemDeTeste : public inbound::IEditorItensNota {
+public:
+    void gravaItem(db::Query& item, const inbound::ContextoGravacaoItem&, inbound::ModoGravacaoItem modo) override
+    {
+        modos.push_back(modo);
+        item.post();
+    }
+    // The saves that ran the item's own checks (not a pre-save's).
+    int completas() const { return int(std::count(modos.begin(), modos.end(), inbound::ModoGravacaoItem::Completa)); }
+    std::vector<inbound::ModoGravacaoItem> modos;
+};
 
 class EditorItemDbTest : public NotaEntradaDbTest {
 protected:
@@ -20,6 +38,21 @@ protected:
     db::Query item{QStringLiteral("Data_Base")};
     db::UpdateSQL updItem;
     std::unique_ptr<inbound::TF_Nota_Entrada_Detalhe_Item_Novo> form;
+    int regrasItem = 0;         // the pre-save's checks (BeforePostItemEntrada) run
+    QString recusaItem;         // they refuse with this text
+
+    // The invoice editor's pre-save checks as the test scripts them: counted, and refused with
+    // recusaItem when it is set.
+    void regrasPreGravacaoDeTeste()
+    {
+        inbound::contextoEditorNota().BeforePostItemEntrada = [this] {
+            ++regrasItem;
+            if (!recusaItem.isEmpty()) {
+                ui::dialogs().error(recusaItem);
+                throw Abort();
+            }
+        };
+    }
 
     // Opens the invoice chaveNota and the item (its select, its modify statement in cached updates),
     // points the context at both, makes the form on the item and puts the item into edit.
@@ -46,15 +79,47 @@ protected:
         inbound::contextoEditorNota() = {};
         NotaEntradaDbTest::TearDown();
     }
-    static bool aborta(const std::function<void()>& f)
+};
+
+// The item editor on rows of the test's own in memory: the invoice row (notaRow) and the item row
+// (itemRow), with the fields and values each test gives them, the dialog service scripted; the
+// fixture of the item editor's tax tests, the editor never shown.
+class EditorItemLinhaDbTest : public NotaEntradaDbTest {
+protected:
+    db::MemDataset notaRow;
+    db::MemDataset itemRow;
+    std::unique_ptr<inbound::TF_Nota_Entrada_Detalhe_Item_Novo> form;
+    std::unique_ptr<ui::ScopedScriptedDialogs> dialogos;
+
+    void SetUp() override
     {
-        try {
-            f();
-        } catch (const Abort&) {
-            return true;
-        }
-        return false;
+        NotaEntradaDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        dialogos = std::make_unique<ui::ScopedScriptedDialogs>();
     }
+    void TearDown() override
+    {
+        form.reset();
+        inbound::contextoEditorNota() = {};
+        dialogos.reset();
+        NotaEntradaDbTest::TearDown();
+    }
+    // The invoice editor's context on notaRow (the header discount edit enabled, and what `contexto`
+    // adds), then the form on itemRow with its tax engine on and its old/new pairs taken from the row.
+    void abreFormNaLinha(const std::function<void(inbound::ContextoEditorNota&)>& contexto = {})
+    {
+        inbound::contextoEditorNota() = {};
+        inbound::contextoEditorNota().Q_Nota_Entrada = &notaRow;
+        inbound::contextoEditorNota().descontoNotaHabilitado = [] { return true; };
+        if (contexto)
+            contexto(inbound::contextoEditorNota());
+        form = std::make_unique<inbound::TF_Nota_Entrada_Detalhe_Item_Novo>();
+        form->setMainTable(&itemRow);
+        form->executaVerificaSituacao = true;
+        form->pares.iniciaDoItem(itemRow);
+    }
+    void poe(const char* campo, const QVariant& v) { itemRow.fieldByName(QString::fromLatin1(campo)).setValue(v); }
 };
 
 } // namespace kavro::test

@@ -46,8 +46,8 @@ TEST(ItemEditor, MadeThroughTheFactoryWithItsPagesInOrderAndEveryControlTheEdito
     EXPECT_EQ(item->form().windowTitle(), QStringLiteral("Detalhes Item Entrada"));
     for (const QString& c : INota_Entrada_Detalhe_Item_Novo::controles())
         EXPECT_NE(item->controle(c), nullptr) << c.toStdString();
-    EXPECT_EQ(item->getMainTable(), nullptr);
     const auto& f = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo&>(*item);
+    EXPECT_EQ(dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo&>(*item).getMainTable(), nullptr);
     EXPECT_EQ(paginas(f.PageControl4),
               (QStringList{"TabSheet10=ICMS", "TbS_TributacaoMonofasica=Tributação Monofásica", "TSICMSST=ICMS ST", "TabSheet12=IPI",
                            "TabSheet13=PIS/COFINS", "TabSheet14=ISS", "TabIVA=IVA", "tbDifal=DIFAL", "tbPrevidencia=Previdência"}));
@@ -58,7 +58,7 @@ TEST(ItemEditor, MadeThroughTheFactoryWithItsPagesInOrderAndEveryControlTheEdito
         patrimonio << f.pcPatrimonio->tabText(i);
     EXPECT_EQ(patrimonio, (QStringList{"Série e Placa (Registro)", "Depreciação", "Localização", "CIAP", "Complemento", "Agregado"}));
     // the asset tab's CIAP instalments come with it: nothing to check whatever the operation
-    auto& i = *item;
+    auto& i = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo&>(*item);
     for (const char* op : {"", "R", "A", "T"}) {
         i.controle_patrimonial = *op ? 1 : 0;
         i.vOperacaoControlePatrimonial = QString::fromLatin1(op);
@@ -159,15 +159,6 @@ protected:
     QVariant item(const char* campo) { return itemRow.fieldByName(QString::fromLatin1(campo)).value(); }
     void poe(const char* campo, const QVariant& v) { itemRow.fieldByName(QString::fromLatin1(campo)).setValue(v); }
     // Runs an exit; true when it ended with the silent abort.
-    static bool aborta(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const Abort&) {
-            return true;
-        }
-        return false;
-    }
     bool abaDifal() const
     {
         const int i = form->PageControl4->indexOf(form->findChild<QWidget*>(QStringLiteral("tbDifal")));
@@ -437,7 +428,7 @@ TEST_P(ItemEditorDb, ItemAssetsAreMadeFromTheRowAndTheInitialCodeAssetFollowsIt)
                                                         {"CODIGO_EMPRESA", 1}};
     for (const auto& [c, v] : valores)
         linha.fieldByName(QString::fromLatin1(c)).setValue(v);
-    INota_Entrada_Detalhe_Item_Novo& i = *form;
+    TF_Nota_Entrada_Detalhe_Item_Novo& i = *form;
     i.setMainTable(&linha);
 
     // Without asset control nothing is made.

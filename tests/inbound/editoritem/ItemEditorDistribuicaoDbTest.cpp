@@ -2,7 +2,7 @@
 // its refusals and the detail dialog, the material lock, the allocation table, the trip-expense form
 // and the detail dialog's layout and typed values. The invoice and the item are rows of the test's
 // own; the invoice editor's rules come through the context.
-#include "NotaEntradaTestSupport.h"
+#include "EditorItemTestSupport.h"
 
 #include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
@@ -27,16 +27,9 @@ using namespace kavro::inbound;
 
 namespace {
 
-class ItemEditorDistribuicaoDb : public kavro::test::NotaEntradaDbTest {
+class ItemEditorDistribuicaoDb : public kavro::test::EditorItemDbTest {
 protected:
-    int chaveNota = 0;
-    db::Query nota{QStringLiteral("Data_Base")};
-    db::Query item{QStringLiteral("Data_Base")};
-    db::UpdateSQL updItem;
-    std::unique_ptr<TF_Nota_Entrada_Detalhe_Item_Novo> form;
-    int regrasItem = 0;         // BeforePostItemEntrada runs
-    int antesDeGravarItem = 0;  // the item's own before-post runs
-    QString recusaItem;         // BeforePostItemEntrada refuses with this text
+    test::GravacoesItemDeTeste gravacoes;   // the item's saves, Completa when its own checks run
 
     void SetUp() override
     {
@@ -86,42 +79,21 @@ protected:
         item.setCachedUpdates(true);
         item.setUpdateObject(&updItem);
         item.open();
-        item.beforePost = [this](db::Query&) { ++antesDeGravarItem; };
 
         contextoEditorNota() = {};
         contextoEditorNota().Q_Nota_Entrada = &nota;
         contextoEditorNota().Q_Item_Entrada = &item;
         contextoEditorNota().ValidaAlmoxarifado = [](double a, double, double) { return a == 5 ? QStringLiteral("CENTRAL") : QString(); };
-        contextoEditorNota().BeforePostItemEntrada = [this] {
-            ++regrasItem;
-            if (!recusaItem.isEmpty()) {
-                ui::dialogs().error(recusaItem);
-                throw Abort();
-            }
-        };
+        regrasPreGravacaoDeTeste();
         form = std::make_unique<TF_Nota_Entrada_Detalhe_Item_Novo>();
         form->ensureCreated();
         form->setMainTable(&item);
+        form->editorItens = &gravacoes;
         item.edit();
         form->reabreDistribuicao();
         form->reabreTotalCusto();
     }
-    void TearDown() override
-    {
-        form.reset();
-        contextoEditorNota() = {};
-        NotaEntradaDbTest::TearDown();
-    }
     QPushButton* botao(const char* nome) { return form->findChild<QPushButton*>(QString::fromLatin1(nome)); }
-    static bool aborta(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const Abort&) {
-            return true;
-        }
-        return false;
-    }
     // Answers the detail dialog: fills the row, then saves it through "&Grava".
     void respondeDetalhe(const std::function<void(TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo&)>& preenche)
     {
@@ -138,12 +110,13 @@ TEST_P(ItemEditorDistribuicaoDb, PreSaveStoresTheItemWithoutItsOwnHandlerAndARef
     item.fieldByName("VALOR_MERCADORIA").setAsFloat(90);
     form->preGravaItem();
     EXPECT_EQ(regrasItem, 1);
-    EXPECT_EQ(antesDeGravarItem, 0);
+    EXPECT_EQ(gravacoes.completas(), 0);
+    EXPECT_EQ(gravacoes.modos, std::vector<ModoGravacaoItem>{ModoGravacaoItem::SemChecagens});
     EXPECT_TRUE(item.editing());
     EXPECT_EQ(linhas("SELECT VALOR_MERCADORIA FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 801").value(0).toDouble(), 90);
-    // the handler is back
-    item.post();
-    EXPECT_EQ(antesDeGravarItem, 1);
+    // the next save is the item's whole save again
+    form->PostaRegistro();
+    EXPECT_EQ(gravacoes.completas(), 1);
 
     item.edit();
     recusaItem = QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!");
@@ -152,9 +125,8 @@ TEST_P(ItemEditorDistribuicaoDb, PreSaveStoresTheItemWithoutItsOwnHandlerAndARef
     EXPECT_EQ(dialogs->texts(), QStringList{recusaItem});
     EXPECT_TRUE(dialogs->dialogsRun().empty());
     EXPECT_TRUE(item.editing());
-    ASSERT_TRUE(static_cast<bool>(item.beforePost));
-    item.post();
-    EXPECT_EQ(antesDeGravarItem, 2);
+    form->PostaRegistro();
+    EXPECT_EQ(gravacoes.completas(), 2);
 }
 
 TEST_P(ItemEditorDistribuicaoDb, AddProposesTheBalanceLocksTheMaterialAndDeleteFreesIt)
@@ -291,11 +263,11 @@ TEST_P(ItemEditorDistribuicaoDb, ChangingTheLowerPageStoresAnItemBeingInserted)
     EXPECT_EQ(item.state(), db::DatasetState::Edit);
     EXPECT_EQ(form->Q_LoteValidade.property("Tag").toInt(), 1);
     // the item's own save rules ran: this is the item's save, not the pre-save
-    EXPECT_EQ(antesDeGravarItem, 1);
+    EXPECT_EQ(gravacoes.completas(), 1);
     EXPECT_EQ(regrasItem, 0);
     // an item already stored is not saved again
     form->PageControl1Change(nullptr);
-    EXPECT_EQ(antesDeGravarItem, 1);
+    EXPECT_EQ(gravacoes.completas(), 1);
 }
 
 KAVRO_DB_TEST_SUITE(ItemEditorDistribuicaoDb);

@@ -2,7 +2,7 @@
 // "Previdência" (retention switch, release box, totals, the processes form) on both databases,
 // headless. The item is read by the invoice editor's own item query; its rules come through the
 // context.
-#include "NotaEntradaTestSupport.h"
+#include "EditorItemTestSupport.h"
 
 #include "framework/widgets/FormControlHelpers.h"
 #include "framework/widgets/dbcontrols/DBCheckBox.h"
@@ -12,7 +12,7 @@
 #include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Processos.h"
 #include "inbound/itens/ItensNotaEntrada.h"
-#include "inbound/itens/RegrasItemEntrada.h"
+#include "inbound/itens/GravacaoItemEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/UpdateSQL.h"
@@ -32,16 +32,9 @@ using namespace kavro::inbound;
 
 namespace {
 
-class ItemEditorImportacaoDb : public kavro::test::NotaEntradaDbTest {
+class ItemEditorImportacaoDb : public kavro::test::EditorItemDbTest {
 protected:
-    int chaveNota = 0;
-    db::Query nota{QStringLiteral("Data_Base")};
-    db::Query item{QStringLiteral("Data_Base")};
-    db::UpdateSQL updItem;
-    std::unique_ptr<TF_Nota_Entrada_Detalhe_Item_Novo> form;
-    int regrasItem = 0;
-    int antesDeGravarItem = 0;
-    QString recusaItem;
+    int antesDeGravarItem = 0;   // the item dataset's own before-post, which the pre-save leaves in place
 
     void SetUp() override
     {
@@ -76,36 +69,15 @@ protected:
         contextoEditorNota() = {};
         contextoEditorNota().Q_Nota_Entrada = &nota;
         contextoEditorNota().Q_Item_Entrada = &item;
-        contextoEditorNota().BeforePostItemEntrada = [this] {
-            ++regrasItem;
-            if (!recusaItem.isEmpty()) {
-                ui::dialogs().error(recusaItem);
-                throw Abort();
-            }
-        };
+        regrasPreGravacaoDeTeste();
         form = std::make_unique<TF_Nota_Entrada_Detalhe_Item_Novo>();
         form->ensureCreated();
         form->setMainTable(&item);
         item.edit();
     }
-    void TearDown() override
-    {
-        form.reset();
-        contextoEditorNota() = {};
-        NotaEntradaDbTest::TearDown();
-    }
     template <class T = QWidget>
     T* w(const char* nome) { return form->findChild<T*>(QString::fromLatin1(nome)); }
     double n(const char* campo) { return item.fieldByName(QString::fromLatin1(campo)).asFloat(); }
-    static bool aborta(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const Abort&) {
-            return true;
-        }
-        return false;
-    }
 };
 
 TEST_P(ItemEditorImportacaoDb, AdditionsOpenAfterTheItemIsStoredAndWarnInOrder)

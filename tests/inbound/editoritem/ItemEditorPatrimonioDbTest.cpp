@@ -15,7 +15,7 @@ namespace {
 
 class ItemEditorPatrimonioDb : public kavro::test::EditorItemDbTest {
 protected:
-    int antesDeGravarItem = 0;
+    test::GravacoesItemDeTeste gravacoes;   // the item's saves
 
     void SetUp() override
     {
@@ -36,7 +36,7 @@ protected:
                         "  LEFT JOIN KAVRO_FIS.BEM A ON A.ID_BEM = IE.ID_AGREGADO WHERE IE.SEQUENCIAL_ITEM_ENTRADA = 981"},
                        {"UPDATE KAVRO_MAT.ITEM_ENTRADA SET VALOR_BASE_CIAP_BEM = :VALOR_BASE_CIAP_BEM,",
                         " NUMERO_PARCELA_CIAP_BEM = :NUMERO_PARCELA_CIAP_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA"});
-        item.beforePost = [this](db::Query&) { ++antesDeGravarItem; };
+        form->editorItens = &gravacoes;
         contextoEditorNota().BeforePostItemEntrada = [] {};
         form->controle_patrimonial = 1;
         form->vOperacaoControlePatrimonial = QStringLiteral("A");
@@ -54,9 +54,12 @@ TEST_P(ItemEditorPatrimonioDb, TheTabsSaveRefusesACiapBaseNotBelowTheUnitValue)
     item.fieldByName("VALOR_BASE_CIAP_BEM").setAsFloat(999.99);
     form->gravaItemPatrimonio();
     EXPECT_EQ(linhas("SELECT VALOR_BASE_CIAP_BEM FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 981").value(0).toDouble(), 999.99);
-    EXPECT_EQ(antesDeGravarItem, 0);   // the item's own handler was off
+    EXPECT_EQ(gravacoes.completas(), 0);   // the item's own checks were off
+    EXPECT_FALSE(gravacoes.modos.empty());
     EXPECT_TRUE(item.editing());
-    ASSERT_TRUE(static_cast<bool>(item.beforePost));
+    // the next save is the item's whole save again
+    form->PostaRegistro();
+    EXPECT_EQ(gravacoes.completas(), 1);
 }
 
 TEST_P(ItemEditorPatrimonioDb, GeneratingInstalmentsAndTheirCheckOnSave)

@@ -2,7 +2,7 @@
 // them, the editor never shown: the ST groups of a substitution situation, the DIFAL group of an
 // "FE" CFOP, a stored item's switch to or from a single-phase situation, the single-phase release
 // boxes by hand, and "Calcular" of the tab "DIFAL" with its warnings.
-#include "NotaEntradaTestSupport.h"
+#include "EditorItemTestSupport.h"
 
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -33,19 +33,13 @@ const char* const kCamposItemSt[] = {
     "PERCENTUAL_INDICE_MISTURA", "PERCENTUAL_DESTINO", "MOTREDADREM", "LIBERA_QBCMONORETEN", "LIBERA_VICMSMONORETEN", "LIBERA_QBCMONORET",
     "LIBERA_VICMSMONORET", "CODIGO_PRODUTO_ANP"};
 
-class ItemEditorStDifalDb : public kavro::test::NotaEntradaDbTest {
+class ItemEditorStDifalDb : public kavro::test::EditorItemLinhaDbTest {
 protected:
-    db::MemDataset notaRow;
-    db::MemDataset itemRow;
-    std::unique_ptr<TF_Nota_Entrada_Detalhe_Item_Novo> form;
-    std::unique_ptr<ui::ScopedScriptedDialogs> dialogos;
-
     void SetUp() override
     {
-        NotaEntradaDbTest::SetUp();
+        EditorItemLinhaDbTest::SetUp();
         if (IsSkipped())
             return;
-        dialogos = std::make_unique<ui::ScopedScriptedDialogs>();
         exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA, DESCRICAO)"
              " VALUES ('000', 1, 0, 'Tributada')");
         exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA, DESCRICAO)"
@@ -79,22 +73,8 @@ protected:
                  {"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"BASE_CALCULO_ICMS", 1000}, {"CODIGO_MATERIAL", 80}, {"ID_CLASSIFICACAO_FISCAL", 3},
                  {"CODIGO_NATUREZA_OPERACAO", 2556}, {"ALIQUOTA_ESTADO_ORIGEM", 12}, {"ALIQUOTA_ICMS_INTERNO", 18}})
             itemRow.fieldByName(QString::fromLatin1(c)).setValue(v);
-        contextoEditorNota() = {};
-        contextoEditorNota().Q_Nota_Entrada = &notaRow;
-        contextoEditorNota().descontoNotaHabilitado = [] { return true; };
-        form = std::make_unique<TF_Nota_Entrada_Detalhe_Item_Novo>();
-        form->setMainTable(&itemRow);
-        form->executaVerificaSituacao = true;
-        form->pares.iniciaDoItem(itemRow);
+        abreFormNaLinha();
     }
-    void TearDown() override
-    {
-        form.reset();
-        contextoEditorNota() = {};
-        dialogos.reset();
-        NotaEntradaDbTest::TearDown();
-    }
-    void poe(const char* campo, const QVariant& v) { itemRow.fieldByName(QString::fromLatin1(campo)).setValue(v); }
     double item(const char* campo) { return itemRow.fieldByName(QString::fromLatin1(campo)).asFloat(); }
     QWidget* w(const char* nome) { return form->findChild<QWidget*>(QString::fromLatin1(nome)); }
     // The item as a stored row being changed.

@@ -2,7 +2,7 @@
 // dialog service on both databases: the situation exits with their refusals and defaults, the
 // credit base and type of the CFOP, the rate and base edits as one table, and the exoneration's
 // controls and its refused gross-up.
-#include "NotaEntradaTestSupport.h"
+#include "EditorItemTestSupport.h"
 
 #include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/core/Exceptions.h"
@@ -37,21 +37,16 @@ const char* const kTextosAbas[] = {"CODIGO_SITUACAO_TRIBUTARIA", "SITUACAO_TRIBU
                                    "DESCRICAO_BASE_CREDITO", "DESCRICAO_TIPO_CREDITO", "MOTIVO_DESONERACAO_ICMS",
                                    "COD_AJUSTE_ICMS_DESONERADO"};
 
-class ItemEditorTaxTabsDb : public kavro::test::NotaEntradaDbTest {
+class ItemEditorTaxTabsDb : public kavro::test::EditorItemLinhaDbTest {
 protected:
-    db::MemDataset notaRow;
-    db::MemDataset itemRow;
     db::MemDataset configRow;
-    std::unique_ptr<TF_Nota_Entrada_Detalhe_Item_Novo> form;
-    std::unique_ptr<ui::ScopedScriptedDialogs> dialogos;
     int solicitaBoletim = 0;
 
     void SetUp() override
     {
-        NotaEntradaDbTest::SetUp();
+        EditorItemLinhaDbTest::SetUp();
         if (IsSkipped())
             return;
-        dialogos = std::make_unique<ui::ScopedScriptedDialogs>();
         const char* const linhas[] = {
             "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO, CODIGO_TIPO_REDUCAO, DESCRICAO)"
             " VALUES ('040', 2, 0, 'Isenta')",
@@ -106,24 +101,11 @@ protected:
         configRow.fieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA")).setValue(1058);
         configRow.fieldByName(QStringLiteral("CALCULO_FATURAMENTO")).setValue(QStringLiteral("METODO_M"));
         configRow.post();
-        contextoEditorNota() = {};
-        contextoEditorNota().Q_Nota_Entrada = &notaRow;
-        contextoEditorNota().Q_ConfigKavro = &configRow;
-        contextoEditorNota().descontoNotaHabilitado = [] { return true; };
-        contextoEditorNota().solicita_boletim_ocorrencia = [this] { return solicitaBoletim; };
-        form = std::make_unique<TF_Nota_Entrada_Detalhe_Item_Novo>();
-        form->setMainTable(&itemRow);
-        form->executaVerificaSituacao = true;
-        form->pares.iniciaDoItem(itemRow);
+        abreFormNaLinha([this](ContextoEditorNota& c) {
+            c.Q_ConfigKavro = &configRow;
+            c.solicita_boletim_ocorrencia = [this] { return solicitaBoletim; };
+        });
     }
-    void TearDown() override
-    {
-        form.reset();
-        contextoEditorNota() = {};
-        dialogos.reset();
-        NotaEntradaDbTest::TearDown();
-    }
-    void poe(const char* campo, const QVariant& v) { itemRow.fieldByName(QString::fromLatin1(campo)).setValue(v); }
     double num(const char* campo) { return itemRow.fieldByName(QString::fromLatin1(campo)).asFloat(); }
     QString txt(const char* campo) { return itemRow.fieldByName(QString::fromLatin1(campo)).asString(); }
     QCheckBox* caixa(const char* nome) { return form->findChild<QCheckBox*>(QString::fromLatin1(nome)); }
@@ -434,7 +416,7 @@ TEST_P(ItemEditorTaxTabsDb, ThePresumedCreditRateOnTheEditor)
     linha.append();
     linha.fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(1);
     linha.fieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO")).setValue(1101);
-    INota_Entrada_Detalhe_Item_Novo& i = *form;
+    TF_Nota_Entrada_Detalhe_Item_Novo& i = *form;
     EXPECT_NEAR(i.BuscaAliquotaPisCofins(linha, 4), 0.076, 1e-12);
     EXPECT_EQ(i.BuscaAliquotaPisCofins(linha, 3), 0);
 }

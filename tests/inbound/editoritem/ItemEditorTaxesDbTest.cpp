@@ -1,7 +1,7 @@
 // The item editor's tax engine as its exits run it: how far a situation exit's cascade goes, the
 // release boxes by hand and by code, the empty-field rule of the value edits, the header discount and
 // the unit cost of each row a caller walks, the editor never shown.
-#include "NotaEntradaTestSupport.h"
+#include "EditorItemTestSupport.h"
 
 #include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/db/Field.h"
@@ -25,20 +25,15 @@ const char* const kCamposItemEditor[] = {
     "LIBERADO_VALOR_ICMS_NFE", "TRIBUTACAO_ALTERADA_MANUAL", "CREDITA_ICMS", "IMPRIME_OBS_LIVROS", "LIBERADO_VALOR_ICMS_NFE1",
     "LIBERADO_VALOR_IPI_NFE", "LIBERADO_VALOR_IPI_NFE1", "MODALIDADE_ICMS_ST"};
 
-class ItemEditorTaxesDb : public kavro::test::NotaEntradaDbTest {
+class ItemEditorTaxesDb : public kavro::test::EditorItemLinhaDbTest {
 protected:
-    db::MemDataset notaRow;
-    db::MemDataset itemRow;
-    std::unique_ptr<TF_Nota_Entrada_Detalhe_Item_Novo> form;
-    std::unique_ptr<ui::ScopedScriptedDialogs> dialogos;
     bool descontoHabilitado = true;
 
     void SetUp() override
     {
-        NotaEntradaDbTest::SetUp();
+        EditorItemLinhaDbTest::SetUp();
         if (IsSkipped())
             return;
-        dialogos = std::make_unique<ui::ScopedScriptedDialogs>();
         exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO, CODIGO_TIPO_REDUCAO, DESCRICAO)"
              " VALUES ('000', 1, 0, 'Tributada')");
         exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO, CODIGO_TIPO_REDUCAO, DESCRICAO)"
@@ -66,23 +61,8 @@ protected:
                  {"SEQUENCIAL_ITEM_ENTRADA", 901}, {"SEQUENCIAL_NOTA_ENTRADA", 900}, {"VALOR_MERCADORIA", 1000}, {"ICMS", 18},
                  {"CODIGO_TIPO_TRIBUTACAO", 1}, {"CODIGO_SITUACAO_TRIBUTARIA", "020"}, {"BASE_CALCULO_ICMS", 1000}})
             itemRow.fieldByName(QString::fromLatin1(c)).setValue(v);
-        contextoEditorNota() = {};
-        contextoEditorNota().Q_Nota_Entrada = &notaRow;
-        contextoEditorNota().descontoNotaHabilitado = [] { return true; };
-        contextoEditorNota().habilitaDescontoNota = [this](bool h) { descontoHabilitado = h; };
-        form = std::make_unique<TF_Nota_Entrada_Detalhe_Item_Novo>();
-        form->setMainTable(&itemRow);
-        form->executaVerificaSituacao = true;
-        form->pares.iniciaDoItem(itemRow);
+        abreFormNaLinha([this](ContextoEditorNota& c) { c.habilitaDescontoNota = [this](bool h) { descontoHabilitado = h; }; });
     }
-    void TearDown() override
-    {
-        form.reset();
-        contextoEditorNota() = {};
-        dialogos.reset();
-        NotaEntradaDbTest::TearDown();
-    }
-    void poe(const char* campo, const QVariant& v) { itemRow.fieldByName(QString::fromLatin1(campo)).setValue(v); }
     double item(const char* campo) { return itemRow.fieldByName(QString::fromLatin1(campo)).asFloat(); }
     QCheckBox* caixa(const char* nome) { return form->findChild<QCheckBox*>(QString::fromLatin1(nome)); }
     // Leaves the ICMS situation changed from the one it holds to another.

@@ -15,7 +15,12 @@ namespace {
 class EditorRecalculoDeTeste : public inbound::IEditorRecalculoItens {
 public:
     explicit EditorRecalculoDeTeste(FakeItem* item) : item_(item) {}
-    inbound::INota_Entrada_Detalhe_Item_Novo* itemEditor() const override { return item_; }
+    // The item editor pointed at the row, and its context.
+    inbound::ContextoGravacaoItem contextoGravacaoItem(db::Query& linhas) override
+    {
+        item_->setMainTable(&linhas);
+        return item_->contextoGravacao();
+    }
     void focaTotalProdutos() override { acoes << QStringLiteral("foco:produtos"); }
     db::Query* reabreItens() override
     {

@@ -39,13 +39,13 @@ TEST(NeighbourFormFakes, EditFakesPostTheGivenRowsOnTheChosenPageAndRecordTheCal
     EXPECT_TRUE(q.isEmpty());
 
     auto item = framework::FormFactory<INota_Entrada_Detalhe_Item_Novo>::create();
-    EXPECT_NE(item->controle(QStringLiteral("DBEdit13")), nullptr);
+    EXPECT_NE(item->controle(QStringLiteral("DBEdit11")), nullptr);
     fakes.item.ultimo->respostaCiap = false;
-    EXPECT_FALSE(item->validaSomaParcelaCIAPBem());
-    EXPECT_TRUE(item->GerarBem());
+    const inbound::ContextoGravacaoItem contexto = item->contextoGravacao();
+    EXPECT_FALSE(contexto.validaSomaParcelaCIAPBem());
+    contexto.GerarBem();
     item->configurarCampoDesconto(0, 0, QStringLiteral("N"));
-    item->verifica_situacao(QStringLiteral("000"), QStringLiteral("50"), QStringLiteral("50"), false, false, false, false, false, false,
-                            false, false, false, false, false);
+    contexto.verifica_situacao(QStringLiteral("000"), QStringLiteral("50"), QStringLiteral("50"));
     item->excluirCiapItem(77);
 
     EXPECT_EQ(fakes.registro->chamadas,

@@ -4,7 +4,7 @@
 
 #include "FakeFormularios.h"
 #include "core/CoreDbTest.h"
-#include "inbound/itens/RegrasItemEntrada.h"
+#include "inbound/itens/GravacaoItemEntrada.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"
 
@@ -20,21 +20,13 @@ constexpr double kCategoriaItens = 9700;
 constexpr double kCategoriaImportacao = 9701;
 constexpr double kNotaItens = 9700;
 
-// The invoice editor as the item rules see it: the fake item editor and the focus asked for.
+// The invoice editor as the item's save sees it: the batch log; the fake item editor gives the
+// context (and records the focus asked for).
 class EditorItensDeTeste : public inbound::IEditorItensNota {
 public:
-    explicit EditorItensDeTeste(FakeItem* item) : item_(item) {}
-    inbound::INota_Entrada_Detalhe_Item_Novo* itemEditor() const override { return item_; }
-    void focaItem(inbound::FocoItem foco) override { focos.push_back(foco); }
-    void habilitaCodigoBem(bool habilita) override { codigoBemHabilitado = habilita; }
     void GravaLogErroMultiCTE(const QString& mensagem) override { logLote << mensagem; }
 
-    std::vector<inbound::FocoItem> focos;
-    bool codigoBemHabilitado = false;
     QStringList logLote;
-
-private:
-    FakeItem* item_;
 };
 
 class ItensNotaDbTest : public CoreDbTest {
@@ -77,7 +69,7 @@ protected:
              "VALUES (9701, 'Importação', 1, 0)");
         registro = std::make_shared<RegistroChamadas>();
         itemEditor = std::make_unique<FakeItem>(registro);
-        editor = std::make_unique<EditorItensDeTeste>(itemEditor.get());
+        editor = std::make_unique<EditorItensDeTeste>();
     }
     void TearDown() override
     {

@@ -6,6 +6,7 @@
 #include "TestDatabase.h"
 
 #include "framework/widgets/FramedForm.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
 
@@ -44,6 +45,17 @@ class NotaEntradaDbTest : public DbTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Whether the action ended with the silent abort of a refusal.
+    static bool aborta(const std::function<void()>& f)
+    {
+        try {
+            f();
+        } catch (const Abort&) {
+            return true;
+        }
+        return false;
+    }
 
     // Inserts an invoice; answers its key.
     int insereNota(const Nota& n);

@@ -75,7 +75,7 @@ protected:
         nota = std::make_unique<db::MemDataset>();
         defineNota(*nota);
         *static_cast<inbound::IEditorItensNota*>(editor.get()) = inbound::IEditorItensNota();
-        editor->focos.clear();
+        itemEditor->focos.clear();
         editor->logLote.clear();
         itemEditor->controle_patrimonial = 0;
         itemEditor->vOperacaoControlePatrimonial.clear();
@@ -96,7 +96,7 @@ protected:
         nota->post();
     }
     QVariant v(const char* c) const { return item->fieldByName(QString::fromLatin1(c)).value(); }
-    inbound::RegrasItemEntrada regras() { return inbound::RegrasItemEntrada(*item, *nota, *editor); }
+    inbound::GravacaoItemEntrada regras() { return inbound::GravacaoItemEntrada(*item, *nota, *editor, itemEditor->contextoGravacao()); }
     bool gerouBens() const
     {
         return registro->chamadas.contains(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo.GerarBem"))
@@ -106,7 +106,7 @@ protected:
     bool passa()
     {
         try {
-            regras().Q_Item_EntradaBeforePost();
+            regras().confere();
             return true;
         } catch (const Abort&) {
             return false;
@@ -225,9 +225,9 @@ TEST_P(RegrasItemEntradaDb, RefusalsInTheirOrderWithMessageAndFocus)
         EXPECT_EQ(dialogos.shown().back().kind, c.tipo);
         EXPECT_EQ(dialogos.shown().back().text, QString::fromUtf8(c.mensagem));
         if (c.foco == FocoItem::Nenhum)
-            EXPECT_TRUE(editor->focos.empty());
+            EXPECT_TRUE(itemEditor->focos.empty());
         else
-            EXPECT_EQ(editor->focos, std::vector<FocoItem>{c.foco});
+            EXPECT_EQ(itemEditor->focos, std::vector<FocoItem>{c.foco});
         EXPECT_FALSE(gerouBens()) << "an asset record for an item that is not saved";
     }
 }
@@ -353,7 +353,7 @@ TEST_P(RegrasItemEntradaDb, BatchImportRaisesTheMarkedChecksOnly)
         c.prepara();
         inbound::vImportacaoMultiCTe = true;
         try {
-            regras().Q_Item_EntradaBeforePost();
+            regras().confere();
             ADD_FAILURE() << "passed";
         } catch (const Abort&) {
             EXPECT_FALSE(c.levanta);
@@ -388,10 +388,10 @@ TEST_P(RegrasItemEntradaDb, LotsAgainstTheItemQuantity)
         itemEditor->totalLote.post();
         inbound::vImportacaoMultiCTe = lote;
         if (lote) {
-            EXPECT_NO_THROW(regras().BeforePostItemEntrada());
+            EXPECT_NO_THROW(regras().confereAntesDeGravar());
             EXPECT_EQ(editor->logLote, QStringList{QStringLiteral("Multi CTe importado com inconsistências.")});
         } else {
-            EXPECT_THROW(regras().BeforePostItemEntrada(), Abort);
+            EXPECT_THROW(regras().confereAntesDeGravar(), Abort);
             EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!")});
             EXPECT_EQ(item->state(), db::DatasetState::Edit);
         }
@@ -425,7 +425,7 @@ TEST_P(RegrasItemEntradaDb, AssetBrandAndModelAreLookedUpWithTheBrandBound)
     for (const auto& c : casos) {
         novoCenario();
         define({{"CODIGO_MARCA_BEM", c.marca}, {"CODIGO_MODELO_BEM", 5}});
-        ASSERT_NO_THROW(regras().BeforePostItemEntrada());
+        ASSERT_NO_THROW(regras().confereAntesDeGravar());
         EXPECT_EQ(db::convert::toFloat(v("ID_MARCA_BEM")), db::convert::toFloat(c.idMarca));
         EXPECT_EQ(v("ID_MODELO_BEM").isNull(), c.idModelo.isNull());
         EXPECT_EQ(db::convert::toFloat(v("ID_MODELO_BEM")), db::convert::toFloat(c.idModelo));
@@ -516,7 +516,7 @@ TEST_P(RegrasItemEntradaDb, NewRowDefaults)
             novo.addField(QString::fromLatin1(campo), db::FieldType::Float);
         novo.open();
         novo.append();
-        inbound::RegrasItemEntrada(novo, *nota, *editor).Q_Item_EntradaAfterInsert();
+        inbound::GravacaoItemEntrada(novo, *nota, *editor, itemEditor->contextoGravacao()).valoresIniciais();
         const auto val = [&novo](const char* campo) { return novo.fieldByName(QString::fromLatin1(campo)).value(); };
         const auto igual = [](const QVariant& a, const QVariant& b) {
             return a.isNull() == b.isNull() && db::convert::toString(a) == db::convert::toString(b);

@@ -1,7 +1,8 @@
-#include "inbound/itens/RegrasItemEntrada.h"
+#include "inbound/itens/GravacaoItemEntrada.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"
+#include "core/VersaoRegistro.h"
 #include "core/U_Utilitarios_Numeros.h"
 #include "inbound/itens/ComparacaoCustoItem.h"
 #include "inbound/nota/CamposLinha.h"
@@ -10,6 +11,7 @@
 #include "inbound/tributos/ValidacoesFiscaisItem.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 
 namespace kavro::inbound {
@@ -17,25 +19,8 @@ namespace {
 
 db::Database riBase() { return db::Database::named(QStringLiteral("Data_Base")); }
 
-// A dataset reopened with one parameter when it has it; one of the editor's in-memory tables is
-// read as it stands.
-void riReabre(db::Query& q, const char* parametro, const QVariant& valor)
-{
-    db::Param* p = q.findParam(QString::fromLatin1(parametro));
-    if (!p)
-        return;
-    q.close();
-    p->setValue(valor);
-    q.open();
-}
 // Shortest decimal form of a number, as the messages write codes.
 QString riNumeroTexto(double v) { return QString::number(v, 'g', 15); }
-
-// A tax edit of the item editor, or none without one.
-IEdicaoFiscal* riEdicao(INota_Entrada_Detalhe_Item_Novo* editor, CampoFiscalItem campo)
-{
-    return editor ? editor->edicaoFiscal(campo) : nullptr;
-}
 
 // The invoice's entry category, read in full.
 std::unique_ptr<db::Query> riCategoria(const db::Query& nota)
@@ -52,28 +37,42 @@ std::unique_ptr<db::Query> riCategoria(const db::Query& nota)
 
 IEditorItensNota::~IEditorItensNota() = default;
 
-void IEditorItensNota::focaItem(FocoItem foco)
+void IEditorItensNota::iniciaItem(db::Query& item, const ContextoGravacaoItem& contexto)
 {
-    if (INota_Entrada_Detalhe_Item_Novo* editor = itemEditor())
-        editor->focaItem(foco);
+    if (db::Query* nota = notaDosItens())
+        GravacaoItemEntrada(item, *nota, *this, contexto).valoresIniciais();
 }
 
-void IEditorItensNota::habilitaCodigoBem(bool habilita)
+void IEditorItensNota::editaItem(db::Query& item, const ContextoGravacaoItem& contexto)
 {
-    if (INota_Entrada_Detalhe_Item_Novo* editor = itemEditor())
-        editor->habilitaCodigoBem(habilita);
+    if (db::Query* nota = notaDosItens())
+        GravacaoItemEntrada(item, *nota, *this, contexto).valoresAoEditar();
 }
 
-void IEditorItensNota::habilitaEdicaoNovoItem()
+void IEditorItensNota::preGravaItem(db::Query& item, const ContextoGravacaoItem& contexto)
 {
-    if (INota_Entrada_Detalhe_Item_Novo* editor = itemEditor())
-        editor->habilitaEdicaoNovoItem();
+    if (db::Query* nota = notaDosItens())
+        GravacaoItemEntrada(item, *nota, *this, contexto).confereAntesDeGravar();
 }
 
-void IEditorItensNota::preparaNovoItem(bool mostraIntermediador)
+void IEditorItensNota::gravaItem(db::Query& item, const ContextoGravacaoItem& contexto, ModoGravacaoItem modo)
 {
-    if (INota_Entrada_Detalhe_Item_Novo* editor = itemEditor())
-        editor->preparaNovoItem(mostraIntermediador);
+    if (db::Query* nota = notaDosItens())
+        GravacaoItemEntrada(item, *nota, *this, contexto).grava(modo);
+    else
+        item.post();
+}
+
+bool soSelecaoItem(const db::Query& item, const IEditorItensNota& editor)
+{
+    const QVariant selecionado = campos::valor(item, "SELECIONADO");
+    return editor.vSelecao
+           || (!selecionado.isNull() && db::convert::toString(selecionado) != db::convert::toString(campos::antigo(item, "SELECIONADO")));
+}
+
+IEdicaoFiscal* GravacaoItemEntrada::edicao(CampoFiscalItem campo) const
+{
+    return contexto_.edicaoFiscal ? contexto_.edicaoFiscal(campo) : nullptr;
 }
 
 namespace {
@@ -81,11 +80,12 @@ namespace {
 bool riPaisSemIcms() { return db::convert::toFloat(core::valorConfiguracao(db::SqlFragment("CODIGO_PAIS_EMPRESA"))) == 5860; }
 } // namespace
 
-void RegrasItemEntrada::Q_Item_EntradaAfterInsert()
+void GravacaoItemEntrada::valoresIniciais()
 {
     if (db::Field* material = item_.findField(QStringLiteral("CODIGO_MATERIAL")))
         material->readOnly = false;
-    editor_.habilitaEdicaoNovoItem();
+    if (contexto_.habilitaEdicaoNovoItem)
+        contexto_.habilitaEdicaoNovoItem();
 
     const auto categoria = riCategoria(nota_);
     const bool comCategoria = !categoria->isEmpty();
@@ -132,8 +132,8 @@ void RegrasItemEntrada::Q_Item_EntradaAfterInsert()
     if (!ultimo.isEmpty()) {
         if (!ultimo.field(0).isNull()) {
             campos::grava(item_, "CODIGO_NATUREZA_OPERACAO", ultimo.field(0).value());
-            if (INota_Entrada_Detalhe_Item_Novo* ie = editor_.itemEditor())
-                ie->DBEdit18Exit(nullptr);
+            if (contexto_.DBEdit18Exit)
+                contexto_.DBEdit18Exit();
         }
         if (!ultimo.field(1).isNull())
             campos::grava(item_, "CODIGO_SITUACAO_TRIBUTARIA", ultimo.field(1).asString());
@@ -141,16 +141,17 @@ void RegrasItemEntrada::Q_Item_EntradaAfterInsert()
     campos::grava(item_, "SITUACAO_TRIBUTARIA_PIS", QStringLiteral("70"));
     campos::grava(item_, "SITUACAO_TRIBUTARIA_COFINS", QStringLiteral("70"));
     const double intermediador = campos::numero(item_, "IMPORT_TIPO_INTERMEDIADOR");
-    editor_.preparaNovoItem(intermediador == 2 || intermediador == 3);
+    if (contexto_.preparaNovoItem)
+        contexto_.preparaNovoItem(intermediador == 2 || intermediador == 3);
 }
 
-void RegrasItemEntrada::Q_Item_EntradaAfterEdit()
+void GravacaoItemEntrada::valoresAoEditar()
 {
     if (campos::numero(nota_, "CODIGO_PAIS") != 55 && !riPaisSemIcms() && campos::nulo(item_, "SITUACAO_TRIBUTARIA_IPI"))
         campos::grava(item_, "SITUACAO_TRIBUTARIA_IPI", QStringLiteral("003"));
 }
 
-void RegrasItemEntrada::recusa(Caixa caixa, const QString& mensagem, FocoItem foco, bool marcadaLote, const QString& titulo)
+void GravacaoItemEntrada::recusa(Caixa caixa, const QString& mensagem, FocoItem foco, bool marcadaLote, const QString& titulo)
 {
     if (marcadaLote && inbound::vImportacaoMultiCTe)
         throw Error(QString::fromUtf8(kMultiCteInconsistente));
@@ -158,39 +159,35 @@ void RegrasItemEntrada::recusa(Caixa caixa, const QString& mensagem, FocoItem fo
         ui::dialogs().error(mensagem, titulo);
     else
         ui::dialogs().warning(mensagem, titulo);
-    if (foco != FocoItem::Nenhum)
-        editor_.focaItem(foco);
+    if (foco != FocoItem::Nenhum && contexto_.focaItem)
+        contexto_.focaItem(foco);
     throw Abort();
 }
 
-void RegrasItemEntrada::Q_Item_EntradaBeforePost()
+void GravacaoItemEntrada::confere()
 {
     if (campos::texto(item_, "UTILIZACAO").isEmpty())
         campos::grava(item_, "UTILIZACAO", QStringLiteral("C"));
 
     // A click on the selection box, a marking walk, or a row without material: nothing to check.
-    const QVariant selecionado = campos::valor(item_, "SELECIONADO");
-    if (!selecionado.isNull() && db::convert::toString(selecionado) != db::convert::toString(campos::antigo(item_, "SELECIONADO")))
-        return;
-    if (editor_.vSelecao || campos::nulo(item_, "CODIGO_MATERIAL"))
+    if (soSelecaoItem(item_, editor_) || campos::nulo(item_, "CODIGO_MATERIAL"))
         return;
 
     verificaQuantidadeEstoque();
     if (campos::numero(nota_, "CODIGO_PAIS") == 55 && !verificacoesFiscaisBrasil())
         throw Abort();
 
-    INota_Entrada_Detalhe_Item_Novo* itemEditor = editor_.itemEditor();
-    if (itemEditor && !itemEditor->validaSomaParcelaCIAPBem())
+    if (contexto_.validaSomaParcelaCIAPBem && !contexto_.validaSomaParcelaCIAPBem())
         throw Abort();
 
     if (campos::texto(item_, "UF_DESEMBARACO") == QLatin1String("EX"))
         recusa(Caixa::Aviso, QStringLiteral("UF do desembaraço deve ser diferente de EX!"), FocoItem::UfDesembaraco, true);
 
-    if (itemEditor) {
-        itemEditor->Valor_Unitario(nullptr);
-        itemEditor->verifica_situacao(campos::texto(item_, "CODIGO_SITUACAO_TRIBUTARIA"), campos::texto(item_, "SITUACAO_TRIBUTARIA_IPI"),
-                                      campos::texto(item_, "SITUACAO_TRIBUTARIA_PIS"), false, false, false, false, false, false, false,
-                                      false, false, false, false);
+    if (contexto_.Valor_Unitario)
+        contexto_.Valor_Unitario();
+    if (contexto_.verifica_situacao) {
+        contexto_.verifica_situacao(campos::texto(item_, "CODIGO_SITUACAO_TRIBUTARIA"), campos::texto(item_, "SITUACAO_TRIBUTARIA_IPI"),
+                                    campos::texto(item_, "SITUACAO_TRIBUTARIA_PIS"));
     }
 
     const auto categoria = riCategoria(nota_);
@@ -211,7 +208,7 @@ void RegrasItemEntrada::Q_Item_EntradaBeforePost()
                               "está maior que o Total de Produtos/Serviços!"),
                FocoItem::Nenhum, true);
 
-    BeforePostItemEntrada();
+    confereAntesDeGravar();
     verificaOcorrencia();
     verificaCiap();
     verificaObservacoesLivros();
@@ -233,12 +230,48 @@ void RegrasItemEntrada::Q_Item_EntradaBeforePost()
     gravaBens();
 }
 
-void RegrasItemEntrada::verificaQuantidadeEstoque()
+void GravacaoItemEntrada::grava(ModoGravacaoItem modo)
 {
-    INota_Entrada_Detalhe_Item_Novo* itemEditor = editor_.itemEditor();
+    std::optional<db::Transaction> unidade;
+    if (item_.hasDatabase())
+        unidade.emplace(item_.database());
+    if (modo == ModoGravacaoItem::Completa) {
+        if (!soSelecaoItem(item_, editor_))
+            core::confereVersaoRegistro(item_, core::TabelaVersionada::ItemEntrada,
+                                        QStringLiteral("O item foi alterado por outra sessão; reabra a nota para ver as alterações e grave de novo."));
+        confere();
+    }
+    item_.post();
+    if (modo != ModoGravacaoItem::SoPost)
+        segueEscrita();
+    if (unidade)
+        unidade->commit();
+}
+
+void GravacaoItemEntrada::segueEscrita()
+{
+    // a click on the box, or a marking walk: nothing is written or regenerated
+    if (soSelecaoItem(item_, editor_)) {
+        if (item_.findField(QStringLiteral("SELECIONADO")))
+            item_.acceptCachedField(QStringLiteral("SELECIONADO"));
+        return;
+    }
+    const double precoItem = campos::numero(item_, "VALOR_UNITARIO_ITEM");
+    if (!campos::nulo(item_, "CODIGO_MATERIAL") && precoItem > 0 && campos::numero(item_, "VALOR_MERCADORIA") > 0) {
+        // the row reaches the table now, not with the invoice's save
+        item_.applyUpdates();
+        item_.commitUpdates();
+        editor_.aposEscreverItem(item_);
+    }
+    // an item without price stays for the invoice's save, and still regenerates the taxes
+    if (precoItem == 0)
+        editor_.regeneraTributacaoItens();
+}
+
+void GravacaoItemEntrada::verificaQuantidadeEstoque()
+{
     // a price complement's or an ICMS transfer's item carries no quantity
-    if (itemEditor && (campos::numero(itemEditor->Q_Categoria(), "NOTA_COMPLEMENTO") != 0
-                       || campos::numero(itemEditor->Q_Categoria(), "NOTA_TRANSFERENCIA_ICMS") != 0))
+    if (contexto_.notaSemQuantidade)
         return;
     // A category that moves no stock and asks for no order or contract leaves the quantity to the
     // order or occurrence report: the item editor locks it at zero, so zero is no fault here.
@@ -256,9 +289,8 @@ void RegrasItemEntrada::verificaQuantidadeEstoque()
            FocoItem::QuantidadeCompra, true);
 }
 
-bool RegrasItemEntrada::verificacoesFiscaisBrasil()
+bool GravacaoItemEntrada::verificacoesFiscaisBrasil()
 {
-    INota_Entrada_Detalhe_Item_Novo* ie = editor_.itemEditor();
     const double cfop = campos::numero(item_, "CODIGO_NATUREZA_OPERACAO");
     if (!inbound::vImportacaoMultiCTe && !ValidaCFOPEntrada(cfop))
         return false;
@@ -270,47 +302,44 @@ bool RegrasItemEntrada::verificacoesFiscaisBrasil()
         recusa(Caixa::Erro,
                QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser Menor que 0(zero)%. Por favor verifique!"),
                FocoItem::Nenhum, true, QStringLiteral("Atenção"));
-    IEdicaoFiscal* baseCredito = riEdicao(ie, CampoFiscalItem::DescricaoBaseCredito);
+    IEdicaoFiscal* baseCredito = edicao(CampoFiscalItem::DescricaoBaseCredito);
     if (!ValidaBaseCreditoCFOP(baseCredito ? baseCredito->campo() : nullptr, cfop, campos::numero(item_, "CODIGO_BASE_CREDITO")))
         return false;
-    IEdicaoFiscal* tipoCredito = riEdicao(ie, CampoFiscalItem::DescricaoTipoCredito);
+    IEdicaoFiscal* tipoCredito = edicao(CampoFiscalItem::DescricaoTipoCredito);
     if (!ValidaTipoCreditoCFOP(tipoCredito ? tipoCredito->campo() : nullptr, cfop, campos::numero(item_, "CODIGO_TIPO_CREDITO")))
         return false;
     if (!ValidaSituacaoTributariaICMS(campos::texto(item_, "CODIGO_SITUACAO_TRIBUTARIA"), true,
-                                      riEdicao(ie, CampoFiscalItem::AliquotaIcms), editor_.NFE_transferenciaICMS,
-                                      riEdicao(ie, CampoFiscalItem::ValorIcms), nullptr,
+                                      edicao(CampoFiscalItem::AliquotaIcms), editor_.NFE_transferenciaICMS,
+                                      edicao(CampoFiscalItem::ValorIcms), nullptr,
                                       campos::texto(nota_, "SEQUENCIAL_CATEGORIA_ENTRADA"), 0))
         return false;
-    if (!ValidaSituacaoTributariaIPI(campos::texto(item_, "SITUACAO_TRIBUTARIA_IPI"), true, riEdicao(ie, CampoFiscalItem::AliquotaIpi),
-                                     riEdicao(ie, CampoFiscalItem::ValorIpi), nullptr))
+    if (!ValidaSituacaoTributariaIPI(campos::texto(item_, "SITUACAO_TRIBUTARIA_IPI"), true, edicao(CampoFiscalItem::AliquotaIpi),
+                                     edicao(CampoFiscalItem::ValorIpi), nullptr))
         return false;
     if (!ValidaSituacaoTributariaPisCofins(campos::texto(item_, "SITUACAO_TRIBUTARIA_PIS"), true,
-                                           riEdicao(ie, CampoFiscalItem::AliquotaPis), riEdicao(ie, CampoFiscalItem::ValorPis),
-                                           riEdicao(ie, CampoFiscalItem::AliquotaCofins),
-                                           riEdicao(ie, CampoFiscalItem::ValorCofins), nullptr, nullptr))
+                                           edicao(CampoFiscalItem::AliquotaPis), edicao(CampoFiscalItem::ValorPis),
+                                           edicao(CampoFiscalItem::AliquotaCofins),
+                                           edicao(CampoFiscalItem::ValorCofins), nullptr, nullptr))
         return false;
     return ValidaPisCofinsPessoaFisica(campos::texto(item_, "SITUACAO_TRIBUTARIA_PIS"), campos::numero(nota_, "CODIGO_FORNECEDOR"));
 }
 
-void RegrasItemEntrada::verificaAgregado()
+void GravacaoItemEntrada::verificaAgregado()
 {
     if (campos::nulo(item_, "CODIGO_AGREGADO")) {
         campos::grava(item_, "DESC_AGREGADO", QString());
         campos::grava(item_, "ID_AGREGADO", QVariant());
         return;
     }
-    INota_Entrada_Detalhe_Item_Novo* ie = editor_.itemEditor();
-    if (!ie)
+    if (!contexto_.bem)
         return;
-    db::Query& bem = ie->Q_Bem();
-    riReabre(bem, "CODIGO_BEM", campos::valor(item_, "CODIGO_AGREGADO"));
-    if (bem.active() && !bem.isEmpty()) {
-        campos::grava(item_, "DESC_AGREGADO", campos::valor(bem, "DESCRICAO"));
-        campos::grava(item_, "ID_AGREGADO", campos::valor(bem, "ID_BEM"));
+    if (const auto bem = contexto_.bem(campos::valor(item_, "CODIGO_AGREGADO"))) {
+        campos::grava(item_, "DESC_AGREGADO", bem->first);
+        campos::grava(item_, "ID_AGREGADO", bem->second);
     }
 }
 
-void RegrasItemEntrada::validaDadosImportacao()
+void GravacaoItemEntrada::validaDadosImportacao()
 {
     const auto vazio = [this](const char* campo) { return campos::texto(item_, campo).trimmed().isEmpty(); };
     const struct {
@@ -337,7 +366,7 @@ void RegrasItemEntrada::validaDadosImportacao()
             recusa(Caixa::Aviso, QString::fromUtf8(c.mensagem), c.foco, false);
 }
 
-void RegrasItemEntrada::BeforePostItemEntrada()
+void GravacaoItemEntrada::confereAntesDeGravar()
 {
     // Quantity in the stock unit.
     {
@@ -352,12 +381,9 @@ void RegrasItemEntrada::BeforePostItemEntrada()
     }
 
     // Lots: the item's quantity against its lots' total.
-    INota_Entrada_Detalhe_Item_Novo* ie = editor_.itemEditor();
-    if (ie && campos::texto(item_, "UTILIZA_LOTE_VALIDADE") == QLatin1String("S") && item_.state() == db::DatasetState::Edit
-        && !ie->ClickAdiciona) {
-        db::Query& lote = ie->Q_TotalLote();
-        riReabre(lote, "SEQUENCIAL_ITEM_ENTRADA", campos::valor(item_, "SEQUENCIAL_ITEM_ENTRADA"));
-        if (campos::numero(item_, "QUANTIDADE_UND") != campos::numero(lote, "QUANTIDADE")) {
+    if (contexto_.totalLote && campos::texto(item_, "UTILIZA_LOTE_VALIDADE") == QLatin1String("S")
+        && item_.state() == db::DatasetState::Edit && !contexto_.ClickAdiciona) {
+        if (campos::numero(item_, "QUANTIDADE_UND") != contexto_.totalLote(campos::valor(item_, "SEQUENCIAL_ITEM_ENTRADA"))) {
             if (inbound::vImportacaoMultiCTe) {
                 editor_.GravaLogErroMultiCTE(QString::fromUtf8(kMultiCteInconsistente));
             } else {
@@ -386,8 +412,9 @@ void RegrasItemEntrada::BeforePostItemEntrada()
         campos::grava(item_, "ID_MODELO_BEM", q.isEmpty() ? QVariant() : q.field(0).value());
     }
 
-    if (ie && ie->controle_patrimonial == 1) {
-        editor_.habilitaCodigoBem(campos::nulo(item_, "CODIGO_BEM"));
+    if (contexto_.controle_patrimonial == 1) {
+        if (contexto_.habilitaCodigoBem)
+            contexto_.habilitaCodigoBem(campos::nulo(item_, "CODIGO_BEM"));
         if (!campos::nulo(item_, "ID_CATEGORIA_BEM"))
             campos::grava(item_, "CALCULAR_DEPRECIACAO",
                     core::buscaCampo(db::SqlFragment("KAVRO_FIS.CATEGORIA"), db::SqlFragment("CALCULAR_DEPRECIACAO"),
@@ -405,7 +432,7 @@ void RegrasItemEntrada::BeforePostItemEntrada()
         campos::grava(item_, "BASE_CALCULO_COFINS", campos::valor(item_, "BASE_CALCULO_PIS"));
 }
 
-void RegrasItemEntrada::verificaSubstituicao()
+void GravacaoItemEntrada::verificaSubstituicao()
 {
     {
         db::Query q(riBase());
@@ -453,29 +480,26 @@ void RegrasItemEntrada::verificaSubstituicao()
                  FocoItem::FormatoIcmsSt);
 }
 
-bool RegrasItemEntrada::Verifica_RateioItem()
+bool GravacaoItemEntrada::Verifica_RateioItem()
 {
-    INota_Entrada_Detalhe_Item_Novo* ie = editor_.itemEditor();
-    db::Query* distribuicao = ie ? &ie->Q_Objeto_Custo_Empenho() : nullptr;
-    const bool daDistribuicao = distribuicao && distribuicao->active() && !distribuicao->isEmpty();
-    const db::Query& chaves = daDistribuicao ? *distribuicao : item_;
-    const char* campoNota = "SEQUENCIAL_NOTA_ENTRADA";
+    const auto& distribuicao = contexto_.distribuicao;
 
     db::Query q(riBase());
     q.sql() << "SELECT /*PRG #1754*/ NVL(SUM(VALOR),0) TOTAL, SUM(nvl(QUANTIDADE_OS_MANUTENCAO,0)) QUANTIDADE_OS_MANUTENCAO FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA "
             << " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
             << "   AND CODIGO_MATERIAL = :CODIGO_MATERIAL"
             << "   AND CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO";
-    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(campos::numero(chaves, campoNota));
-    q.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(campos::numero(chaves, daDistribuicao ? "codigo_material" : "CODIGO_MATERIAL"));
+    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))
+        .setAsFloat(distribuicao ? distribuicao->sequencialNota : campos::numero(item_, "SEQUENCIAL_NOTA_ENTRADA"));
+    q.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(distribuicao ? distribuicao->material : campos::numero(item_, "CODIGO_MATERIAL"));
     q.paramByName(QStringLiteral("CODIGO_ALMOXARIFADO"))
-        .setAsFloat(campos::numero(chaves, daDistribuicao ? "codigo_almoxarifado" : "CODIGO_ALMOXARIFADO"));
+        .setAsFloat(distribuicao ? distribuicao->almoxarifado : campos::numero(item_, "CODIGO_ALMOXARIFADO"));
     q.open();
     const double distribuido = q.fieldByName(QStringLiteral("TOTAL")).asFloat();
     const QString textoDistribuido = textoCustoItem(distribuido);
 
     if (campos::numero(item_, "VALOR_MERCADORIA") == 0) {
-        if (distribuicao && distribuicao->active() && !distribuicao->isEmpty())
+        if (distribuicao)
             ui::dialogs().warning(QStringLiteral("O total do rateio custo ( ") + textoDistribuido + QStringLiteral(" ) não confere com o ")
                                   + QLatin1Char('\n') + QStringLiteral("valor da nota ( 0,00 ) !"));
         return true;
@@ -511,7 +535,7 @@ bool RegrasItemEntrada::Verifica_RateioItem()
     return true;
 }
 
-QString RegrasItemEntrada::ValidaAlmoxarifado(double codigo_almoxarifado, double codigo_empresa, double codigo_material)
+QString GravacaoItemEntrada::ValidaAlmoxarifado(double codigo_almoxarifado, double codigo_empresa, double codigo_material)
 {
     db::Query q(riBase());
     q.sql() << "SELECT /*PRG# 1707*/ A.Nome, A.Codigo_Almoxarifado, E.ativo "
@@ -540,7 +564,7 @@ QString RegrasItemEntrada::ValidaAlmoxarifado(double codigo_almoxarifado, double
     return q.fieldByName(QStringLiteral("Nome")).asString();
 }
 
-void RegrasItemEntrada::verificaOcorrencia()
+void GravacaoItemEntrada::verificaOcorrencia()
 {
     editor_.quebraPeso = 0;
     if (editor_.solicita_boletim_ocorrencia != 1)
@@ -562,16 +586,15 @@ void RegrasItemEntrada::verificaOcorrencia()
     editor_.quebraPeso = q.field(0).asInteger();
 }
 
-void RegrasItemEntrada::verificaCiap()
+void GravacaoItemEntrada::verificaCiap()
 {
     if (campos::numero(item_, "GERAR_CIAP_BEM") != 1) {
         campos::grava(item_, "VALOR_ORIGINAL_CIAP_BEM", 0.0);
         return;
     }
-    INota_Entrada_Detalhe_Item_Novo* ie = editor_.itemEditor();
-    if (!ie || ie->controle_patrimonial != 1)
+    if (contexto_.controle_patrimonial != 1)
         return;
-    const QString operacao = ie->vOperacaoControlePatrimonial;
+    const QString operacao = contexto_.vOperacaoControlePatrimonial;
     if (operacao.startsWith(QLatin1Char('A')) || operacao.startsWith(QLatin1Char('R'))) {
         campos::grava(item_, "VALOR_ORIGINAL_CIAP_BEM", campos::valor(item_, "VALOR_BASE_CIAP_BEM"));
         return;
@@ -590,7 +613,7 @@ void RegrasItemEntrada::verificaCiap()
     }
 }
 
-void RegrasItemEntrada::verificaObservacoesLivros()
+void GravacaoItemEntrada::verificaObservacoesLivros()
 {
     if (campos::numero(item_, "IMPRIME_OBS_LIVROS") != 1)
         return;
@@ -603,7 +626,7 @@ void RegrasItemEntrada::verificaObservacoesLivros()
                    FocoItem::Nenhum, false);
 }
 
-void RegrasItemEntrada::verificaCaixas()
+void GravacaoItemEntrada::verificaCaixas()
 {
     if (editor_.quebraPeso != 0 || editor_.utilizaQuantidadeCaixa != 1)
         return;
@@ -630,7 +653,7 @@ void RegrasItemEntrada::verificaCaixas()
            FocoItem::Nenhum, false);
 }
 
-void RegrasItemEntrada::verificaIntermediador()
+void GravacaoItemEntrada::verificaIntermediador()
 {
     const double tipo = campos::numero(item_, "IMPORT_TIPO_INTERMEDIADOR");
     if ((tipo == 2 || tipo == 3) && campos::nulo(item_, "IMPORT_ID_ENTIDADE_INTER"))
@@ -638,7 +661,7 @@ void RegrasItemEntrada::verificaIntermediador()
                FocoItem::Intermediador, false);
 }
 
-void RegrasItemEntrada::verificaNotaRemessa()
+void GravacaoItemEntrada::verificaNotaRemessa()
 {
     if (editor_.vRealizaApontamentoRetornoNotaRemessa != 1) {
         campos::grava(item_, "SEQUENCIAL_NOTA_SAIDA", QVariant());
@@ -651,7 +674,7 @@ void RegrasItemEntrada::verificaNotaRemessa()
                FocoItem::NotaRemessa, false);
 }
 
-void RegrasItemEntrada::atualizaOperacaoStDief()
+void GravacaoItemEntrada::atualizaOperacaoStDief()
 {
     const auto numeroOuZero = [](const QVariant& v) { return db::convert::toFloat(core::valorOuPadrao(v, 0)); };
     const bool cfopMudou = numeroOuZero(campos::antigo(item_, "CODIGO_NATUREZA_OPERACAO"))
@@ -665,7 +688,7 @@ void RegrasItemEntrada::atualizaOperacaoStDief()
                                       campos::numero(item_, "VALOR_ICMS_ST") + campos::numero(item_, "VALOR_ICMS_ST_RETIDO")));
 }
 
-void RegrasItemEntrada::verificaSituacaoIcms()
+void GravacaoItemEntrada::verificaSituacaoIcms()
 {
     if (campos::nulo(item_, "CODIGO_SITUACAO_TRIBUTARIA"))
         return;
@@ -683,7 +706,7 @@ void RegrasItemEntrada::verificaSituacaoIcms()
                FocoItem::ReducaoIcms, true);
 }
 
-void RegrasItemEntrada::verificaDifal()
+void GravacaoItemEntrada::verificaDifal()
 {
     if (campos::texto(nota_, "FORMA_CALCULO_DIFAL") != QLatin1String("D") || campos::numero(item_, "DIFERENCIAL_ALIQUOTA") <= 0)
         return;
@@ -694,15 +717,15 @@ void RegrasItemEntrada::verificaDifal()
                FocoItem::AliquotaInterna, true);
 }
 
-void RegrasItemEntrada::gravaBens()
+void GravacaoItemEntrada::gravaBens()
 {
-    INota_Entrada_Detalhe_Item_Novo* ie = editor_.itemEditor();
-    if (!ie)
-        return;
-    if (item_.state() == db::DatasetState::Edit)
-        ie->atualizaDadosBemPatrimonio();
-    else if (item_.state() == db::DatasetState::Insert)
-        ie->GerarBem();
+    if (item_.state() == db::DatasetState::Edit) {
+        if (contexto_.atualizaDadosBemPatrimonio)
+            contexto_.atualizaDadosBemPatrimonio();
+    } else if (item_.state() == db::DatasetState::Insert) {
+        if (contexto_.GerarBem)
+            contexto_.GerarBem();
+    }
 }
 
 } // namespace kavro::inbound

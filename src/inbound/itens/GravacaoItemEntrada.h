@@ -1,0 +1,181 @@
+#pragma once
+// The one road of an inbound-invoice item (a row of the editor's Q_Item_Entrada): its initial values,
+// its checks in their order, and its write as one unit of work (the checks, the post, the row written
+// when it has a price, what follows it on the invoice). The item editor, the invoice editor's
+// recalculation and the XML import's unit-cost walk all save an item through it.
+//
+// What it needs of the item editor comes as ContextoGravacaoItem, filled by whoever calls (the item
+// editor from its datasets and controls; nothing when there is none, and what needs it is then
+// skipped). What it reads of, and does to, the invoice editor goes through IEditorItensNota.
+//
+// A refusal shows its message through the dialog service, asks the item editor to focus the offending
+// control (a FocoItem) and throws kavro::Abort, so the row stays in edit state. While the batch CT-e
+// import runs (vImportacaoMultiCTe, nota/ImportacaoLoteCte.h) the checks marked so raise kavro::Error
+// "Multi CTe importado com inconsistências." instead of showing anything.
+//
+// The rules read the row's columns by name: a column the row does not have reads as Null and is not
+// written. Asset records are written only after every other check has passed.
+#include "inbound/nota/ISubDialogs.h"
+#include "platform/db/Query.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+namespace kavro::inbound {
+
+// The text the checks raise during a batch CT-e import.
+inline constexpr const char* kMultiCteInconsistente = "Multi CTe importado com inconsistências.";
+
+// What the item's save reads of the item editor, and the editor's routines it runs, at the moment of
+// the call. A routine left empty is not run; the defaults are "no item editor".
+struct ContextoGravacaoItem {
+    // The invoice's category as the item editor read it: a price complement or an ICMS transfer
+    // (NOTA_COMPLEMENTO, NOTA_TRANSFERENCIA_ICMS), whose item carries no quantity.
+    bool notaSemQuantidade = false;
+    int controle_patrimonial = 0;            // 1: asset control on
+    QString vOperacaoControlePatrimonial;    // "A", "R" or "T"
+    bool ClickAdiciona = false;
+    // The current row of the item's cost distribution on the item editor, when it shows one.
+    struct LinhaDistribuicao {
+        double sequencialNota = 0;
+        double material = 0;
+        double almoxarifado = 0;
+    };
+    std::optional<LinhaDistribuicao> distribuicao;
+
+    // The item editor's routines on its row.
+    std::function<void()> DBEdit18Exit;                 // the CFOP's credit base and type, nature, name
+    std::function<void()> Valor_Unitario;               // the unit cost into VALOR_UNITARIO
+    // Its tax engine with every flag off (no question, no recalculation).
+    std::function<void(const QString& icms, const QString& ipi, const QString& pisCofins)> verifica_situacao;
+    std::function<bool()> validaSomaParcelaCIAPBem;
+    std::function<void()> GerarBem;                     // a new row's assets
+    std::function<void()> atualizaDadosBemPatrimonio;   // an edited row's assets
+    // The asset of a code: its DESCRICAO and ID_BEM (none: not found).
+    std::function<std::optional<std::pair<QVariant, QVariant>>(const QVariant& codigoBem)> bem;
+    // The item's lot total (QUANTIDADE of its LOTE_VALIDADE rows).
+    std::function<double(const QVariant& sequencialItem)> totalLote;
+
+    // What the checks ask of its controls.
+    std::function<void(FocoItem)> focaItem;             // the pages of a target shown, its control focused
+    std::function<void(bool habilita)> habilitaCodigoBem;
+    std::function<void()> habilitaEdicaoNovoItem;       // a new row: supplier, storeroom edit and button
+    std::function<void(bool mostraIntermediador)> preparaNovoItem;
+    std::function<IEdicaoFiscal*(CampoFiscalItem)> edicaoFiscal;   // nullptr: the form has none
+};
+
+// How much of the road a save runs.
+enum class ModoGravacaoItem {
+    Completa,       // the checks, the post, the write and what follows it
+    SemChecagens,   // the post, the write and what follows (the pre-save ran its own checks)
+    SoPost,         // the post alone (a pre-save before a child that needs only the row stored)
+};
+
+// What the item's save reads of, and does to, the invoice editor (TF_Nota_Entrada_Detalhe_Novo).
+class IEditorItensNota {
+public:
+    virtual ~IEditorItensNota();
+
+    // The entry category's switches as the editor keeps them (1 = on).
+    int Estoque = 0;
+    int obriga_ordem_compra = 0;
+    int contrato_despesa = 0;
+    int solicita_boletim_ocorrencia = 0;
+    int utilizaQuantidadeCaixa = 0;
+    int vInformarQtdeAuxMovEstoque = 0;
+    int vRealizaApontamentoRetornoNotaRemessa = 0;
+    double NFE_transferenciaICMS = 0;
+    // The last action was a click on a row's selection box: nothing is checked.
+    bool vSelecao = false;
+    // 1 when the item belongs to a return whose reason is a weight loss; set by the checks.
+    int quebraPeso = 0;
+
+    // During a batch CT-e import: records the text on the batch row of the current integration protocol.
+    virtual void GravaLogErroMultiCTE(const QString& /*mensagem*/) {}
+    // The invoice row the items belong to (the editor's MainTable); nullptr while there is none.
+    virtual db::Query* notaDosItens() { return nullptr; }
+    // What follows the write of a priced item: the invoice's discount and totals, the material edit,
+    // the entry date, the tax lines made again, the plates and serials.
+    virtual void aposEscreverItem(db::Query& /*item*/) {}
+    // The invoice's automatic tax lines made again from its items ("Processar").
+    virtual void regeneraTributacaoItens() {}
+
+    // The road on this editor's invoice (notaDosItens), for a form that holds only this interface:
+    // a new row's values, an edited row's, the pre-save's checks and a save. Without an invoice row
+    // they do nothing but the post.
+    // Virtual so that a form reaches the road through this interface alone.
+    virtual void iniciaItem(db::Query& item, const ContextoGravacaoItem& contexto);
+    virtual void editaItem(db::Query& item, const ContextoGravacaoItem& contexto);
+    virtual void preGravaItem(db::Query& item, const ContextoGravacaoItem& contexto);
+    virtual void gravaItem(db::Query& item, const ContextoGravacaoItem& contexto, ModoGravacaoItem modo = ModoGravacaoItem::Completa);
+};
+
+class GravacaoItemEntrada {
+public:
+    // `item` is the row (Q_Item_Entrada), `nota` the invoice (the browse form's Q_Nota_Entrada, with
+    // its CODIGO_PAIS and FORMA_CALCULO_DIFAL).
+    GravacaoItemEntrada(db::Query& item, db::Query& nota, IEditorItensNota& editor, ContextoGravacaoItem contexto = {})
+        : item_(item), nota_(nota), editor_(editor), contexto_(std::move(contexto))
+    {
+    }
+
+    // The values of a new row, in order: the category's credits (1 and 0 without a category), the
+    // keys, zeros and ones, the DIFAL credit, IPI "003" abroad or in a country without ICMS, the DI type
+    // of an import, the CFOP (with the item editor's CFOP exit) and ICMS CST of the invoice's last item,
+    // PIS and COFINS 70.
+    void valoresIniciais();
+    // A row entering edit on an invoice abroad, outside a country without ICMS: an empty IPI CST is "003".
+    void valoresAoEditar();
+    // Every check of a save, in order; the asset records last.
+    void confere();
+    // Quantity in the stock unit, lots, asset brand and model, ST fields, PIS/COFINS copies: the
+    // checks of a save that the pre-save runs alone.
+    void confereAntesDeGravar();
+    // The save as one unit of work: the record-version check and `confere` (Completa), the post, the
+    // row written when it has a material and a price, and what follows it on the invoice.
+    void grava(ModoGravacaoItem modo = ModoGravacaoItem::Completa);
+
+    // The item's value against its cost distribution; False refuses (True also after a warning).
+    bool Verifica_RateioItem();
+    // The storeroom's name; empty after showing why the storeroom is refused.
+    QString ValidaAlmoxarifado(double codigo_almoxarifado, double codigo_empresa, double codigo_material);
+    // The import data a category of imports requires; aborts at the first one missing.
+    void validaDadosImportacao();
+
+private:
+    enum class Caixa { Erro, Aviso };
+    // A refusal: the message (or, for a check marked for the batch import, the batch text raised),
+    // the focus, the silent abort.
+    [[noreturn]] void recusa(Caixa caixa, const QString& mensagem, FocoItem foco, bool marcadaLote,
+                             const QString& titulo = {});
+    void segueEscrita();
+    void verificaQuantidadeEstoque();
+    bool verificacoesFiscaisBrasil();
+    void verificaAgregado();
+    void verificaOcorrencia();
+    void verificaCiap();
+    void verificaObservacoesLivros();
+    void verificaCaixas();
+    void verificaIntermediador();
+    void verificaNotaRemessa();
+    void atualizaOperacaoStDief();
+    void verificaSituacaoIcms();
+    void verificaDifal();
+    void verificaSubstituicao();
+    void gravaBens();
+    IEdicaoFiscal* edicao(CampoFiscalItem campo) const;
+
+    db::Query& item_;
+    db::Query& nota_;
+    IEditorItensNota& editor_;
+    ContextoGravacaoItem contexto_;
+};
+
+// A click on the row's selection box (SELECIONADO changed in the post that runs), or the editor's
+// marking walk: such a post is no save of the item.
+bool soSelecaoItem(const db::Query& item, const IEditorItensNota& editor);
+
+} // namespace kavro::inbound
