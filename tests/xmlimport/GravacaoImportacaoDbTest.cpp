@@ -877,49 +877,7 @@ TEST_P(GravacaoImportacaoDb, thePublicNfeOf41ItemsMappedAndSaved)
     QFile arquivo(fixturePath(QStringLiteral("sped-da/tests/fixtures/xml/nfe.xml")));
     KAVRO_REQUIRE_FIXTURE(arquivo.open(QIODevice::ReadOnly), "sped-da/tests/fixtures/xml/nfe.xml");
     const QString texto = QString::fromUtf8(arquivo.readAll());
-    const DocumentoXml documento = leDocumento(texto, QStringLiteral("NFE"));
-    const std::vector<ItemDocumento> itensDocumento = leItensNFe(documento, terceiraGeracao());
-    ASSERT_EQ(itensDocumento.size(), 41u);
-    // The emitter as a supplier, one material of its own per supplier code, and the category's DE_PARA rows.
-    exec("UPDATE KAVRO_MAT.FORNECEDOR SET CGC = '90954334000197' WHERE CODIGO_FORNECEDOR = 10");
-    int material = 1000;
-    for (const ItemDocumento& it : itensDocumento) {
-        exec(QStringLiteral("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO) VALUES (%1, 'Material %1', 'UN', 'D')")
-                 .arg(material));
-        exec(QStringLiteral("INSERT INTO KAVRO_MAT.ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO) VALUES (%1, 1)").arg(material));
-        exec(QStringLiteral("INSERT INTO KAVRO_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR, CODIGO_MATERIAL_FORNECEDOR) VALUES (%1, 10, '%2')")
-                 .arg(material)
-                 .arg(it.cProd));
-        ++material;
-    }
-    exec("INSERT INTO KAVRO_MAT.DEPARA_NATUREZA_OPERACAO (ID_DEPARA_NATUREZA_OPERACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_NATUREZA_OPERACAO_DE,"
-         " CODIGO_NATUREZA_OPERACAO_PARA) VALUES (1, 4, '6101', '2101')");
-    exec("INSERT INTO KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA (ID_DEPARA_ST, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_ST_DE, CODIGO_ST_PARA) VALUES (1, 4, '000', '000')");
-    exec("INSERT INTO KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI (ID_DEPARA_ST_IPI, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_SITUACAO_IPI_DE, CODIGO_SITUACAO_IPI_PARA)"
-         " VALUES (1, 4, '050', '000')");
-    exec("INSERT INTO KAVRO_MAT.DEPARA_ST_PIS_COFINS (ID_DEPARA_ST_PIS_COFINS, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_ST_PIS_COFINS_DE, CODIGO_ST_PIS_COFINS_PARA)"
-         " VALUES (1, 4, '01', '50')");
-
-    MotorImportacaoXml& m = prepara();
-    m.contexto.CNPJEmitente = QStringLiteral("90954334000197");
-    leCabecalhoDocumento(documento, terceiraGeracao(), m.estado);
-    const std::vector<LinhaMapeada> mapeadas = m.mapeamento().mapeiaDocumento(documento);
-    ASSERT_EQ(mapeadas.size(), 41u);
-    // The grid's rules would give each row its material's units and warehouse: given here.
-    std::vector<Linha> rows;
-    for (const LinhaMapeada& l : mapeadas) {
-        Linha v;
-        for (const auto& [campo, valor] : l.valores)
-            v[campo] = valor;
-        ASSERT_FALSE(v.value(QStringLiteral("ProdutoPara")).toString().isEmpty());
-        v[QStringLiteral("QuantidadeConvertida")] = v.value(QStringLiteral("ProdutoQtde"));
-        v[QStringLiteral("UnidadeMaterial")] = QStringLiteral("UN");
-        v[QStringLiteral("UnidadeEstoque")] = QStringLiteral("UN");
-        v[QStringLiteral("CodigoAlmoxarifado")] = 1;
-        rows.push_back(v);
-    }
-    escreveItens(rows);
-    m.tela.dataEmissao = QDate(2024, 3, 5);
+    MotorImportacaoXml& m = preparaNfePublica(texto);
     ui::ScopedScriptedDialogs dialogos;
     const QString erro = grava();
     ASSERT_TRUE(erro.isEmpty()) << erro.toStdString();
