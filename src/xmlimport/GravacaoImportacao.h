@@ -25,6 +25,7 @@ class Query;
 }
 namespace kavro::inbound {
 class IAreaTrabalhoNota;
+class RegistroItemEntrada;
 }
 
 namespace kavro::xmlimport {
@@ -155,8 +156,8 @@ private:
     // The inactive entity's error dialog and the stop inside the unit.
     [[noreturn]] void recusaEntidadeInativa();
     void manifestaConfirmacao();
-    // After each item of a CT-e, with the item's insert as it was sent.
-    void gravaParametrosCte(db::Query& itemGravado);
+    // After each item of a CT-e, with the item's row as it was inserted.
+    void gravaParametrosCte(const inbound::RegistroItemEntrada& itemGravado);
 
     void executaPasso(const char* nome, void (GravacaoImportacao::*passo)());
     // A step after the commit: its observation point, then the step; any failure becomes the

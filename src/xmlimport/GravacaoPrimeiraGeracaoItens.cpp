@@ -4,6 +4,7 @@
 
 #include "platform/core/Arredondamento.h"
 #include "core/U_KAVRO_Sessao.h"
+#include "inbound/itens/UpdItemEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "xmlimport/ApoioRegrasItens.h"
@@ -12,7 +13,6 @@
 #include "xmlimport/MotorImportacaoXml.h"
 #include "xmlimport/ValoresGravacao.h"
 
-#include <QStringList>
 
 namespace kavro::xmlimport {
 
@@ -36,51 +36,33 @@ std::optional<double> tipoTributacaoPrimeira(const char* tabela, const char* col
     return q.fieldByName(QStringLiteral("CODIGO_TIPO_TRIBUTACAO")).asFloat();
 }
 
-// The item statement: each column with the parameter it takes (PIS and COFINS share their situation).
-const char* const kColunasItemPrimeira[][2] = {
-    {"SEQUENCIAL_ITEM_ENTRADA", nullptr}, {"CODIGO_MATERIAL", nullptr}, {"SEQUENCIAL_NOTA_ENTRADA", nullptr},
-    {"CODIGO_ALMOXARIFADO", nullptr}, {"APLICACAO_DIRETA", nullptr}, {"CODIGO_UNIDADE_MEDIDA", nullptr},
-    {"UNIDADE_ENTRADA", nullptr}, {"VALOR_MERCADORIA", nullptr}, {"VALOR_TOTAL", nullptr}, {"QUANTIDADE", nullptr},
-    {"QUANTIDADE_CONVERSAO", nullptr}, {"QUANTIDADE_UND", nullptr}, {"VALOR_UNITARIO", nullptr}, {"VALOR_UNITARIO_ITEM", nullptr},
-    {"VALOR_IPI", nullptr}, {"ALIQUOTA_IPI_NFE", nullptr}, {"BASE_CALCULO_IPI", nullptr}, {"IPI", nullptr}, {"CREDITA_IPI", nullptr},
-    {"VALOR_IPI_NFE", nullptr}, {"ICMS", nullptr}, {"ALIQUOTA_ICMS_NFE", nullptr}, {"VALOR_ICMS_NFE", nullptr},
-    {"CREDITA_ICMS", nullptr}, {"CREDITA_ICMS_ST", nullptr}, {"BASE_CALCULO_ICMS", nullptr}, {"REDUCAO_ICMS", nullptr},
-    {"ALIQUOTA_REDUCAO_ICMS_ST", "REDUCAO_ICMS"}, {"CODIGO_NATUREZA_OPERACAO", nullptr}, {"CODIGO_SITUACAO_TRIBUTARIA", nullptr},
-    {"BASE_CALCULO_ICMS_ST", nullptr}, {"ALIQUOTA_ICMS_ST", nullptr}, {"VALOR_ICMS_ST", nullptr}, {"SITUACAO_TRIBUTARIA_IPI", nullptr},
-    {"SITUACAO_TRIBUTARIA_PIS", "SITUACAO_TRIBUTARIA_PIS_COFINS"}, {"SITUACAO_TRIBUTARIA_COFINS", "SITUACAO_TRIBUTARIA_PIS_COFINS"},
-    {"ALIQUOTA_PIS", nullptr}, {"ALIQUOTA_COFINS", nullptr}, {"ALIQUOTA_PERCENTUAL_PIS", "ALIQUOTA_PIS"},
-    {"ALIQUOTA_PERCENTUAL_COFINS", "ALIQUOTA_COFINS"}, {"VALOR_PIS_NFE", nullptr}, {"VALOR_COFINS_NFE", nullptr},
-    {"CREDITA_PIS", nullptr}, {"CREDITA_COFINS", nullptr}, {"BASE_CALCULO_PIS", nullptr}, {"BASE_CALCULO_COFINS", nullptr},
-    {"DESCONTO_NOTA", "ZERO"}, {"VALOR_DESCONTO_ITEM", nullptr}, {"DESPESAS_ACESSORIAS", nullptr}, {"VALOR_FRETE", nullptr},
-    {"LIBERADO_VALOR_ICMS_NFE", "LIBERADO"}, {"LIBERADO_VALOR_IPI_NFE", "LIBERADO"}, {"LIBERADO_VALOR_ISS", "LIBERADO"},
-    {"LIBERADO_VALOR_PIS_NFE", "LIBERADO"}, {"LIBERADO_VALOR_COFINS_NFE", "LIBERADO"}, {"CODIGO_TIPO_CREDITO", "#credito"},
-    {"CODIGO_BASE_CREDITO", "#base"}, {"DESTACA_IPI_BASE_CALCULO_ICMS", "ZERO"}, {"PERCENTUAL_DESCONTO", "ZERO"},
-    {"PERCENTUAL_ACRESCIMO", "ZERO"}, {"VALOR_DESCONTO", "ZERO"}, {"VALOR_ACRESCIMO", "ZERO"}, {"PERCENTUAL_DESCONTO_ITEM", "ZERO"},
-    {"ACRESCIMO_NOTA", "ZERO"}, {"CREDITO_PRESUMIDO_PIS_COFINS", "ZERO"}, {"BASE_CALCULO_ISS", "ZERO"}, {"ALIQUOTA_ISS", "ZERO"},
-    {"VALOR_ISS", "ZERO"}, {"TRIBUTACAO_ALTERADA_MANUAL", "ZERO"}, {"NUMERO_PARCELA_CIAP_BEM", "ZERO"},
-    {"VALOR_ORIGINAL_CIAP_BEM", "ZERO"}, {"DESPESAS_ADUANEIRAS", "ZERO"}, {"BASE_CALCULO_IMPORTACAO", "ZERO"},
-    {"VALOR_IMPOSTO_IMPORTACAO", "ZERO"}, {"IOF", "ZERO"},
-};
-
-QString instrucaoItemPrimeira()
+// The item row as the first generation inserts it: the columns in this order, those the document does
+// not fill as 0, the credit type and base looked up by the CFOP.
+const inbound::LayoutItemEntrada& layoutItemPrimeira()
 {
-    QStringList colunas, valores;
-    for (const auto& c : kColunasItemPrimeira) {
-        colunas << QLatin1String(c[0]);
-        const QString p = QLatin1String(c[1] ? c[1] : c[0]);
-        if (p == QLatin1String("ZERO"))
-            valores << QStringLiteral("0");
-        else if (p == QLatin1String("#credito"))
-            valores << QStringLiteral("(SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM KAVRO_FIS.TIPO_CREDITO_CFOP T"
-                                      " WHERE T.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO)");
-        else if (p == QLatin1String("#base"))
-            valores << QStringLiteral("(SELECT MIN(B.CODIGO_BASE_CREDITO) FROM KAVRO_FIS.BASE_CREDITO_CFOP B"
-                                      " WHERE B.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO)");
-        else
-            valores << QLatin1Char(':') + p;
-    }
-    return QStringLiteral("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (") + colunas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-         + valores.join(QStringLiteral(", ")) + QLatin1Char(')');
+    using C = inbound::LayoutItemEntrada::Coluna;
+    static constexpr db::SqlFragment zero("0");
+    static const inbound::LayoutItemEntrada layout{
+        C{"SEQUENCIAL_ITEM_ENTRADA"}, C{"CODIGO_MATERIAL"}, C{"SEQUENCIAL_NOTA_ENTRADA"}, C{"CODIGO_ALMOXARIFADO"}, C{"APLICACAO_DIRETA"},
+        C{"CODIGO_UNIDADE_MEDIDA"}, C{"UNIDADE_ENTRADA"}, C{"VALOR_MERCADORIA"}, C{"VALOR_TOTAL"}, C{"QUANTIDADE"},
+        C{"QUANTIDADE_CONVERSAO"}, C{"QUANTIDADE_UND"}, C{"VALOR_UNITARIO"}, C{"VALOR_UNITARIO_ITEM"}, C{"VALOR_IPI"},
+        C{"ALIQUOTA_IPI_NFE"}, C{"BASE_CALCULO_IPI"}, C{"IPI"}, C{"CREDITA_IPI"}, C{"VALOR_IPI_NFE"}, C{"ICMS"}, C{"ALIQUOTA_ICMS_NFE"},
+        C{"VALOR_ICMS_NFE"}, C{"CREDITA_ICMS"}, C{"CREDITA_ICMS_ST"}, C{"BASE_CALCULO_ICMS"}, C{"REDUCAO_ICMS"},
+        C{"ALIQUOTA_REDUCAO_ICMS_ST"}, C{"CODIGO_NATUREZA_OPERACAO"}, C{"CODIGO_SITUACAO_TRIBUTARIA"}, C{"BASE_CALCULO_ICMS_ST"},
+        C{"ALIQUOTA_ICMS_ST"}, C{"VALOR_ICMS_ST"}, C{"SITUACAO_TRIBUTARIA_IPI"}, C{"SITUACAO_TRIBUTARIA_PIS"},
+        C{"SITUACAO_TRIBUTARIA_COFINS"}, C{"ALIQUOTA_PIS"}, C{"ALIQUOTA_COFINS"}, C{"ALIQUOTA_PERCENTUAL_PIS"},
+        C{"ALIQUOTA_PERCENTUAL_COFINS"}, C{"VALOR_PIS_NFE"}, C{"VALOR_COFINS_NFE"}, C{"CREDITA_PIS"}, C{"CREDITA_COFINS"},
+        C{"BASE_CALCULO_PIS"}, C{"BASE_CALCULO_COFINS"}, C{"DESCONTO_NOTA", zero}, C{"VALOR_DESCONTO_ITEM"}, C{"DESPESAS_ACESSORIAS"},
+        C{"VALOR_FRETE"}, C{"LIBERADO_VALOR_ICMS_NFE"}, C{"LIBERADO_VALOR_IPI_NFE"}, C{"LIBERADO_VALOR_ISS"}, C{"LIBERADO_VALOR_PIS_NFE"},
+        C{"LIBERADO_VALOR_COFINS_NFE"}, C{"CODIGO_TIPO_CREDITO", inbound::kTipoCreditoDaNatureza},
+        C{"CODIGO_BASE_CREDITO", inbound::kBaseCreditoDaNatureza}, C{"DESTACA_IPI_BASE_CALCULO_ICMS", zero},
+        C{"PERCENTUAL_DESCONTO", zero}, C{"PERCENTUAL_ACRESCIMO", zero}, C{"VALOR_DESCONTO", zero}, C{"VALOR_ACRESCIMO", zero},
+        C{"PERCENTUAL_DESCONTO_ITEM", zero}, C{"ACRESCIMO_NOTA", zero}, C{"CREDITO_PRESUMIDO_PIS_COFINS", zero},
+        C{"BASE_CALCULO_ISS", zero}, C{"ALIQUOTA_ISS", zero}, C{"VALOR_ISS", zero}, C{"TRIBUTACAO_ALTERADA_MANUAL", zero},
+        C{"NUMERO_PARCELA_CIAP_BEM", zero}, C{"VALOR_ORIGINAL_CIAP_BEM", zero}, C{"DESPESAS_ADUANEIRAS", zero},
+        C{"BASE_CALCULO_IMPORTACAO", zero}, C{"VALOR_IMPOSTO_IMPORTACAO", zero}, C{"IOF", zero},
+    };
+    return layout;
 }
 
 } // namespace
@@ -118,10 +100,9 @@ void GravacaoPrimeiraGeracao::gravaItem(int numero)
         a.post();
     };
 
-    db::Query q(baseItensPrimeira());
-    q.sql() << instrucaoItemPrimeira();
-    auto f = [&](const char* nome, double v) { q.paramByName(QLatin1String(nome)).setAsFloat(v); };
-    auto s = [&](const char* nome, const QString& v) { q.paramByName(QLatin1String(nome)).setAsString(v); };
+    inbound::RegistroItemEntrada r(layoutItemPrimeira());
+    auto f = [&](const char* nome, double v) { r.numero(nome, v); };
+    auto s = [&](const char* nome, const QString& v) { r.texto(nome, v); };
     f("SEQUENCIAL_ITEM_ENTRADA", chaveItem);
     f("CODIGO_MATERIAL", material);
     f("SEQUENCIAL_NOTA_ENTRADA", g_.novaChave);
@@ -200,6 +181,8 @@ void GravacaoPrimeiraGeracao::gravaItem(int numero)
                                      && pisCofins.fieldByName(QStringLiteral("TRIBUTADO_ALIQUOTA_ZERO")).asFloat() != 1);
     f("ALIQUOTA_PIS", pisCofinsTributado ? numeroItemPrimeira(a, "AliquotaPis") : 0);
     f("ALIQUOTA_COFINS", pisCofinsTributado ? numeroItemPrimeira(a, "AliquotaCofins") : 0);
+    f("ALIQUOTA_PERCENTUAL_PIS", pisCofinsTributado ? numeroItemPrimeira(a, "AliquotaPis") : 0);
+    f("ALIQUOTA_PERCENTUAL_COFINS", pisCofinsTributado ? numeroItemPrimeira(a, "AliquotaCofins") : 0);
     f("CREDITA_PIS", pisCofinsTributado ? 1 : 0);
     f("CREDITA_COFINS", pisCofinsTributado ? 1 : 0);
     if (pisCofinsTributado)
@@ -219,25 +202,31 @@ void GravacaoPrimeiraGeracao::gravaItem(int numero)
     baseOuLiquido("BASE_CALCULO_COFINS", baseCofins);
     baseOuLiquido("BASE_CALCULO_ICMS", baseIcms);
     baseOuLiquido("BASE_CALCULO_ICMS_ST", numeroItemPrimeira(a, "BaseCalculoIcmsST"));
-    if (db::convert::toFloat(q.paramByName("BASE_CALCULO_IPI").value()) == 0)
+    if (db::convert::toFloat(r.coluna("BASE_CALCULO_IPI").value()) == 0)
         f("BASE_CALCULO_IPI", liquido);
 
     f("REDUCAO_ICMS", numeroItemPrimeira(a, "ReducaoIcms"));
+    f("ALIQUOTA_REDUCAO_ICMS_ST", numeroItemPrimeira(a, "ReducaoIcms"));
     f("CODIGO_NATUREZA_OPERACAO", apoioitens::numeroItem(textoItemPrimeira(a, "CfopPara")));
     s("CODIGO_SITUACAO_TRIBUTARIA", textoItemPrimeira(a, "IcmsPara"));
     f("ALIQUOTA_ICMS_ST", numeroItemPrimeira(a, "AliquotaIcmsST"));
     f("VALOR_ICMS_ST", numeroItemPrimeira(a, "ValorIcmsST"));
     s("SITUACAO_TRIBUTARIA_IPI", textoItemPrimeira(a, "IpiPara"));
-    s("SITUACAO_TRIBUTARIA_PIS_COFINS", textoItemPrimeira(a, "CofinsPara"));
+    // PIS and COFINS share their situation.
+    s("SITUACAO_TRIBUTARIA_PIS", textoItemPrimeira(a, "CofinsPara"));
+    s("SITUACAO_TRIBUTARIA_COFINS", textoItemPrimeira(a, "CofinsPara"));
     f("VALOR_DESCONTO_ITEM", desconto);
     f("DESPESAS_ACESSORIAS", numeroItemPrimeira(a, "DespesasAcessorias"));
     f("VALOR_FRETE", numeroItemPrimeira(a, "ValorFrete"));
-    f("LIBERADO", 1);
+    for (const char* c : {"LIBERADO_VALOR_ICMS_NFE", "LIBERADO_VALOR_IPI_NFE", "LIBERADO_VALOR_ISS", "LIBERADO_VALOR_PIS_NFE", "LIBERADO_VALOR_COFINS_NFE"})
+        f(c, 1);
     if (g_.observa)
         g_.observa(QStringLiteral("item"), numero);
+    db::Query q(baseItensPrimeira());
+    inbound::preparaInsercaoItemEntrada(q, r);
     executaValoresConferidos(q, QStringLiteral("do item %1 (material %2)").arg(numero).arg(textoItemPrimeira(a, "ProdutoPara")));
     if (cte())
-        g_.gravaParametrosCte(q);
+        g_.gravaParametrosCte(r);
     if (numeroItemPrimeira(a, "AplicacaoDireta") == 1) {
         aplicacaoDireta_ = true;
         gravaObjetosCusto(chaveItem);
