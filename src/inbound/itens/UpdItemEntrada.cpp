@@ -345,4 +345,31 @@ int insereItemEntrada(const db::Database& base, const RegistroItemEntrada& regis
     return q.execSql();
 }
 
+QString sqlRateioNotaItemEntrada()
+{
+    return QStringLiteral(" UPDATE KAVRO_MAT.ITEM_ENTRADA SET despesas_acessorias = :despesas_acessorias,"
+                          " acrescimo_nota = :despesas_acessorias, icms = :icms, reducao_icms = :reducao_icms,"
+                          " base_calculo_icms = :base_calculo_icms, valor_icms_nfe = :valor_icms_nfe,"
+                          " tributacao_alterada_manual = :tributacao_alterada_manual, desconto_nota = :desconto_nota,"
+                          " liberado_valor_icms_nfe = 0, liberado_valor_ipi_nfe = 0, liberado_valor_pis_nfe = 0,"
+                          " liberado_valor_cofins_nfe = 0, liberado_valor_iss = 0"
+                          " WHERE sequencial_item_entrada = :sequencial_item_entrada;");
+}
+
+QString sqlSobraRateioItemEntrada()
+{
+    return QStringLiteral(" update kavro_mat.item_entrada"
+                          " set desconto_nota  = nvl(desconto_nota, 0) + :diferenca_desconto, "
+                          "acrescimo_nota = nvl(acrescimo_nota, 0) + :diferenca_acrescimo, "
+                          "despesas_acessorias = nvl(despesas_acessorias, 0) + :diferenca_acrescimo "
+                          " where sequencial_item_entrada = :sequencial_item_entrada"
+                          "   and sequencial_nota_entrada = :sequencial_nota_entrada;");
+}
+
+QStringList sqlValorUnitarioItemEntrada()
+{
+    return {QStringLiteral(" UPDATE KAVRO_MAT.ITEM_ENTRADA "), QStringLiteral("    SET VALOR_UNITARIO = :VALOR_UNITARIO "),
+            QStringLiteral("  WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA")};
+}
+
 } // namespace kavro::inbound

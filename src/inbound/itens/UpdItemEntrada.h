@@ -10,7 +10,8 @@
 //
 // The same unit writes the row for the import: a writer lays out the columns it fills
 // (`LayoutItemEntrada`), fills a `RegistroItemEntrada` with the values and hands it to
-// `preparaInsercaoItemEntrada` / `insereItemEntrada`. No other C++ unit writes
+// `preparaInsercaoItemEntrada` / `insereItemEntrada`; the recalculation's partial updates are its
+// statements too. No other C++ unit writes
 // KAVRO_MAT.ITEM_ENTRADA (the stored package's stand-in PKG_ITEM_ENTRADA aside).
 #include "platform/db/Field.h"
 #include "platform/db/SqlFragment.h"
@@ -95,5 +96,13 @@ private:
 void preparaInsercaoItemEntrada(db::Query& insercao, const RegistroItemEntrada& registro);
 // Inserts the record on `base`; answers the rows written.
 int insereItemEntrada(const db::Database& base, const RegistroItemEntrada& registro);
+
+// The recalculation's updates of rows already written (statements of its blocks): the invoice's
+// discount and expenses spread with the item's ICMS, the release flags cleared (by
+// :sequencial_item_entrada); the leftover cents of the spread added to one item (by
+// :sequencial_item_entrada and :sequencial_nota_entrada); the unit value (by :SEQUENCIAL_ITEM_ENTRADA).
+QString sqlRateioNotaItemEntrada();
+QString sqlSobraRateioItemEntrada();
+QStringList sqlValorUnitarioItemEntrada();
 
 } // namespace kavro::inbound
