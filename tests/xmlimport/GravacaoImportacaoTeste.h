@@ -21,7 +21,11 @@
 #include "xmlimport/MotorImportacaoXml.h"
 
 #include <memory>
+#include <ostream>
 #include <vector>
+
+// Failures print the texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace kavro::test {
 
