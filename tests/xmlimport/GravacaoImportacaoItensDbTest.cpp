@@ -178,16 +178,10 @@ TEST_P(GravacaoImportacaoDb, aRefusedWarehouseStopsWithItsMessageShownOrRaised)
 TEST_P(GravacaoImportacaoDb, aCostRowWithoutWarehouseTakesItsMaterialsItem)
 {
     exec("INSERT INTO KAVRO_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CONTA, DESCRICAO, CODIGO_EMPRESA) VALUES (1, 3101, 'Insumos', 1)");
-    MotorImportacaoXml& m = prepara();
+    prepara();
     escreveItens({{{"ProdutoPara", "100"}, {"CodigoAlmoxarifado", 1}, {"AplicacaoDireta", 1}, {"ProdutoValorLiquido", 1000.0}},
             {{"ProdutoPara", "101"}, {"CodigoAlmoxarifado", 2}}});
-    db::MemDataset& d = m.tabelas.RxMDistribuicaoCusto;
-    d.emptyTable();
-    d.append();
-    d.fieldByName(QStringLiteral("ProdutoPara")).setAsString(QStringLiteral("100"));
-    d.fieldByName(QStringLiteral("CodigoContaContabil")).setAsFloat(3101);
-    d.fieldByName(QStringLiteral("Valor")).setAsFloat(1000);
-    d.post();
+    distribuiCusto(QStringLiteral("100"), 3101, 1000);
     ui::ScopedScriptedDialogs dialogos;
     ASSERT_EQ(grava(), QString());
     ASSERT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA"), 1);

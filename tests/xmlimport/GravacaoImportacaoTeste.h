@@ -166,6 +166,25 @@ protected:
         return m;
     }
 
+    // The rows a save wrote with its invoice gone, for the next case of a table.
+    void apagaGravacao()
+    {
+        for (const char* t : {"KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA", "KAVRO_MAT.TRIBUTACAO_ENTRADA", "KAVRO_MAT.PARAMETRO_IMPORT_XML_CTE",
+                              "KAVRO_MAT.ORDEM_COMPRA_ENTREGUE", "KAVRO_MAT.ITEM_ENTRADA", "KAVRO_MAT.NOTA_ENTRADA"})
+            exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+    }
+    // The engine's cost distribution: one row, the material's, on an account.
+    void distribuiCusto(const QString& material, double conta, double valor)
+    {
+        db::MemDataset& d = motor_->tabelas.RxMDistribuicaoCusto;
+        d.emptyTable();
+        d.append();
+        d.fieldByName(QStringLiteral("ProdutoPara")).setAsString(material);
+        d.fieldByName(QStringLiteral("CodigoContaContabil")).setAsFloat(conta);
+        d.fieldByName(QStringLiteral("Valor")).setAsFloat(valor);
+        d.post();
+    }
+
     // The save; the message of its wrapped error, empty when it went through.
     QString grava()
     {

@@ -80,6 +80,18 @@ protected:
         geracao_ = &geracao;
         return preparaSegunda(rows, categoria);
     }
+    // "SC" of material 100 holds 25 KG; IPI "50" taxed, ICMS "040" not taxed, PIS/COFINS "50" taxed; the
+    // materials add their IPI to the ICMS base.
+    void cadastraSituacoes()
+    {
+        exec("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR, UNIDADE_DEFAULT) VALUES (100, 'SC', 25, 0)");
+        exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('50', 'Tributada', 1)");
+        exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA)"
+             " VALUES ('040', 'Isenta', 2, 0)");
+        exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, CODIGO_TIPO_TRIBUTACAO,"
+             " TRIBUTADO_ALIQUOTA_ZERO, INCIDE_CUSTO_MEDIO) VALUES ('50', 'Crédito', 1, 0, 0)");
+        exec("UPDATE KAVRO_MAT.MATERIAL SET DESTACA_IPI_BASE_CALCULO_ICMS = 1");
+    }
     double novaChave() { return valor("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA").toDouble(); }
 
     std::unique_ptr<FakeAreaTrabalhoNota> area_;
@@ -400,14 +412,7 @@ TEST_P(GravacaoSegundaGeracaoDb, theUnitIsCheckedAsWrittenAndRefusedInABox)
 
 TEST_P(GravacaoSegundaGeracaoDb, theItemColumnsDifferFromTheThirdGeneration)
 {
-    // "SC" of material 100 holds 25 KG; IPI "50" taxed, ICMS "040" not taxed, PIS/COFINS "50" taxed.
-    exec("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR, UNIDADE_DEFAULT) VALUES (100, 'SC', 25, 0)");
-    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('50', 'Tributada', 1)");
-    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA)"
-         " VALUES ('040', 'Isenta', 2, 0)");
-    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, CODIGO_TIPO_TRIBUTACAO,"
-         " TRIBUTADO_ALIQUOTA_ZERO, INCIDE_CUSTO_MEDIO) VALUES ('50', 'Crédito', 1, 0, 0)");
-    exec("UPDATE KAVRO_MAT.MATERIAL SET DESTACA_IPI_BASE_CALCULO_ICMS = 1");
+    cadastraSituacoes();
     const Linha linha{{"ProdutoQtde", 4},      {"QuantidadeConvertida", 90}, {"UnidadeMaterial", "SC"}, {"ValorIPI", 50.0},
                       {"AliquotaIPI", 5.0},    {"BaseCalculoIPI", 1000.0},    {"IpiPara", "50"},         {"IcmsPara", "040"},
                       {"CofinsPara", "50"},    {"AliquotaPis", 1.65},         {"AliquotaCofins", 7.6}};
@@ -444,13 +449,7 @@ TEST_P(GravacaoSegundaGeracaoDb, theItemColumnsDifferFromTheThirdGeneration)
 // note, box quantity and retained ST left out; a row without quantity and an automatic tax rule.
 TEST_P(GravacaoSegundaGeracaoDb, theItemRowsAsWritten)
 {
-    exec("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR, UNIDADE_DEFAULT) VALUES (100, 'SC', 25, 0)");
-    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('50', 'Tributada', 1)");
-    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA)"
-         " VALUES ('040', 'Isenta', 2, 0)");
-    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, CODIGO_TIPO_TRIBUTACAO,"
-         " TRIBUTADO_ALIQUOTA_ZERO, INCIDE_CUSTO_MEDIO) VALUES ('50', 'Crédito', 1, 0, 0)");
-    exec("UPDATE KAVRO_MAT.MATERIAL SET DESTACA_IPI_BASE_CALCULO_ICMS = 1");
+    cadastraSituacoes();
     const struct {
         const char* nome;
         std::vector<Linha> linhas;
@@ -469,8 +468,7 @@ TEST_P(GravacaoSegundaGeracaoDb, theItemRowsAsWritten)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        for (const char* t : {"KAVRO_MAT.TRIBUTACAO_ENTRADA", "KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA"})
-            exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        apagaGravacao();
         MotorImportacaoXml& m = preparaNaGeracao(segundaGeracao(), c.linhas);
         m.estado.vImpostoEntradaAutomatico = c.automatico;
         ui::ScopedScriptedDialogs dialogos;

@@ -66,15 +66,7 @@ TEST_P(LinhasItensGravadasDb, eachRoadOfTheItemsColumns)
         {"custo",
          {{{"ProdutoPara", "100"}, {"CodigoAlmoxarifado", 1}, {"AplicacaoDireta", 1}, {"ProdutoValorLiquido", 1000.0}},
           {{"ProdutoPara", "101"}, {"CodigoAlmoxarifado", 2}, {"id_item", 2}}},
-         [](MotorImportacaoXml& m) {
-             db::MemDataset& d = m.tabelas.RxMDistribuicaoCusto;
-             d.emptyTable();
-             d.append();
-             d.fieldByName(QStringLiteral("ProdutoPara")).setAsString(QStringLiteral("100"));
-             d.fieldByName(QStringLiteral("CodigoContaContabil")).setAsFloat(3101);
-             d.fieldByName(QStringLiteral("Valor")).setAsFloat(1000);
-             d.post();
-         }},
+         [this](MotorImportacaoXml&) { distribuiCusto(QStringLiteral("100"), 3101, 1000); }},
         {"cte",
          {{{"ProdutoDe", ""}, {"ProdutoDescricao", "FRETE"}, {"ProdutoValor", 100.01}, {"ProdutoValorLiquido", 100.01}, {"CfopDe", "5353"},
            {"CfopPara", "2353"}, {"AliquotaIcms", 12}, {"ValorIcms", 12.0}, {"UnidadeMaterial", "UN"}}},
@@ -83,9 +75,7 @@ TEST_P(LinhasItensGravadasDb, eachRoadOfTheItemsColumns)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        for (const char* t : {"KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA", "KAVRO_MAT.TRIBUTACAO_ENTRADA", "KAVRO_MAT.PARAMETRO_IMPORT_XML_CTE",
-                              "KAVRO_MAT.ITEM_ENTRADA", "KAVRO_MAT.NOTA_ENTRADA"})
-            exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        apagaGravacao();
         MotorImportacaoXml& m = c.cte ? prepara(cteTeste(), QStringLiteral("CTE"), 7) : prepara();
         escreveItens(c.linhas);
         if (c.ajusta)
