@@ -25,6 +25,7 @@ class Query;
 }
 namespace kavro::inbound {
 class IAreaTrabalhoNota;
+class LayoutItemEntrada;
 class RegistroItemEntrada;
 }
 
@@ -63,6 +64,13 @@ private:
 
 // "Agrupar Qtde*" ticked on the item table's current row.
 bool itemAgrupado(kavro::db::Query& itens);
+
+// The columns a generation inserts its item rows with, in their order: the third's (the credits by the
+// category, the material's IPI flag), the second's (the credits by the taxation, PIS and COFINS
+// released), the first's (the second's without remittance note, box quantity, retained ST or entry tax
+// rules). Those the document does not fill are 0; the credit type and base are looked up by the CFOP.
+enum class ColunasItemImportacao { PorCategoria, PorTributacao, PrimeiraGeracao };
+const inbound::LayoutItemEntrada& layoutItemImportacao(ColunasItemImportacao colunas);
 
 class GravacaoImportacao {
 public:

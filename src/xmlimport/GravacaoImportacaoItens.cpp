@@ -20,6 +20,9 @@
 #include "xmlimport/ValoresGravacao.h"
 
 #include <QHash>
+#include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace kavro::xmlimport {
 
@@ -66,46 +69,60 @@ QString situacaoIpiCadastrada(const QString& codigo)
     return GravacaoImportacao::tresDigitos(codigo);
 }
 
-// The item row as the save inserts it: the columns in this order, those the document does not fill
-// as 0, the credit type and base looked up by the CFOP. The second generation's columns
-// (`pelaTributacao`) write no IPI flag of the material and release PIS and COFINS.
-LayoutItemEntrada layoutItem(bool pelaTributacao)
-{
-    using C = LayoutItemEntrada::Coluna;
-    static constexpr db::SqlFragment zero("0");
-    return LayoutItemEntrada{
-        C{"SEQUENCIAL_ITEM_ENTRADA"}, C{"CODIGO_MATERIAL"}, C{"SEQUENCIAL_NOTA_ENTRADA"}, C{"SEQUENCIAL_NOTA_SAIDA"},
-        C{"CODIGO_ALMOXARIFADO"}, C{"APLICACAO_DIRETA"}, C{"CODIGO_UNIDADE_MEDIDA"}, C{"UNIDADE_ENTRADA"}, C{"VALOR_MERCADORIA"},
-        C{"VALOR_TOTAL"}, C{"QUANTIDADE"}, C{"QUANTIDADE_CONVERSAO"}, C{"QUANTIDADE_UND"}, C{"VALOR_UNITARIO"}, C{"VALOR_UNITARIO_ITEM"},
-        C{"VALOR_IPI"}, C{"ALIQUOTA_IPI_NFE"}, C{"BASE_CALCULO_IPI"}, C{"IPI"}, C{"CREDITA_IPI"}, C{"VALOR_IPI_NFE"}, C{"ICMS"},
-        C{"ALIQUOTA_ICMS_NFE"}, C{"VALOR_ICMS_NFE"}, C{"CREDITA_ICMS"}, C{"CREDITA_ICMS_ST"}, C{"BASE_CALCULO_ICMS"},
-        C{"QUANTIDADE_CAIXA"}, C{"REDUCAO_ICMS"}, C{"ALIQUOTA_REDUCAO_ICMS_ST"}, C{"CODIGO_NATUREZA_OPERACAO"},
-        C{"CODIGO_SITUACAO_TRIBUTARIA"}, C{"BASE_CALCULO_ICMS_ST"}, C{"ALIQUOTA_ICMS_ST"}, C{"VALOR_ICMS_ST"},
-        C{"SITUACAO_TRIBUTARIA_IPI"}, C{"SITUACAO_TRIBUTARIA_PIS"}, C{"SITUACAO_TRIBUTARIA_COFINS"}, C{"FORMATO_ICMS_ST_RETIDO"},
-        C{"BASE_CALCULO_ICMS_ST_RETIDO"}, C{"ALIQUOTA_ICMS_ST_RETIDO"}, C{"ALIQUOTA_RED_ICMS_ST_RETIDO"}, C{"VALOR_ICMS_ST_RETIDO"},
-        C{"ALIQUOTA_PIS"}, C{"ALIQUOTA_COFINS"}, C{"ALIQUOTA_PERCENTUAL_PIS"}, C{"ALIQUOTA_PERCENTUAL_COFINS"}, C{"VALOR_PIS_NFE"},
-        C{"VALOR_COFINS_NFE"}, C{"CREDITA_PIS"}, C{"CREDITA_COFINS"}, C{"BASE_CALCULO_PIS"}, C{"BASE_CALCULO_COFINS"},
-        C{"DESCONTO_NOTA", zero}, C{"VALOR_DESCONTO_ITEM"}, C{"DESPESAS_ACESSORIAS"}, C{"VALOR_FRETE"}, C{"LIBERADO_VALOR_ICMS_NFE"},
-        C{"LIBERADO_VALOR_IPI_NFE"}, C{"LIBERADO_VALOR_ISS"}, C{"ID_PARAMETRO_IMP_ENT_ICMS"}, C{"ID_PARAMETRO_IMP_ENT_IPI"},
-        C{"ID_PARAMETRO_IMP_ENT_PISCOFINS"}, C{"CODIGO_TIPO_CREDITO", inbound::kTipoCreditoDaNatureza}, C{"CODIGO_BASE_CREDITO", inbound::kBaseCreditoDaNatureza},
-        pelaTributacao ? C{"DESTACA_IPI_BASE_CALCULO_ICMS", zero} : C{"DESTACA_IPI_BASE_CALCULO_ICMS", inbound::kDestacaIpiDoMaterial},
-        C{"PERCENTUAL_DESCONTO", zero}, C{"PERCENTUAL_ACRESCIMO", zero}, C{"VALOR_DESCONTO", zero}, C{"VALOR_ACRESCIMO", zero},
-        C{"PERCENTUAL_DESCONTO_ITEM", zero}, C{"ACRESCIMO_NOTA", zero}, C{"CREDITO_PRESUMIDO_PIS_COFINS", zero},
-        C{"BASE_CALCULO_ISS", zero}, C{"ALIQUOTA_ISS", zero}, C{"VALOR_ISS", zero}, C{"TRIBUTACAO_ALTERADA_MANUAL", zero},
-        C{"NUMERO_PARCELA_CIAP_BEM", zero}, C{"VALOR_ORIGINAL_CIAP_BEM", zero}, C{"DESPESAS_ADUANEIRAS", zero},
-        C{"BASE_CALCULO_IMPORTACAO", zero}, C{"VALOR_IMPOSTO_IMPORTACAO", zero}, C{"IOF", zero},
-        pelaTributacao ? C{"LIBERADO_VALOR_PIS_NFE"} : C{"LIBERADO_VALOR_PIS_NFE", zero},
-        pelaTributacao ? C{"LIBERADO_VALOR_COFINS_NFE"} : C{"LIBERADO_VALOR_COFINS_NFE", zero},
-    };
-}
-
-const LayoutItemEntrada& layoutItemImportacao(bool pelaTributacao)
-{
-    static const LayoutItemEntrada porCategoria = layoutItem(false), porTributacao = layoutItem(true);
-    return pelaTributacao ? porTributacao : porCategoria;
-}
-
 } // namespace
+
+const LayoutItemEntrada& layoutItemImportacao(ColunasItemImportacao colunas)
+{
+    const auto layout = [](ColunasItemImportacao c) {
+        using C = LayoutItemEntrada::Coluna;
+        static constexpr db::SqlFragment zero("0");
+        const bool porCategoria = c == ColunasItemImportacao::PorCategoria;
+        std::vector<C> r{
+            C{"SEQUENCIAL_ITEM_ENTRADA"}, C{"CODIGO_MATERIAL"}, C{"SEQUENCIAL_NOTA_ENTRADA"}, C{"SEQUENCIAL_NOTA_SAIDA"},
+            C{"CODIGO_ALMOXARIFADO"}, C{"APLICACAO_DIRETA"}, C{"CODIGO_UNIDADE_MEDIDA"}, C{"UNIDADE_ENTRADA"}, C{"VALOR_MERCADORIA"},
+            C{"VALOR_TOTAL"}, C{"QUANTIDADE"}, C{"QUANTIDADE_CONVERSAO"}, C{"QUANTIDADE_UND"}, C{"VALOR_UNITARIO"}, C{"VALOR_UNITARIO_ITEM"},
+            C{"VALOR_IPI"}, C{"ALIQUOTA_IPI_NFE"}, C{"BASE_CALCULO_IPI"}, C{"IPI"}, C{"CREDITA_IPI"}, C{"VALOR_IPI_NFE"}, C{"ICMS"},
+            C{"ALIQUOTA_ICMS_NFE"}, C{"VALOR_ICMS_NFE"}, C{"CREDITA_ICMS"}, C{"CREDITA_ICMS_ST"}, C{"BASE_CALCULO_ICMS"},
+            C{"QUANTIDADE_CAIXA"}, C{"REDUCAO_ICMS"}, C{"ALIQUOTA_REDUCAO_ICMS_ST"}, C{"CODIGO_NATUREZA_OPERACAO"},
+            C{"CODIGO_SITUACAO_TRIBUTARIA"}, C{"BASE_CALCULO_ICMS_ST"}, C{"ALIQUOTA_ICMS_ST"}, C{"VALOR_ICMS_ST"},
+            C{"SITUACAO_TRIBUTARIA_IPI"}, C{"SITUACAO_TRIBUTARIA_PIS"}, C{"SITUACAO_TRIBUTARIA_COFINS"}, C{"FORMATO_ICMS_ST_RETIDO"},
+            C{"BASE_CALCULO_ICMS_ST_RETIDO"}, C{"ALIQUOTA_ICMS_ST_RETIDO"}, C{"ALIQUOTA_RED_ICMS_ST_RETIDO"}, C{"VALOR_ICMS_ST_RETIDO"},
+            C{"ALIQUOTA_PIS"}, C{"ALIQUOTA_COFINS"}, C{"ALIQUOTA_PERCENTUAL_PIS"}, C{"ALIQUOTA_PERCENTUAL_COFINS"}, C{"VALOR_PIS_NFE"},
+            C{"VALOR_COFINS_NFE"}, C{"CREDITA_PIS"}, C{"CREDITA_COFINS"}, C{"BASE_CALCULO_PIS"}, C{"BASE_CALCULO_COFINS"},
+            C{"DESCONTO_NOTA", zero}, C{"VALOR_DESCONTO_ITEM"}, C{"DESPESAS_ACESSORIAS"}, C{"VALOR_FRETE"}, C{"LIBERADO_VALOR_ICMS_NFE"},
+            C{"LIBERADO_VALOR_IPI_NFE"}, C{"LIBERADO_VALOR_ISS"}, C{"ID_PARAMETRO_IMP_ENT_ICMS"}, C{"ID_PARAMETRO_IMP_ENT_IPI"},
+            C{"ID_PARAMETRO_IMP_ENT_PISCOFINS"}, C{"CODIGO_TIPO_CREDITO", inbound::kTipoCreditoDaNatureza},
+            C{"CODIGO_BASE_CREDITO", inbound::kBaseCreditoDaNatureza},
+            porCategoria ? C{"DESTACA_IPI_BASE_CALCULO_ICMS", inbound::kDestacaIpiDoMaterial} : C{"DESTACA_IPI_BASE_CALCULO_ICMS", zero},
+            C{"PERCENTUAL_DESCONTO", zero}, C{"PERCENTUAL_ACRESCIMO", zero}, C{"VALOR_DESCONTO", zero}, C{"VALOR_ACRESCIMO", zero},
+            C{"PERCENTUAL_DESCONTO_ITEM", zero}, C{"ACRESCIMO_NOTA", zero}, C{"CREDITO_PRESUMIDO_PIS_COFINS", zero},
+            C{"BASE_CALCULO_ISS", zero}, C{"ALIQUOTA_ISS", zero}, C{"VALOR_ISS", zero}, C{"TRIBUTACAO_ALTERADA_MANUAL", zero},
+            C{"NUMERO_PARCELA_CIAP_BEM", zero}, C{"VALOR_ORIGINAL_CIAP_BEM", zero}, C{"DESPESAS_ADUANEIRAS", zero},
+            C{"BASE_CALCULO_IMPORTACAO", zero}, C{"VALOR_IMPOSTO_IMPORTACAO", zero}, C{"IOF", zero},
+            porCategoria ? C{"LIBERADO_VALOR_PIS_NFE", zero} : C{"LIBERADO_VALOR_PIS_NFE"},
+            porCategoria ? C{"LIBERADO_VALOR_COFINS_NFE", zero} : C{"LIBERADO_VALOR_COFINS_NFE"},
+        };
+        if (c == ColunasItemImportacao::PrimeiraGeracao) {
+            // Neither remittance note, box quantity, retained ST nor entry tax rule: the table's defaults.
+            static const std::string_view semElas[] = {
+                "SEQUENCIAL_NOTA_SAIDA",       "QUANTIDADE_CAIXA",          "FORMATO_ICMS_ST_RETIDO",
+                "BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO",   "ALIQUOTA_RED_ICMS_ST_RETIDO",
+                "VALOR_ICMS_ST_RETIDO",        "ID_PARAMETRO_IMP_ENT_ICMS", "ID_PARAMETRO_IMP_ENT_IPI",
+                "ID_PARAMETRO_IMP_ENT_PISCOFINS"};
+            std::erase_if(r, [](const C& col) { return std::find(std::begin(semElas), std::end(semElas), col.nome) != std::end(semElas); });
+        }
+        return LayoutItemEntrada(r);
+    };
+    static const LayoutItemEntrada porCategoria = layout(ColunasItemImportacao::PorCategoria),
+                                   porTributacao = layout(ColunasItemImportacao::PorTributacao),
+                                   primeira = layout(ColunasItemImportacao::PrimeiraGeracao);
+    switch (colunas) {
+    case ColunasItemImportacao::PorCategoria: return porCategoria;
+    case ColunasItemImportacao::PorTributacao: return porTributacao;
+    case ColunasItemImportacao::PrimeiraGeracao: break;
+    }
+    return primeira;
+}
 
 bool itemAgrupado(db::Query& itens)
 {
@@ -450,7 +467,7 @@ void GravacaoImportacao::gravaItem(int numero)
         a.post();
     }
 
-    RegistroItemEntrada r(layoutItemImportacao(pelaTributacao));
+    RegistroItemEntrada r(layoutItemImportacao(pelaTributacao ? ColunasItemImportacao::PorTributacao : ColunasItemImportacao::PorCategoria));
     auto f = [&](const char* nome, double v) { r.numero(nome, v); };
     auto s = [&](const char* nome, const QString& v) { r.texto(nome, v); };
     auto nuloOu = [&](const char* nome, const QVariant& v) { r.numeroOuNulo(nome, v); };

@@ -36,35 +36,6 @@ std::optional<double> tipoTributacaoPrimeira(const char* tabela, const char* col
     return q.fieldByName(QStringLiteral("CODIGO_TIPO_TRIBUTACAO")).asFloat();
 }
 
-// The item row as the first generation inserts it: the columns in this order, those the document does
-// not fill as 0, the credit type and base looked up by the CFOP.
-const inbound::LayoutItemEntrada& layoutItemPrimeira()
-{
-    using C = inbound::LayoutItemEntrada::Coluna;
-    static constexpr db::SqlFragment zero("0");
-    static const inbound::LayoutItemEntrada layout{
-        C{"SEQUENCIAL_ITEM_ENTRADA"}, C{"CODIGO_MATERIAL"}, C{"SEQUENCIAL_NOTA_ENTRADA"}, C{"CODIGO_ALMOXARIFADO"}, C{"APLICACAO_DIRETA"},
-        C{"CODIGO_UNIDADE_MEDIDA"}, C{"UNIDADE_ENTRADA"}, C{"VALOR_MERCADORIA"}, C{"VALOR_TOTAL"}, C{"QUANTIDADE"},
-        C{"QUANTIDADE_CONVERSAO"}, C{"QUANTIDADE_UND"}, C{"VALOR_UNITARIO"}, C{"VALOR_UNITARIO_ITEM"}, C{"VALOR_IPI"},
-        C{"ALIQUOTA_IPI_NFE"}, C{"BASE_CALCULO_IPI"}, C{"IPI"}, C{"CREDITA_IPI"}, C{"VALOR_IPI_NFE"}, C{"ICMS"}, C{"ALIQUOTA_ICMS_NFE"},
-        C{"VALOR_ICMS_NFE"}, C{"CREDITA_ICMS"}, C{"CREDITA_ICMS_ST"}, C{"BASE_CALCULO_ICMS"}, C{"REDUCAO_ICMS"},
-        C{"ALIQUOTA_REDUCAO_ICMS_ST"}, C{"CODIGO_NATUREZA_OPERACAO"}, C{"CODIGO_SITUACAO_TRIBUTARIA"}, C{"BASE_CALCULO_ICMS_ST"},
-        C{"ALIQUOTA_ICMS_ST"}, C{"VALOR_ICMS_ST"}, C{"SITUACAO_TRIBUTARIA_IPI"}, C{"SITUACAO_TRIBUTARIA_PIS"},
-        C{"SITUACAO_TRIBUTARIA_COFINS"}, C{"ALIQUOTA_PIS"}, C{"ALIQUOTA_COFINS"}, C{"ALIQUOTA_PERCENTUAL_PIS"},
-        C{"ALIQUOTA_PERCENTUAL_COFINS"}, C{"VALOR_PIS_NFE"}, C{"VALOR_COFINS_NFE"}, C{"CREDITA_PIS"}, C{"CREDITA_COFINS"},
-        C{"BASE_CALCULO_PIS"}, C{"BASE_CALCULO_COFINS"}, C{"DESCONTO_NOTA", zero}, C{"VALOR_DESCONTO_ITEM"}, C{"DESPESAS_ACESSORIAS"},
-        C{"VALOR_FRETE"}, C{"LIBERADO_VALOR_ICMS_NFE"}, C{"LIBERADO_VALOR_IPI_NFE"}, C{"LIBERADO_VALOR_ISS"}, C{"LIBERADO_VALOR_PIS_NFE"},
-        C{"LIBERADO_VALOR_COFINS_NFE"}, C{"CODIGO_TIPO_CREDITO", inbound::kTipoCreditoDaNatureza},
-        C{"CODIGO_BASE_CREDITO", inbound::kBaseCreditoDaNatureza}, C{"DESTACA_IPI_BASE_CALCULO_ICMS", zero},
-        C{"PERCENTUAL_DESCONTO", zero}, C{"PERCENTUAL_ACRESCIMO", zero}, C{"VALOR_DESCONTO", zero}, C{"VALOR_ACRESCIMO", zero},
-        C{"PERCENTUAL_DESCONTO_ITEM", zero}, C{"ACRESCIMO_NOTA", zero}, C{"CREDITO_PRESUMIDO_PIS_COFINS", zero},
-        C{"BASE_CALCULO_ISS", zero}, C{"ALIQUOTA_ISS", zero}, C{"VALOR_ISS", zero}, C{"TRIBUTACAO_ALTERADA_MANUAL", zero},
-        C{"NUMERO_PARCELA_CIAP_BEM", zero}, C{"VALOR_ORIGINAL_CIAP_BEM", zero}, C{"DESPESAS_ADUANEIRAS", zero},
-        C{"BASE_CALCULO_IMPORTACAO", zero}, C{"VALOR_IMPOSTO_IMPORTACAO", zero}, C{"IOF", zero},
-    };
-    return layout;
-}
-
 } // namespace
 
 void GravacaoPrimeiraGeracao::gravaItens()
@@ -100,7 +71,7 @@ void GravacaoPrimeiraGeracao::gravaItem(int numero)
         a.post();
     };
 
-    inbound::RegistroItemEntrada r(layoutItemPrimeira());
+    inbound::RegistroItemEntrada r(layoutItemImportacao(ColunasItemImportacao::PrimeiraGeracao));
     auto f = [&](const char* nome, double v) { r.numero(nome, v); };
     auto s = [&](const char* nome, const QString& v) { r.texto(nome, v); };
     f("SEQUENCIAL_ITEM_ENTRADA", chaveItem);

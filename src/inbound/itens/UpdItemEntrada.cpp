@@ -265,7 +265,7 @@ void montaUpdItemEntrada(db::UpdateSQL& upd)
     upd.deleteSQL() = sqlExcluiItemEntrada();
 }
 
-LayoutItemEntrada::LayoutItemEntrada(std::initializer_list<Coluna> colunas)
+LayoutItemEntrada::LayoutItemEntrada(const std::vector<Coluna>& colunas)
 {
     QStringList nomes, valores;
     for (const Coluna& c : colunas) {

@@ -44,7 +44,8 @@ public:
         const char* nome;
         std::optional<db::SqlFragment> expressao = std::nullopt;
     };
-    LayoutItemEntrada(std::initializer_list<Coluna> colunas);
+    LayoutItemEntrada(std::initializer_list<Coluna> colunas) : LayoutItemEntrada(std::vector<Coluna>(colunas)) {}
+    explicit LayoutItemEntrada(const std::vector<Coluna>& colunas);
 
     // The INSERT of the layout's columns.
     const QStringList& insercao() const { return insercao_; }
