@@ -275,8 +275,8 @@ LayoutItemEntrada::LayoutItemEntrada(const std::vector<Coluna>& colunas)
             continue;
         }
         valores << QLatin1Char(':') + QString::fromLatin1(c.nome);
-        posicoes_.emplace(std::string_view(c.nome), vinculadas_.size());
-        vinculadas_.push_back(c.nome);
+        posicoes_.emplace(std::string_view(c.nome), size_t(vinculadas_.size()));
+        vinculadas_ << QString::fromLatin1(c.nome);
     }
     insercao_ = insercaoItem(QStringLiteral("INSERT INTO KAVRO_MAT.ITEM_ENTRADA"), nomes, valores);
 }
@@ -292,8 +292,8 @@ std::optional<size_t> LayoutItemEntrada::posicao(std::string_view coluna) const
 RegistroItemEntrada::RegistroItemEntrada(const LayoutItemEntrada& layout) : layout_(&layout)
 {
     valores_.reserve(layout.vinculadas().size());
-    for (const char* nome : layout.vinculadas())
-        valores_.emplace_back(QString::fromLatin1(nome));
+    for (const QString& nome : layout.vinculadas())
+        valores_.emplace_back(nome);
 }
 
 db::Param& RegistroItemEntrada::coluna(std::string_view nome)
@@ -330,11 +330,17 @@ void RegistroItemEntrada::numeroOuNulo(std::string_view nome, const QVariant& v)
 void preparaInsercaoItemEntrada(db::Query& insercao, const RegistroItemEntrada& registro)
 {
     insercao.sql() = registro.layout().insercao();
-    for (const db::Param& p : registro.valores()) {
+    const std::vector<db::Param>& valores = registro.valores();
+    // The statement's parameters are the bound columns in their order (the expressions name only
+    // columns bound before them).
+    const bool naOrdem = insercao.paramCount() == int(valores.size());
+    for (size_t i = 0; i < valores.size(); ++i) {
+        const db::Param& p = valores[i];
         // a column the writer forgot would go in as Null without a word
         if (p.dataType() == db::FieldType::Unknown)
             throw std::logic_error("KAVRO_MAT.ITEM_ENTRADA: no value for " + p.name().toStdString());
-        insercao.paramByName(p.name()) = p;
+        db::Param& destino = naOrdem && insercao.param(int(i)).name() == p.name() ? insercao.param(int(i)) : insercao.paramByName(p.name());
+        destino = p;
     }
 }
 

@@ -50,13 +50,13 @@ public:
     // The INSERT of the layout's columns.
     const QStringList& insercao() const { return insercao_; }
     // The bound columns, in their order.
-    const std::vector<const char*>& vinculadas() const { return vinculadas_; }
+    const QStringList& vinculadas() const { return vinculadas_; }
     // The place of a bound column among vinculadas(); nullopt when the layout does not bind it.
     std::optional<size_t> posicao(std::string_view coluna) const;
 
 private:
     QStringList insercao_;
-    std::vector<const char*> vinculadas_;
+    QStringList vinculadas_;
     std::unordered_map<std::string_view, size_t> posicoes_;
 };
 
