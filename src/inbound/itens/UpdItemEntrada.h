@@ -11,8 +11,8 @@
 // The same unit writes the row for the import: a writer lays out the columns it fills
 // (`LayoutItemEntrada`), fills a `RegistroItemEntrada` with the values and hands it to
 // `preparaInsercaoItemEntrada` / `insereItemEntrada`; the recalculation's partial updates are its
-// statements too. No other C++ unit writes
-// KAVRO_MAT.ITEM_ENTRADA (the stored package's stand-in PKG_ITEM_ENTRADA aside).
+// statements too. No other C++ unit writes KAVRO_MAT.ITEM_ENTRADA (the stored package's stand-in
+// PKG_ITEM_ENTRADA aside).
 #include "platform/db/Field.h"
 #include "platform/db/SqlFragment.h"
 #include "platform/db/UpdateSQL.h"
@@ -37,7 +37,7 @@ void montaUpdItemEntrada(db::UpdateSQL& upd);
 // The columns an item row is inserted with, in their order: each bound under its own name
 // (":COLUNA") unless the layout gives it an expression of the program's own SQL (a literal, a
 // look-up on another bound column such as ":CODIGO_NATUREZA_OPERACAO"). A column not named keeps
-// the table's default. Made once and kept (a static of the writer).
+// the table's default. Made once and kept (a static of the writer): the record points at it.
 class LayoutItemEntrada {
 public:
     struct Coluna {
