@@ -25,6 +25,8 @@ class Query;
 }
 namespace kavro::inbound {
 class IAreaTrabalhoNota;
+class LayoutItemEntrada;
+class RegistroItemEntrada;
 }
 
 namespace kavro::xmlimport {
@@ -62,6 +64,13 @@ private:
 
 // "Agrupar Qtde*" ticked on the item table's current row.
 bool itemAgrupado(kavro::db::Query& itens);
+
+// The columns a generation inserts its item rows with, in their order: the third's (the credits by the
+// category, the material's IPI flag), the second's (the credits by the taxation, PIS and COFINS
+// released), the first's (the second's without remittance note, box quantity, retained ST or entry tax
+// rules). Those the document does not fill are 0; the credit type and base are looked up by the CFOP.
+enum class ColunasItemImportacao { PorCategoria, PorTributacao, PrimeiraGeracao };
+const inbound::LayoutItemEntrada& layoutItemImportacao(ColunasItemImportacao colunas);
 
 class GravacaoImportacao {
 public:
@@ -155,8 +164,8 @@ private:
     // The inactive entity's error dialog and the stop inside the unit.
     [[noreturn]] void recusaEntidadeInativa();
     void manifestaConfirmacao();
-    // After each item of a CT-e, with the item's insert as it was sent.
-    void gravaParametrosCte(db::Query& itemGravado);
+    // After each item of a CT-e, with the item's row as it was inserted.
+    void gravaParametrosCte(const inbound::RegistroItemEntrada& itemGravado);
 
     void executaPasso(const char* nome, void (GravacaoImportacao::*passo)());
     // A step after the commit: its observation point, then the step; any failure becomes the

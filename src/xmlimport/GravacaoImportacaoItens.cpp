@@ -8,6 +8,7 @@
 #include "dbpackages/F_FATOR_CONVERSAO_COMPRA.h"
 #include "dbpackages/PKG_NOTA_ENTRADA.h"
 #include "dbpackages/SO_NUMERO.h"
+#include "inbound/itens/UpdItemEntrada.h"
 #include "inbound/tributos/U_KAVRO_Icms.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
@@ -19,8 +20,14 @@
 #include "xmlimport/ValoresGravacao.h"
 
 #include <QHash>
+#include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace kavro::xmlimport {
+
+using inbound::LayoutItemEntrada;
+using inbound::RegistroItemEntrada;
 
 namespace {
 
@@ -63,6 +70,59 @@ QString situacaoIpiCadastrada(const QString& codigo)
 }
 
 } // namespace
+
+const LayoutItemEntrada& layoutItemImportacao(ColunasItemImportacao colunas)
+{
+    const auto layout = [](ColunasItemImportacao c) {
+        using C = LayoutItemEntrada::Coluna;
+        static constexpr db::SqlFragment zero("0");
+        const bool porCategoria = c == ColunasItemImportacao::PorCategoria;
+        std::vector<C> r{
+            C{"SEQUENCIAL_ITEM_ENTRADA"}, C{"CODIGO_MATERIAL"}, C{"SEQUENCIAL_NOTA_ENTRADA"}, C{"SEQUENCIAL_NOTA_SAIDA"},
+            C{"CODIGO_ALMOXARIFADO"}, C{"APLICACAO_DIRETA"}, C{"CODIGO_UNIDADE_MEDIDA"}, C{"UNIDADE_ENTRADA"}, C{"VALOR_MERCADORIA"},
+            C{"VALOR_TOTAL"}, C{"QUANTIDADE"}, C{"QUANTIDADE_CONVERSAO"}, C{"QUANTIDADE_UND"}, C{"VALOR_UNITARIO"}, C{"VALOR_UNITARIO_ITEM"},
+            C{"VALOR_IPI"}, C{"ALIQUOTA_IPI_NFE"}, C{"BASE_CALCULO_IPI"}, C{"IPI"}, C{"CREDITA_IPI"}, C{"VALOR_IPI_NFE"}, C{"ICMS"},
+            C{"ALIQUOTA_ICMS_NFE"}, C{"VALOR_ICMS_NFE"}, C{"CREDITA_ICMS"}, C{"CREDITA_ICMS_ST"}, C{"BASE_CALCULO_ICMS"},
+            C{"QUANTIDADE_CAIXA"}, C{"REDUCAO_ICMS"}, C{"ALIQUOTA_REDUCAO_ICMS_ST"}, C{"CODIGO_NATUREZA_OPERACAO"},
+            C{"CODIGO_SITUACAO_TRIBUTARIA"}, C{"BASE_CALCULO_ICMS_ST"}, C{"ALIQUOTA_ICMS_ST"}, C{"VALOR_ICMS_ST"},
+            C{"SITUACAO_TRIBUTARIA_IPI"}, C{"SITUACAO_TRIBUTARIA_PIS"}, C{"SITUACAO_TRIBUTARIA_COFINS"}, C{"FORMATO_ICMS_ST_RETIDO"},
+            C{"BASE_CALCULO_ICMS_ST_RETIDO"}, C{"ALIQUOTA_ICMS_ST_RETIDO"}, C{"ALIQUOTA_RED_ICMS_ST_RETIDO"}, C{"VALOR_ICMS_ST_RETIDO"},
+            C{"ALIQUOTA_PIS"}, C{"ALIQUOTA_COFINS"}, C{"ALIQUOTA_PERCENTUAL_PIS"}, C{"ALIQUOTA_PERCENTUAL_COFINS"}, C{"VALOR_PIS_NFE"},
+            C{"VALOR_COFINS_NFE"}, C{"CREDITA_PIS"}, C{"CREDITA_COFINS"}, C{"BASE_CALCULO_PIS"}, C{"BASE_CALCULO_COFINS"},
+            C{"DESCONTO_NOTA", zero}, C{"VALOR_DESCONTO_ITEM"}, C{"DESPESAS_ACESSORIAS"}, C{"VALOR_FRETE"}, C{"LIBERADO_VALOR_ICMS_NFE"},
+            C{"LIBERADO_VALOR_IPI_NFE"}, C{"LIBERADO_VALOR_ISS"}, C{"ID_PARAMETRO_IMP_ENT_ICMS"}, C{"ID_PARAMETRO_IMP_ENT_IPI"},
+            C{"ID_PARAMETRO_IMP_ENT_PISCOFINS"}, C{"CODIGO_TIPO_CREDITO", inbound::kTipoCreditoDaNatureza},
+            C{"CODIGO_BASE_CREDITO", inbound::kBaseCreditoDaNatureza},
+            porCategoria ? C{"DESTACA_IPI_BASE_CALCULO_ICMS", inbound::kDestacaIpiDoMaterial} : C{"DESTACA_IPI_BASE_CALCULO_ICMS", zero},
+            C{"PERCENTUAL_DESCONTO", zero}, C{"PERCENTUAL_ACRESCIMO", zero}, C{"VALOR_DESCONTO", zero}, C{"VALOR_ACRESCIMO", zero},
+            C{"PERCENTUAL_DESCONTO_ITEM", zero}, C{"ACRESCIMO_NOTA", zero}, C{"CREDITO_PRESUMIDO_PIS_COFINS", zero},
+            C{"BASE_CALCULO_ISS", zero}, C{"ALIQUOTA_ISS", zero}, C{"VALOR_ISS", zero}, C{"TRIBUTACAO_ALTERADA_MANUAL", zero},
+            C{"NUMERO_PARCELA_CIAP_BEM", zero}, C{"VALOR_ORIGINAL_CIAP_BEM", zero}, C{"DESPESAS_ADUANEIRAS", zero},
+            C{"BASE_CALCULO_IMPORTACAO", zero}, C{"VALOR_IMPOSTO_IMPORTACAO", zero}, C{"IOF", zero},
+            porCategoria ? C{"LIBERADO_VALOR_PIS_NFE", zero} : C{"LIBERADO_VALOR_PIS_NFE"},
+            porCategoria ? C{"LIBERADO_VALOR_COFINS_NFE", zero} : C{"LIBERADO_VALOR_COFINS_NFE"},
+        };
+        if (c == ColunasItemImportacao::PrimeiraGeracao) {
+            // Neither remittance note, box quantity, retained ST nor entry tax rule: the table's defaults.
+            static const std::string_view semElas[] = {
+                "SEQUENCIAL_NOTA_SAIDA",       "QUANTIDADE_CAIXA",          "FORMATO_ICMS_ST_RETIDO",
+                "BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO",   "ALIQUOTA_RED_ICMS_ST_RETIDO",
+                "VALOR_ICMS_ST_RETIDO",        "ID_PARAMETRO_IMP_ENT_ICMS", "ID_PARAMETRO_IMP_ENT_IPI",
+                "ID_PARAMETRO_IMP_ENT_PISCOFINS"};
+            std::erase_if(r, [](const C& col) { return std::find(std::begin(semElas), std::end(semElas), col.nome) != std::end(semElas); });
+        }
+        return LayoutItemEntrada(r);
+    };
+    static const LayoutItemEntrada porCategoria = layout(ColunasItemImportacao::PorCategoria),
+                                   porTributacao = layout(ColunasItemImportacao::PorTributacao),
+                                   primeira = layout(ColunasItemImportacao::PrimeiraGeracao);
+    switch (colunas) {
+    case ColunasItemImportacao::PorCategoria: return porCategoria;
+    case ColunasItemImportacao::PorTributacao: return porTributacao;
+    case ColunasItemImportacao::PrimeiraGeracao: break;
+    }
+    return primeira;
+}
 
 bool itemAgrupado(db::Query& itens)
 {
@@ -407,49 +467,10 @@ void GravacaoImportacao::gravaItem(int numero)
         a.post();
     }
 
-    db::Query q(baseItensGravacao());
-    q.sql() << "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, CODIGO_MATERIAL, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_NOTA_SAIDA,"
-            << "  CODIGO_ALMOXARIFADO, APLICACAO_DIRETA, CODIGO_UNIDADE_MEDIDA, UNIDADE_ENTRADA, VALOR_MERCADORIA, VALOR_TOTAL, QUANTIDADE,"
-            << "  QUANTIDADE_CONVERSAO, QUANTIDADE_UND, VALOR_UNITARIO, VALOR_UNITARIO_ITEM, VALOR_IPI, ALIQUOTA_IPI_NFE, BASE_CALCULO_IPI, IPI,"
-            << "  CREDITA_IPI, VALOR_IPI_NFE, ICMS, ALIQUOTA_ICMS_NFE, VALOR_ICMS_NFE, CREDITA_ICMS, CREDITA_ICMS_ST, BASE_CALCULO_ICMS,"
-            << "  QUANTIDADE_CAIXA, REDUCAO_ICMS, ALIQUOTA_REDUCAO_ICMS_ST, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA,"
-            << "  BASE_CALCULO_ICMS_ST, ALIQUOTA_ICMS_ST, VALOR_ICMS_ST, SITUACAO_TRIBUTARIA_IPI, SITUACAO_TRIBUTARIA_PIS, SITUACAO_TRIBUTARIA_COFINS,"
-            << "  FORMATO_ICMS_ST_RETIDO, BASE_CALCULO_ICMS_ST_RETIDO, ALIQUOTA_ICMS_ST_RETIDO, ALIQUOTA_RED_ICMS_ST_RETIDO, VALOR_ICMS_ST_RETIDO,"
-            << "  ALIQUOTA_PIS, ALIQUOTA_COFINS, ALIQUOTA_PERCENTUAL_PIS, ALIQUOTA_PERCENTUAL_COFINS, VALOR_PIS_NFE, VALOR_COFINS_NFE,"
-            << "  CREDITA_PIS, CREDITA_COFINS, BASE_CALCULO_PIS, BASE_CALCULO_COFINS, DESCONTO_NOTA, VALOR_DESCONTO_ITEM, DESPESAS_ACESSORIAS,"
-            << "  VALOR_FRETE, LIBERADO_VALOR_ICMS_NFE, LIBERADO_VALOR_IPI_NFE, LIBERADO_VALOR_ISS, ID_PARAMETRO_IMP_ENT_ICMS,"
-            << "  ID_PARAMETRO_IMP_ENT_IPI, ID_PARAMETRO_IMP_ENT_PISCOFINS, CODIGO_TIPO_CREDITO, CODIGO_BASE_CREDITO, DESTACA_IPI_BASE_CALCULO_ICMS,"
-            << "  PERCENTUAL_DESCONTO, PERCENTUAL_ACRESCIMO, VALOR_DESCONTO, VALOR_ACRESCIMO, PERCENTUAL_DESCONTO_ITEM, ACRESCIMO_NOTA,"
-            << "  CREDITO_PRESUMIDO_PIS_COFINS, BASE_CALCULO_ISS, ALIQUOTA_ISS, VALOR_ISS, TRIBUTACAO_ALTERADA_MANUAL, NUMERO_PARCELA_CIAP_BEM,"
-            << "  VALOR_ORIGINAL_CIAP_BEM, DESPESAS_ADUANEIRAS, BASE_CALCULO_IMPORTACAO, VALOR_IMPOSTO_IMPORTACAO, IOF, LIBERADO_VALOR_PIS_NFE,"
-            << "  LIBERADO_VALOR_COFINS_NFE)"
-            << " VALUES (:SEQUENCIAL_ITEM_ENTRADA, :CODIGO_MATERIAL, :SEQUENCIAL_NOTA_ENTRADA, :SEQUENCIAL_NOTA_SAIDA,"
-            << "  :CODIGO_ALMOXARIFADO, :APLICACAO_DIRETA, :CODIGO_UNIDADE_MEDIDA, :UNIDADE_ENTRADA, :VALOR_MERCADORIA, :VALOR_TOTAL, :QUANTIDADE,"
-            << "  :QUANTIDADE_CONVERSAO, :QUANTIDADE_UND, :VALOR_UNITARIO, :VALOR_UNITARIO_ITEM, :VALOR_IPI, :ALIQUOTA_IPI_NFE, :BASE_CALCULO_IPI, :IPI,"
-            << "  :CREDITA_IPI, :VALOR_IPI_NFE, :ICMS, :ALIQUOTA_ICMS_NFE, :VALOR_ICMS_NFE, :CREDITA_ICMS, :CREDITA_ICMS_ST, :BASE_CALCULO_ICMS,"
-            << "  :QUANTIDADE_CAIXA, :REDUCAO_ICMS, :REDUCAO_ICMS, :CODIGO_NATUREZA_OPERACAO, :CODIGO_SITUACAO_TRIBUTARIA,"
-            << "  :BASE_CALCULO_ICMS_ST, :ALIQUOTA_ICMS_ST, :VALOR_ICMS_ST, :SITUACAO_TRIBUTARIA_IPI, :SITUACAO_TRIBUTARIA_PIS_COFINS,"
-            << "  :SITUACAO_TRIBUTARIA_PIS_COFINS,"
-            << "  :FORMATO_ICMS_ST_RETIDO, :BASE_CALCULO_ICMS_ST_RETIDO, :ALIQUOTA_ICMS_ST_RETIDO, :ALIQUOTA_RED_ICMS_ST_RETIDO, :VALOR_ICMS_ST_RETIDO,"
-            << "  :ALIQUOTA_PIS, :ALIQUOTA_COFINS, :ALIQUOTA_PIS, :ALIQUOTA_COFINS, :VALOR_PIS_NFE, :VALOR_COFINS_NFE,"
-            << "  :CREDITA_PIS, :CREDITA_COFINS, :BASE_CALCULO_PIS, :BASE_CALCULO_COFINS, 0, :VALOR_DESCONTO_ITEM, :DESPESAS_ACESSORIAS,"
-            << "  :VALOR_FRETE, :LIBERADO, :LIBERADO, :LIBERADO, :ID_PARAMETRO_IMP_ENT_ICMS,"
-            << "  :ID_PARAMETRO_IMP_ENT_IPI, :ID_PARAMETRO_IMP_ENT_PISCOFINS,"
-            << "  (SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM KAVRO_FIS.TIPO_CREDITO_CFOP T WHERE T.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO),"
-            << "  (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM KAVRO_FIS.BASE_CREDITO_CFOP B WHERE B.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO),"
-            << (pelaTributacao ? "  0," : "  (SELECT M.DESTACA_IPI_BASE_CALCULO_ICMS FROM KAVRO_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL),")
-            << "  0, 0, 0, 0, 0, 0,"
-            << "  0, 0, 0, 0, 0, 0,"
-            << "  0, 0, 0, 0, 0, " << (pelaTributacao ? ":LIBERADO," : "0,")
-            << (pelaTributacao ? "  :LIBERADO)" : "  0)");
-    auto f = [&](const char* nome, double v) { q.paramByName(QLatin1String(nome)).setAsFloat(v); };
-    auto s = [&](const char* nome, const QString& v) { q.paramByName(QLatin1String(nome)).setAsString(v); };
-    auto nuloOu = [&](const char* nome, const QVariant& v) {
-        if (v.isNull() || !v.isValid())
-            nuloGravacao(q, nome);
-        else
-            f(nome, db::convert::toFloat(v));
-    };
+    RegistroItemEntrada r(layoutItemImportacao(pelaTributacao ? ColunasItemImportacao::PorTributacao : ColunasItemImportacao::PorCategoria));
+    auto f = [&](const char* nome, double v) { r.numero(nome, v); };
+    auto s = [&](const char* nome, const QString& v) { r.texto(nome, v); };
+    auto nuloOu = [&](const char* nome, const QVariant& v) { r.numeroOuNulo(nome, v); };
     f("SEQUENCIAL_ITEM_ENTRADA", chaveItem);
     f("CODIGO_MATERIAL", material);
     f("SEQUENCIAL_NOTA_ENTRADA", novaChave);
@@ -558,6 +579,8 @@ void GravacaoImportacao::gravaItem(int numero)
         valorCofins = impostoCentavos(baseCofins, aliquotaCofins);
     f("ALIQUOTA_PIS", aliquotaPis);
     f("ALIQUOTA_COFINS", aliquotaCofins);
+    f("ALIQUOTA_PERCENTUAL_PIS", aliquotaPis);
+    f("ALIQUOTA_PERCENTUAL_COFINS", aliquotaCofins);
     f("VALOR_PIS_NFE", valorPis);
     f("VALOR_COFINS_NFE", valorCofins);
     f("CREDITA_PIS", credita);
@@ -567,13 +590,16 @@ void GravacaoImportacao::gravaItem(int numero)
 
     f("QUANTIDADE_CAIXA", numeroGravacao(a, "QtdeCxPc"));
     f("REDUCAO_ICMS", numeroGravacao(a, "ReducaoIcms"));
+    f("ALIQUOTA_REDUCAO_ICMS_ST", numeroGravacao(a, "ReducaoIcms"));
     f("CODIGO_NATUREZA_OPERACAO", apoioitens::numeroItem(textoGravacao(a, "CfopPara")));
     s("CODIGO_SITUACAO_TRIBUTARIA", textoGravacao(a, "IcmsPara"));
     f("BASE_CALCULO_ICMS_ST", numeroGravacao(a, "BaseCalculoIcmsST"));
     f("ALIQUOTA_ICMS_ST", numeroGravacao(a, "AliquotaIcmsST"));
     f("VALOR_ICMS_ST", numeroGravacao(a, "ValorIcmsST"));
     s("SITUACAO_TRIBUTARIA_IPI", textoGravacao(a, "IpiPara"));
-    s("SITUACAO_TRIBUTARIA_PIS_COFINS", textoGravacao(a, "CofinsPara"));
+    // PIS and COFINS share their situation.
+    s("SITUACAO_TRIBUTARIA_PIS", textoGravacao(a, "CofinsPara"));
+    s("SITUACAO_TRIBUTARIA_COFINS", textoGravacao(a, "CofinsPara"));
     nuloOu("FORMATO_ICMS_ST_RETIDO", valorGravacao(a, "FORMATO_ICMS_ST_RETIDO"));
     f("BASE_CALCULO_ICMS_ST_RETIDO", numeroGravacao(a, "BASE_CALCULO_ICMS_ST_RETIDO"));
     f("ALIQUOTA_ICMS_ST_RETIDO", numeroGravacao(a, "ALIQUOTA_ICMS_ST_RETIDO"));
@@ -583,11 +609,17 @@ void GravacaoImportacao::gravaItem(int numero)
         // No remittance note, box quantity or retained ICMS ST in these columns.
         for (const char* c : {"SEQUENCIAL_NOTA_SAIDA", "QUANTIDADE_CAIXA", "FORMATO_ICMS_ST_RETIDO", "BASE_CALCULO_ICMS_ST_RETIDO",
                               "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO"})
-            nuloGravacao(q, c);
+            r.nulo(c);
     f("VALOR_DESCONTO_ITEM", desconto);
     f("DESPESAS_ACESSORIAS", numeroGravacao(a, "DespesasAcessorias"));
     f("VALOR_FRETE", numeroGravacao(a, "ValorFrete"));
-    f("LIBERADO", automatico ? 0 : 1);
+    // The document's values are released unless the automatic rules give them; the second generation
+    // releases PIS and COFINS too.
+    for (const char* c : {"LIBERADO_VALOR_ICMS_NFE", "LIBERADO_VALOR_IPI_NFE", "LIBERADO_VALOR_ISS"})
+        f(c, automatico ? 0 : 1);
+    if (pelaTributacao)
+        for (const char* c : {"LIBERADO_VALOR_PIS_NFE", "LIBERADO_VALOR_COFINS_NFE"})
+            f(c, automatico ? 0 : 1);
     for (const auto& [parametro, campo] : {std::pair{"ID_PARAMETRO_IMP_ENT_ICMS", "id_parametro_imp_ent_ICMS"},
                                            std::pair{"ID_PARAMETRO_IMP_ENT_IPI", "id_parametro_imp_ent_IPI"},
                                            std::pair{"ID_PARAMETRO_IMP_ENT_PISCOFINS", "id_parametro_imp_ent_PISCOFINS"}})
@@ -604,9 +636,11 @@ void GravacaoImportacao::gravaItem(int numero)
 
     if (observa)
         observa(QStringLiteral("item"), numero);
+    db::Query q(baseItensGravacao());
+    inbound::preparaInsercaoItemEntrada(q, r);
     executaValoresConferidos(q, QStringLiteral("do item %1 (material %2)").arg(numero).arg(QString::number(material, 'f', 0)));
     if (cte())
-        gravaParametrosCte(q);
+        gravaParametrosCte(r);
 }
 
 double GravacaoImportacao::retornaQtd(double codigoMaterial, double produtoQtde, double qtdeConvertida, const QString& unidade)

@@ -3,6 +3,7 @@
 #include "xmlimport/GravacaoImportacao.h"
 
 #include "core/U_KAVRO_Sessao.h"
+#include "inbound/itens/UpdItemEntrada.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "xmlimport/MotorImportacaoXml.h"
@@ -51,7 +52,7 @@ bool existeParametroCte(double categoria, const QString& descricao)
 
 } // namespace
 
-void GravacaoImportacao::gravaParametrosCte(db::Query& itemGravado)
+void GravacaoImportacao::gravaParametrosCte(const inbound::RegistroItemEntrada& itemGravado)
 {
     const double categoriaCte = db::convert::toFloat(motor_.SeqCategoriaEntrada);
     const QString descricao = motor_.tabelas.RxMemoryDataAux.fieldByName(QStringLiteral("ProdutoDescricao")).asString();
@@ -70,7 +71,7 @@ void GravacaoImportacao::gravaParametrosCte(db::Query& itemGravado)
     q.paramByName("MATERIAL_DESCRICAO_DE").setAsString(descricao);
     // The values as the item's insert sent them.
     auto copia = [&](const char* destino, const char* origem) {
-        const db::Param& p = itemGravado.paramByName(QLatin1String(origem));
+        const db::Param& p = itemGravado.coluna(origem);
         db::Param& d = q.paramByName(QLatin1String(destino));
         d.setDataType(p.dataType());
         d.setValue(p.value());
@@ -81,7 +82,7 @@ void GravacaoImportacao::gravaParametrosCte(db::Query& itemGravado)
     copia("ALIQUOTA_ICMS", "ALIQUOTA_ICMS_NFE");
     copia("CST_IPI", "SITUACAO_TRIBUTARIA_IPI");
     copia("ALIQUOTA_IPI", "ALIQUOTA_IPI_NFE");
-    copia("CST_PIS_COFINS", "SITUACAO_TRIBUTARIA_PIS_COFINS");
+    copia("CST_PIS_COFINS", "SITUACAO_TRIBUTARIA_PIS");
     copia("ALIQUOTA_PIS", "ALIQUOTA_PIS");
     copia("ALIQUOTA_COFINS", "ALIQUOTA_COFINS");
     q.execSql();

@@ -4,6 +4,7 @@
 
 #include "platform/core/Arredondamento.h"
 #include "core/U_KAVRO_Sessao.h"
+#include "inbound/itens/UpdItemEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "xmlimport/ApoioRegrasItens.h"
@@ -12,7 +13,6 @@
 #include "xmlimport/MotorImportacaoXml.h"
 #include "xmlimport/ValoresGravacao.h"
 
-#include <QStringList>
 
 namespace kavro::xmlimport {
 
@@ -34,53 +34,6 @@ std::optional<double> tipoTributacaoPrimeira(const char* tabela, const char* col
     if (q.eof())
         return std::nullopt;
     return q.fieldByName(QStringLiteral("CODIGO_TIPO_TRIBUTACAO")).asFloat();
-}
-
-// The item statement: each column with the parameter it takes (PIS and COFINS share their situation).
-const char* const kColunasItemPrimeira[][2] = {
-    {"SEQUENCIAL_ITEM_ENTRADA", nullptr}, {"CODIGO_MATERIAL", nullptr}, {"SEQUENCIAL_NOTA_ENTRADA", nullptr},
-    {"CODIGO_ALMOXARIFADO", nullptr}, {"APLICACAO_DIRETA", nullptr}, {"CODIGO_UNIDADE_MEDIDA", nullptr},
-    {"UNIDADE_ENTRADA", nullptr}, {"VALOR_MERCADORIA", nullptr}, {"VALOR_TOTAL", nullptr}, {"QUANTIDADE", nullptr},
-    {"QUANTIDADE_CONVERSAO", nullptr}, {"QUANTIDADE_UND", nullptr}, {"VALOR_UNITARIO", nullptr}, {"VALOR_UNITARIO_ITEM", nullptr},
-    {"VALOR_IPI", nullptr}, {"ALIQUOTA_IPI_NFE", nullptr}, {"BASE_CALCULO_IPI", nullptr}, {"IPI", nullptr}, {"CREDITA_IPI", nullptr},
-    {"VALOR_IPI_NFE", nullptr}, {"ICMS", nullptr}, {"ALIQUOTA_ICMS_NFE", nullptr}, {"VALOR_ICMS_NFE", nullptr},
-    {"CREDITA_ICMS", nullptr}, {"CREDITA_ICMS_ST", nullptr}, {"BASE_CALCULO_ICMS", nullptr}, {"REDUCAO_ICMS", nullptr},
-    {"ALIQUOTA_REDUCAO_ICMS_ST", "REDUCAO_ICMS"}, {"CODIGO_NATUREZA_OPERACAO", nullptr}, {"CODIGO_SITUACAO_TRIBUTARIA", nullptr},
-    {"BASE_CALCULO_ICMS_ST", nullptr}, {"ALIQUOTA_ICMS_ST", nullptr}, {"VALOR_ICMS_ST", nullptr}, {"SITUACAO_TRIBUTARIA_IPI", nullptr},
-    {"SITUACAO_TRIBUTARIA_PIS", "SITUACAO_TRIBUTARIA_PIS_COFINS"}, {"SITUACAO_TRIBUTARIA_COFINS", "SITUACAO_TRIBUTARIA_PIS_COFINS"},
-    {"ALIQUOTA_PIS", nullptr}, {"ALIQUOTA_COFINS", nullptr}, {"ALIQUOTA_PERCENTUAL_PIS", "ALIQUOTA_PIS"},
-    {"ALIQUOTA_PERCENTUAL_COFINS", "ALIQUOTA_COFINS"}, {"VALOR_PIS_NFE", nullptr}, {"VALOR_COFINS_NFE", nullptr},
-    {"CREDITA_PIS", nullptr}, {"CREDITA_COFINS", nullptr}, {"BASE_CALCULO_PIS", nullptr}, {"BASE_CALCULO_COFINS", nullptr},
-    {"DESCONTO_NOTA", "ZERO"}, {"VALOR_DESCONTO_ITEM", nullptr}, {"DESPESAS_ACESSORIAS", nullptr}, {"VALOR_FRETE", nullptr},
-    {"LIBERADO_VALOR_ICMS_NFE", "LIBERADO"}, {"LIBERADO_VALOR_IPI_NFE", "LIBERADO"}, {"LIBERADO_VALOR_ISS", "LIBERADO"},
-    {"LIBERADO_VALOR_PIS_NFE", "LIBERADO"}, {"LIBERADO_VALOR_COFINS_NFE", "LIBERADO"}, {"CODIGO_TIPO_CREDITO", "#credito"},
-    {"CODIGO_BASE_CREDITO", "#base"}, {"DESTACA_IPI_BASE_CALCULO_ICMS", "ZERO"}, {"PERCENTUAL_DESCONTO", "ZERO"},
-    {"PERCENTUAL_ACRESCIMO", "ZERO"}, {"VALOR_DESCONTO", "ZERO"}, {"VALOR_ACRESCIMO", "ZERO"}, {"PERCENTUAL_DESCONTO_ITEM", "ZERO"},
-    {"ACRESCIMO_NOTA", "ZERO"}, {"CREDITO_PRESUMIDO_PIS_COFINS", "ZERO"}, {"BASE_CALCULO_ISS", "ZERO"}, {"ALIQUOTA_ISS", "ZERO"},
-    {"VALOR_ISS", "ZERO"}, {"TRIBUTACAO_ALTERADA_MANUAL", "ZERO"}, {"NUMERO_PARCELA_CIAP_BEM", "ZERO"},
-    {"VALOR_ORIGINAL_CIAP_BEM", "ZERO"}, {"DESPESAS_ADUANEIRAS", "ZERO"}, {"BASE_CALCULO_IMPORTACAO", "ZERO"},
-    {"VALOR_IMPOSTO_IMPORTACAO", "ZERO"}, {"IOF", "ZERO"},
-};
-
-QString instrucaoItemPrimeira()
-{
-    QStringList colunas, valores;
-    for (const auto& c : kColunasItemPrimeira) {
-        colunas << QLatin1String(c[0]);
-        const QString p = QLatin1String(c[1] ? c[1] : c[0]);
-        if (p == QLatin1String("ZERO"))
-            valores << QStringLiteral("0");
-        else if (p == QLatin1String("#credito"))
-            valores << QStringLiteral("(SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM KAVRO_FIS.TIPO_CREDITO_CFOP T"
-                                      " WHERE T.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO)");
-        else if (p == QLatin1String("#base"))
-            valores << QStringLiteral("(SELECT MIN(B.CODIGO_BASE_CREDITO) FROM KAVRO_FIS.BASE_CREDITO_CFOP B"
-                                      " WHERE B.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO)");
-        else
-            valores << QLatin1Char(':') + p;
-    }
-    return QStringLiteral("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (") + colunas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-         + valores.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 } // namespace
@@ -118,10 +71,9 @@ void GravacaoPrimeiraGeracao::gravaItem(int numero)
         a.post();
     };
 
-    db::Query q(baseItensPrimeira());
-    q.sql() << instrucaoItemPrimeira();
-    auto f = [&](const char* nome, double v) { q.paramByName(QLatin1String(nome)).setAsFloat(v); };
-    auto s = [&](const char* nome, const QString& v) { q.paramByName(QLatin1String(nome)).setAsString(v); };
+    inbound::RegistroItemEntrada r(layoutItemImportacao(ColunasItemImportacao::PrimeiraGeracao));
+    auto f = [&](const char* nome, double v) { r.numero(nome, v); };
+    auto s = [&](const char* nome, const QString& v) { r.texto(nome, v); };
     f("SEQUENCIAL_ITEM_ENTRADA", chaveItem);
     f("CODIGO_MATERIAL", material);
     f("SEQUENCIAL_NOTA_ENTRADA", g_.novaChave);
@@ -200,6 +152,8 @@ void GravacaoPrimeiraGeracao::gravaItem(int numero)
                                      && pisCofins.fieldByName(QStringLiteral("TRIBUTADO_ALIQUOTA_ZERO")).asFloat() != 1);
     f("ALIQUOTA_PIS", pisCofinsTributado ? numeroItemPrimeira(a, "AliquotaPis") : 0);
     f("ALIQUOTA_COFINS", pisCofinsTributado ? numeroItemPrimeira(a, "AliquotaCofins") : 0);
+    f("ALIQUOTA_PERCENTUAL_PIS", pisCofinsTributado ? numeroItemPrimeira(a, "AliquotaPis") : 0);
+    f("ALIQUOTA_PERCENTUAL_COFINS", pisCofinsTributado ? numeroItemPrimeira(a, "AliquotaCofins") : 0);
     f("CREDITA_PIS", pisCofinsTributado ? 1 : 0);
     f("CREDITA_COFINS", pisCofinsTributado ? 1 : 0);
     if (pisCofinsTributado)
@@ -219,25 +173,31 @@ void GravacaoPrimeiraGeracao::gravaItem(int numero)
     baseOuLiquido("BASE_CALCULO_COFINS", baseCofins);
     baseOuLiquido("BASE_CALCULO_ICMS", baseIcms);
     baseOuLiquido("BASE_CALCULO_ICMS_ST", numeroItemPrimeira(a, "BaseCalculoIcmsST"));
-    if (db::convert::toFloat(q.paramByName("BASE_CALCULO_IPI").value()) == 0)
+    if (db::convert::toFloat(r.coluna("BASE_CALCULO_IPI").value()) == 0)
         f("BASE_CALCULO_IPI", liquido);
 
     f("REDUCAO_ICMS", numeroItemPrimeira(a, "ReducaoIcms"));
+    f("ALIQUOTA_REDUCAO_ICMS_ST", numeroItemPrimeira(a, "ReducaoIcms"));
     f("CODIGO_NATUREZA_OPERACAO", apoioitens::numeroItem(textoItemPrimeira(a, "CfopPara")));
     s("CODIGO_SITUACAO_TRIBUTARIA", textoItemPrimeira(a, "IcmsPara"));
     f("ALIQUOTA_ICMS_ST", numeroItemPrimeira(a, "AliquotaIcmsST"));
     f("VALOR_ICMS_ST", numeroItemPrimeira(a, "ValorIcmsST"));
     s("SITUACAO_TRIBUTARIA_IPI", textoItemPrimeira(a, "IpiPara"));
-    s("SITUACAO_TRIBUTARIA_PIS_COFINS", textoItemPrimeira(a, "CofinsPara"));
+    // PIS and COFINS share their situation.
+    s("SITUACAO_TRIBUTARIA_PIS", textoItemPrimeira(a, "CofinsPara"));
+    s("SITUACAO_TRIBUTARIA_COFINS", textoItemPrimeira(a, "CofinsPara"));
     f("VALOR_DESCONTO_ITEM", desconto);
     f("DESPESAS_ACESSORIAS", numeroItemPrimeira(a, "DespesasAcessorias"));
     f("VALOR_FRETE", numeroItemPrimeira(a, "ValorFrete"));
-    f("LIBERADO", 1);
+    for (const char* c : {"LIBERADO_VALOR_ICMS_NFE", "LIBERADO_VALOR_IPI_NFE", "LIBERADO_VALOR_ISS", "LIBERADO_VALOR_PIS_NFE", "LIBERADO_VALOR_COFINS_NFE"})
+        f(c, 1);
     if (g_.observa)
         g_.observa(QStringLiteral("item"), numero);
+    db::Query q(baseItensPrimeira());
+    inbound::preparaInsercaoItemEntrada(q, r);
     executaValoresConferidos(q, QStringLiteral("do item %1 (material %2)").arg(numero).arg(textoItemPrimeira(a, "ProdutoPara")));
     if (cte())
-        g_.gravaParametrosCte(q);
+        g_.gravaParametrosCte(r);
     if (numeroItemPrimeira(a, "AplicacaoDireta") == 1) {
         aplicacaoDireta_ = true;
         gravaObjetosCusto(chaveItem);

@@ -7,18 +7,25 @@
 #include "DocumentosTeste.h"
 #include "core/CoreDbTest.h"
 #include "ManifestacaoTeste.h"
+#include "support/Golden.h"
 #include "inbound/nota/ImportacaoLoteCte.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
 #include "xmlimport/CategoriaImportacao.h"
+#include "xmlimport/DocumentoXml.h"
 #include "xmlimport/GravacaoImportacao.h"
 #include "xmlimport/IImportacaoXml.h"
+#include "xmlimport/MapeamentoDePara.h"
 #include "xmlimport/MotorImportacaoXml.h"
 
 #include <memory>
+#include <ostream>
 #include <vector>
+
+// Failures print the texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace kavro::test {
 
@@ -110,6 +117,74 @@ protected:
         t.loadFromDataSet(copia);
     }
 
+    // The public NF-e of 41 items (its text) on the engine: its emitter as supplier 10, one material of
+    // its own per supplier code (1000 on), the category's DE_PARA rows, the rows as the mapping makes
+    // them with the units and warehouse the grid's rules would give.
+    xmlimport::MotorImportacaoXml& preparaNfePublica(const QString& texto)
+    {
+        const xmlimport::DocumentoXml documento = xmlimport::leDocumento(texto, QStringLiteral("NFE"));
+        const std::vector<xmlimport::ItemDocumento> itensDocumento = xmlimport::leItensNFe(documento, xmlimport::terceiraGeracao());
+        EXPECT_EQ(itensDocumento.size(), 41u);
+        exec("UPDATE KAVRO_MAT.FORNECEDOR SET CGC = '90954334000197' WHERE CODIGO_FORNECEDOR = 10");
+        int material = 1000;
+        for (const xmlimport::ItemDocumento& it : itensDocumento) {
+            exec(QStringLiteral("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO) VALUES (%1, 'Material %1', 'UN', 'D')")
+                     .arg(material));
+            exec(QStringLiteral("INSERT INTO KAVRO_MAT.ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO) VALUES (%1, 1)").arg(material));
+            exec(QStringLiteral("INSERT INTO KAVRO_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR, CODIGO_MATERIAL_FORNECEDOR) VALUES (%1, 10, '%2')")
+                     .arg(material)
+                     .arg(it.cProd));
+            ++material;
+        }
+        exec("INSERT INTO KAVRO_MAT.DEPARA_NATUREZA_OPERACAO (ID_DEPARA_NATUREZA_OPERACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_NATUREZA_OPERACAO_DE,"
+             " CODIGO_NATUREZA_OPERACAO_PARA) VALUES (1, 4, '6101', '2101')");
+        exec("INSERT INTO KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA (ID_DEPARA_ST, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_ST_DE, CODIGO_ST_PARA) VALUES (1, 4, '000', '000')");
+        exec("INSERT INTO KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI (ID_DEPARA_ST_IPI, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_SITUACAO_IPI_DE, CODIGO_SITUACAO_IPI_PARA)"
+             " VALUES (1, 4, '050', '000')");
+        exec("INSERT INTO KAVRO_MAT.DEPARA_ST_PIS_COFINS (ID_DEPARA_ST_PIS_COFINS, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_ST_PIS_COFINS_DE, CODIGO_ST_PIS_COFINS_PARA)"
+             " VALUES (1, 4, '01', '50')");
+
+        xmlimport::MotorImportacaoXml& m = prepara();
+        m.contexto.CNPJEmitente = QStringLiteral("90954334000197");
+        xmlimport::leCabecalhoDocumento(documento, xmlimport::terceiraGeracao(), m.estado);
+        const std::vector<xmlimport::LinhaMapeada> mapeadas = m.mapeamento().mapeiaDocumento(documento);
+        EXPECT_EQ(mapeadas.size(), 41u);
+        std::vector<Linha> rows;
+        for (const xmlimport::LinhaMapeada& l : mapeadas) {
+            Linha v;
+            for (const auto& [campo, valor] : l.valores)
+                v[campo] = valor;
+            EXPECT_FALSE(v.value(QStringLiteral("ProdutoPara")).toString().isEmpty());
+            v[QStringLiteral("QuantidadeConvertida")] = v.value(QStringLiteral("ProdutoQtde"));
+            v[QStringLiteral("UnidadeMaterial")] = QStringLiteral("UN");
+            v[QStringLiteral("UnidadeEstoque")] = QStringLiteral("UN");
+            v[QStringLiteral("CodigoAlmoxarifado")] = 1;
+            rows.push_back(v);
+        }
+        escreveItens(rows);
+        m.tela.dataEmissao = QDate(2024, 3, 5);
+        return m;
+    }
+
+    // The rows a save wrote with its invoice gone, for the next case of a table.
+    void apagaGravacao()
+    {
+        for (const char* t : {"KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA", "KAVRO_MAT.TRIBUTACAO_ENTRADA", "KAVRO_MAT.PARAMETRO_IMPORT_XML_CTE",
+                              "KAVRO_MAT.ORDEM_COMPRA_ENTREGUE", "KAVRO_MAT.ITEM_ENTRADA", "KAVRO_MAT.NOTA_ENTRADA"})
+            exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+    }
+    // The engine's cost distribution: one row, the material's, on an account.
+    void distribuiCusto(const QString& material, double conta, double valor)
+    {
+        db::MemDataset& d = motor_->tabelas.RxMDistribuicaoCusto;
+        d.emptyTable();
+        d.append();
+        d.fieldByName(QStringLiteral("ProdutoPara")).setAsString(material);
+        d.fieldByName(QStringLiteral("CodigoContaContabil")).setAsFloat(conta);
+        d.fieldByName(QStringLiteral("Valor")).setAsFloat(valor);
+        d.post();
+    }
+
     // The save; the message of its wrapped error, empty when it went through.
     QString grava()
     {
@@ -126,6 +201,49 @@ protected:
     QVariant item(const char* coluna, const QString& condicao = QStringLiteral("1 = 1"))
     {
         return valor(QStringLiteral("SELECT %1 FROM KAVRO_MAT.ITEM_ENTRADA WHERE %2").arg(QLatin1String(coluna), condicao));
+    }
+
+    // Every column of every row of the tables the save writes with its items (the item rows, their cost
+    // objects, the CT-e's remembered parameters, the invoice's tax lines), each value as the database
+    // holds it: on SQLite its literal (a REAL 0.0 apart from an INTEGER 0), on PostgreSQL its text.
+    QString linhasGravadasComItens() const
+    {
+        static const char* const kTabelas[][2] = {
+            {"KAVRO_MAT.ITEM_ENTRADA", "SEQUENCIAL_ITEM_ENTRADA"},
+            {"KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA", "ID_OBJETO_CUSTO_ITEM_ENTRADA"},
+            {"KAVRO_MAT.PARAMETRO_IMPORT_XML_CTE", "ID_PARAMETRO_IMPORT_XML_CTE"},
+            {"KAVRO_MAT.TRIBUTACAO_ENTRADA", "SEQUENCIAL_TRIBUTACAO_ENTRADA"},
+        };
+        QString r;
+        for (const auto& [tabela, chave] : kTabelas) {
+            db::Query colunas(db());
+            colunas.sql() << QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(QLatin1String(tabela));
+            colunas.open();
+            QStringList nomes, expressoes;
+            for (int i = 0; i < colunas.fieldCount(); ++i) {
+                const QString c = colunas.field(i).fieldName().toUpper();
+                nomes << c;
+                expressoes << (isPostgres() ? QStringLiteral("CAST(%1 AS TEXT)").arg(c) : QStringLiteral("quote(%1)").arg(c));
+            }
+            db::Query q(db());
+            q.sql() << QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(expressoes.join(QStringLiteral(", ")), QLatin1String(tabela), QLatin1String(chave));
+            q.open();
+            int linha = 0;
+            for (q.first(); !q.eof(); q.next()) {
+                r += QStringLiteral("[%1 %2]\n").arg(QLatin1String(tabela)).arg(++linha);
+                for (int i = 0; i < nomes.size(); ++i)
+                    r += nomes[i] + QLatin1Char('=') + (q.field(i).isNull() ? QStringLiteral("NULL") : q.field(i).asString()) + QLatin1Char('\n');
+            }
+        }
+        return r;
+    }
+
+    // linhasGravadasComItens() against its golden of the case, one a backend (xmlimport/goldens/linhas_*).
+    ::testing::AssertionResult confereLinhasGravadas(const QString& caso) const
+    {
+        return confereGolden(QStringLiteral("xmlimport/goldens"),
+                             QStringLiteral("linhas_%1_%2.txt").arg(caso, isPostgres() ? QStringLiteral("postgres") : QStringLiteral("sqlite")),
+                             linhasGravadasComItens());
     }
 
     const xmlimport::GeracaoImportacao* geracao_ = &xmlimport::terceiraGeracao();

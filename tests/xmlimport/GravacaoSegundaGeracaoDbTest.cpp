@@ -79,6 +79,18 @@ protected:
         geracao_ = &geracao;
         return preparaSegunda(rows, categoria);
     }
+    // "SC" of material 100 holds 25 KG; IPI "50" taxed, ICMS "040" not taxed, PIS/COFINS "50" taxed; the
+    // materials add their IPI to the ICMS base.
+    void cadastraSituacoes()
+    {
+        exec("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR, UNIDADE_DEFAULT) VALUES (100, 'SC', 25, 0)");
+        exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('50', 'Tributada', 1)");
+        exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA)"
+             " VALUES ('040', 'Isenta', 2, 0)");
+        exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, CODIGO_TIPO_TRIBUTACAO,"
+             " TRIBUTADO_ALIQUOTA_ZERO, INCIDE_CUSTO_MEDIO) VALUES ('50', 'Crédito', 1, 0, 0)");
+        exec("UPDATE KAVRO_MAT.MATERIAL SET DESTACA_IPI_BASE_CALCULO_ICMS = 1");
+    }
     double novaChave() { return valor("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA").toDouble(); }
 
     std::unique_ptr<FakeAreaTrabalhoNota> area_;
@@ -399,14 +411,7 @@ TEST_P(GravacaoSegundaGeracaoDb, theUnitIsCheckedAsWrittenAndRefusedInABox)
 
 TEST_P(GravacaoSegundaGeracaoDb, theItemColumnsDifferFromTheThirdGeneration)
 {
-    // "SC" of material 100 holds 25 KG; IPI "50" taxed, ICMS "040" not taxed, PIS/COFINS "50" taxed.
-    exec("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR, UNIDADE_DEFAULT) VALUES (100, 'SC', 25, 0)");
-    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('50', 'Tributada', 1)");
-    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA)"
-         " VALUES ('040', 'Isenta', 2, 0)");
-    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, CODIGO_TIPO_TRIBUTACAO,"
-         " TRIBUTADO_ALIQUOTA_ZERO, INCIDE_CUSTO_MEDIO) VALUES ('50', 'Crédito', 1, 0, 0)");
-    exec("UPDATE KAVRO_MAT.MATERIAL SET DESTACA_IPI_BASE_CALCULO_ICMS = 1");
+    cadastraSituacoes();
     const Linha linha{{"ProdutoQtde", 4},      {"QuantidadeConvertida", 90}, {"UnidadeMaterial", "SC"}, {"ValorIPI", 50.0},
                       {"AliquotaIPI", 5.0},    {"BaseCalculoIPI", 1000.0},    {"IpiPara", "50"},         {"IcmsPara", "040"},
                       {"CofinsPara", "50"},    {"AliquotaPis", 1.65},         {"AliquotaCofins", 7.6}};
@@ -436,6 +441,39 @@ TEST_P(GravacaoSegundaGeracaoDb, theItemColumnsDifferFromTheThirdGeneration)
     ui::ScopedScriptedDialogs dialogos;
     ASSERT_EQ(grava().toStdString(), "");
     EXPECT_EQ(item("QUANTIDADE_UND").toDouble(), 90);
+}
+
+// Every column the second generation writes with its items, against its goldens: taxed IPI, ICMS not
+// taxed and PIS/COFINS credited by the taxation, a stock quantity by the unit's factor; a remittance
+// note, box quantity and retained ST left out; a row without quantity and an automatic tax rule.
+TEST_P(GravacaoSegundaGeracaoDb, theItemRowsAsWritten)
+{
+    cadastraSituacoes();
+    const struct {
+        const char* nome;
+        std::vector<Linha> linhas;
+        bool automatico;
+    } casos[] = {
+        {"segunda_tributacao",
+         {{{"ProdutoQtde", 4}, {"QuantidadeConvertida", 90}, {"UnidadeMaterial", "SC"}, {"ValorIPI", 50.0}, {"AliquotaIPI", 5.0},
+           {"BaseCalculoIPI", 1000.0}, {"IpiPara", "50"}, {"IcmsPara", "040"}, {"CofinsPara", "50"}, {"AliquotaPis", 1.65},
+           {"AliquotaCofins", 7.6}, {"SequencialNotaSaida", 71}, {"QtdeCxPc", 2}, {"VALOR_ICMS_ST_RETIDO", 3.0}},
+          {{"ProdutoPara", "101"}, {"ProdutoValor", 250.0}, {"DescontoItem", 2.5}, {"ValorFrete", 4.0}, {"AliquotaIcms", 12}, {"ValorIcms", 30.0},
+           {"id_item", 2}}},
+         false},
+        {"segunda_automatico",
+         {{{"ProdutoValor", 100.0}, {"AliquotaIcms", 12}, {"id_parametro_imp_ent_ICMS", 77}, {"FORMATO_ICMS_ST_RETIDO", 2}}},
+         true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        apagaGravacao();
+        MotorImportacaoXml& m = preparaNaGeracao(segundaGeracao(), c.linhas);
+        m.estado.vImpostoEntradaAutomatico = c.automatico;
+        ui::ScopedScriptedDialogs dialogos;
+        ASSERT_EQ(grava().toStdString(), "");
+        EXPECT_TRUE(confereLinhasGravadas(QLatin1String(c.nome)));
+    }
 }
 
 TEST_P(GravacaoSegundaGeracaoDb, oneItemPerAggregatedRow)

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace kavro::test {
 namespace {
 
@@ -47,6 +45,19 @@ protected:
         } catch (...) {
             ADD_FAILURE() << d.texts().join(QStringLiteral(" / ")).toStdString();
         }
+    }
+    // Order 2024/7 of supplier 10, not direct: material 100 on two items (300 and 100) with one request
+    // each, on cost accounts 3101 (cost object 55) and 3102 (none).
+    void cadastraOrdemComSolicitacoes()
+    {
+        exec("INSERT INTO KAVRO_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, DIRETA)"
+             " VALUES (2024, 7, 1, 10, 0)");
+        exec("INSERT INTO KAVRO_MAT.ITEM_COMPRA (SEQUENCIAL_ITEM_COMPRA, ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL,"
+             " QUANTIDADE, VALOR_TOTAL) VALUES (1, 1, 2024, 7, 100, 5, 300)");
+        exec("INSERT INTO KAVRO_MAT.ITEM_COMPRA (SEQUENCIAL_ITEM_COMPRA, ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL,"
+             " QUANTIDADE, VALOR_TOTAL) VALUES (2, 2, 2024, 7, 100, 5, 100)");
+        exec("INSERT INTO KAVRO_MAT.SOLICITACAO_COMPRA (ID_SOLICITACAO_COMPRA, ID_ITEM_COMPRA, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO) VALUES (1, 1, 3101, 55)");
+        exec("INSERT INTO KAVRO_MAT.SOLICITACAO_COMPRA (ID_SOLICITACAO_COMPRA, ID_ITEM_COMPRA, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO) VALUES (2, 2, 3102, 0)");
     }
     QStringList linhasMapeadas(const char* campo)
     {
@@ -440,14 +451,7 @@ TEST_P(PrimeiraGeracaoDb, aFailingCommitShowsNoSuccessAndPassesTheFailureOn)
 
 TEST_P(PrimeiraGeracaoDb, directApplicationItemsGetTheirCostRowsFromTheOrders)
 {
-    exec("INSERT INTO KAVRO_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, DIRETA)"
-         " VALUES (2024, 7, 1, 10, 0)");
-    exec("INSERT INTO KAVRO_MAT.ITEM_COMPRA (SEQUENCIAL_ITEM_COMPRA, ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL,"
-         " QUANTIDADE, VALOR_TOTAL) VALUES (1, 1, 2024, 7, 100, 5, 300)");
-    exec("INSERT INTO KAVRO_MAT.ITEM_COMPRA (SEQUENCIAL_ITEM_COMPRA, ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL,"
-         " QUANTIDADE, VALOR_TOTAL) VALUES (2, 2, 2024, 7, 100, 5, 100)");
-    exec("INSERT INTO KAVRO_MAT.SOLICITACAO_COMPRA (ID_SOLICITACAO_COMPRA, ID_ITEM_COMPRA, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO) VALUES (1, 1, 3101, 55)");
-    exec("INSERT INTO KAVRO_MAT.SOLICITACAO_COMPRA (ID_SOLICITACAO_COMPRA, ID_ITEM_COMPRA, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO) VALUES (2, 2, 3102, 0)");
+    cadastraOrdemComSolicitacoes();
     prepara();
     escreveItens({{{"AplicacaoDireta", 1}, {"ProdutoValor", 1000.0}}, {{"ProdutoPara", "101"}, {"AplicacaoDireta", 1}}});
     motor_->itens().Memo_OrdemCompra = QStringList{QStringLiteral("2024/7")};
@@ -484,6 +488,53 @@ TEST_P(PrimeiraGeracaoDb, aDirectOrdersItemIsSplitByItsCostRows)
     EXPECT_DOUBLE_EQ(valor("SELECT VALOR FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE CODIGO_OBJETO_CUSTO = 55").toDouble(), 200.0);
     EXPECT_DOUBLE_EQ(valor("SELECT VALOR FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE CODIGO_OBJETO_CUSTO = 56").toDouble(), 800.0);
     EXPECT_DOUBLE_EQ(valor("SELECT CODIGO_ALMOXARIFADO FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE CODIGO_OBJETO_CUSTO = 56").toDouble(), 1);
+}
+
+// Every column the first generation writes with its items, against its goldens: bases left at 0,
+// an IPI not taxed, ICMS with ST, PIS/COFINS at zero rate, a direct-application item split by its
+// order's requests, and a CT-e 1.04's lines with their remembered parameters.
+TEST_P(PrimeiraGeracaoDb, theItemRowsAsWritten)
+{
+    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('53', 'NT', 'E', 3)");
+    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA)"
+         " VALUES ('010', 'Com ST', 1, 1)");
+    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO)"
+         " VALUES ('73', 'Alíquota zero', 1, 1)");
+    cadastraOrdemComSolicitacoes();
+    const struct {
+        const char* nome;
+        std::vector<Linha> linhas;
+        bool cte;
+    } casos[] = {
+        {"primeira_nfe",
+         {{{"ProdutoValor", 1000.0}, {"DescontoItem", 10.004}, {"DespesasAcessorias", 5.0}, {"ValorFrete", 2.0}, {"BaseCalculoIcms", 0.0},
+           {"BaseCalculoIcmsST", 0.0}, {"BaseCalculoIPI", 0.0}, {"BaseCalculoPIS", 0.0}, {"IpiPara", "53"}, {"ValorIPI", 9.0}, {"AliquotaIPI", 5},
+           {"AplicacaoDireta", 1}, {"AliquotaPis", 1.65}, {"ValorPIS", 16.5}},
+          {{"ProdutoPara", "101"}, {"ProdutoValor", 200.0}, {"IcmsPara", "010"}, {"AliquotaIcms", 12}, {"ValorIcms", 24.0},
+           {"BaseCalculoIcmsST", 220.0}, {"AliquotaIcmsST", 18}, {"ValorIcmsST", 15.6}, {"CofinsPara", "73"}, {"AliquotaCofins", 7.6},
+           {"ReducaoIcms", 10}, {"id_item", 2}}},
+         false},
+        {"primeira_cte",
+         {{{"ProdutoDe", ""}, {"ProdutoDescricao", "FPESO"}, {"ProdutoValor", 80.0}, {"ProdutoQtde", 1}, {"QuantidadeConvertida", 1},
+           {"IcmsPara", "000"}, {"BaseCalculoIcms", 0.0}, {"UnidadeMaterial", "UN"}},
+          {{"ProdutoDe", ""}, {"ProdutoDescricao", "PEDAGIO"}, {"ProdutoPara", "101"}, {"ProdutoValor", 20.01}, {"ProdutoQtde", 1},
+           {"QuantidadeConvertida", 1}, {"IcmsPara", "090"}, {"id_item", 2}}},
+         true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        apagaGravacao();
+        if (c.cte)
+            prepara(cte104Teste(), QStringLiteral("CTE"));
+        else
+            prepara();
+        escreveItens(c.linhas);
+        motor_->itens().Memo_OrdemCompra = c.cte ? QStringList{} : QStringList{QStringLiteral("2024/7")};
+        motor_->tabelas.RxMTitulos.emptyTable();
+        ui::ScopedScriptedDialogs d;
+        ASSERT_EQ(gravaPrimeira(), QString());
+        EXPECT_TRUE(confereLinhasGravadas(QLatin1String(c.nome)));
+    }
 }
 
 TEST_P(PrimeiraGeracaoDb, eachCteLineIsRememberedUnderItsOwnDescription)

@@ -1,6 +1,7 @@
 #include "inbound/itens/RecalculoItensNota.h"
 
 #include "platform/core/Arredondamento.h"
+#include "inbound/itens/UpdItemEntrada.h"
 #include "inbound/nota/CamposLinha.h"
 #include "inbound/tributos/TributacaoNota.h"
 #include "inbound/tributos/U_KAVRO_Icms.h"
@@ -191,13 +192,7 @@ void RecalculoItensNota::recalculaItens()
             // The item and its distribution are one unit, committed before the next item.
             db::inTransaction(rcBase(), [&] {
                 rcExecuta({QStringLiteral("BEGIN"),
-                           QStringLiteral(" UPDATE KAVRO_MAT.ITEM_ENTRADA SET despesas_acessorias = :despesas_acessorias,"
-                                          " acrescimo_nota = :despesas_acessorias, icms = :icms, reducao_icms = :reducao_icms,"
-                                          " base_calculo_icms = :base_calculo_icms, valor_icms_nfe = :valor_icms_nfe,"
-                                          " tributacao_alterada_manual = :tributacao_alterada_manual, desconto_nota = :desconto_nota,"
-                                          " liberado_valor_icms_nfe = 0, liberado_valor_ipi_nfe = 0, liberado_valor_pis_nfe = 0,"
-                                          " liberado_valor_cofins_nfe = 0, liberado_valor_iss = 0"
-                                          " WHERE sequencial_item_entrada = :sequencial_item_entrada;"),
+                           sqlRateioNotaItemEntrada(),
                            QStringLiteral(" COMMIT;"), QStringLiteral("END;")},
                           {{"despesas_acessorias", despesasItem},
                            {"icms", aliquota},
@@ -254,12 +249,7 @@ void RecalculoItensNota::acertaDiferencaRateioNota(double descontoNota, double d
         if (diferencaDesconto != 0 || diferencaAcrescimo != 0) {
             itemAjustado = campos::numero(maior, "SEQUENCIAL_ITEM_ENTRADA");
             rcExecuta({QStringLiteral("BEGIN"),
-                       QStringLiteral(" update kavro_mat.item_entrada"
-                                      " set desconto_nota  = nvl(desconto_nota, 0) + :diferenca_desconto, "
-                                      "acrescimo_nota = nvl(acrescimo_nota, 0) + :diferenca_acrescimo, "
-                                      "despesas_acessorias = nvl(despesas_acessorias, 0) + :diferenca_acrescimo "
-                                      " where sequencial_item_entrada = :sequencial_item_entrada"
-                                      "   and sequencial_nota_entrada = :sequencial_nota_entrada;"),
+                       sqlSobraRateioItemEntrada(),
                        QStringLiteral(" COMMIT;"), QStringLiteral("END;")},
                       {{"diferenca_desconto", diferencaDesconto},
                        {"diferenca_acrescimo", diferencaAcrescimo},
@@ -310,8 +300,7 @@ void RecalculoItensNota::acertaDiferencaRateioNota(double descontoNota, double d
         valor.open();
         const double quantidade = campos::numero(itens, "QUANTIDADE_UND");
         const double unitario = campos::numero(valor, "VALOR") / (quantidade == 0 ? 1 : quantidade);
-        rcExecuta({QStringLiteral(" UPDATE KAVRO_MAT.ITEM_ENTRADA "), QStringLiteral("    SET VALOR_UNITARIO = :VALOR_UNITARIO "),
-                   QStringLiteral("  WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA")},
+        rcExecuta(sqlValorUnitarioItemEntrada(),
                   {{"VALOR_UNITARIO", unitario}, {"SEQUENCIAL_ITEM_ENTRADA", campos::numero(itens, "SEQUENCIAL_ITEM_ENTRADA")}});
     }
     });

@@ -3,6 +3,8 @@
 #include "core/VersaoRegistro.h"
 
 #include <QString>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace kavro::inbound {
@@ -211,6 +213,18 @@ const std::vector<ColunaItem>& colunasItem()
     return c;
 }
 
+// The INSERT of the item row's columns with their values' expressions.
+QStringList insercaoItem(const QString& inicio, const QStringList& nomes, const QStringList& valores)
+{
+    return {inicio, QStringLiteral("  (") + nomes.join(QStringLiteral(",\n   ")) + QStringLiteral(")"), QStringLiteral("VALUES"),
+            QStringLiteral("  (") + valores.join(QStringLiteral(",\n   ")) + QStringLiteral(")")};
+}
+
+[[noreturn]] void colunaForaDoLayout(std::string_view nome)
+{
+    throw std::logic_error("KAVRO_MAT.ITEM_ENTRADA: column not bound by the layout: " + std::string(nome));
+}
+
 } // namespace
 
 QStringList sqlInsereItemEntrada()
@@ -223,9 +237,7 @@ QStringList sqlInsereItemEntrada()
         nomes << QString::fromLatin1(c.nome);
         valores << QString::fromLatin1(c.insere);
     }
-    return {QStringLiteral("INSERT /*PRG #1754*/ INTO KAVRO_MAT.ITEM_ENTRADA"),
-            QStringLiteral("  (") + nomes.join(QStringLiteral(",\n   ")) + QStringLiteral(")"), QStringLiteral("VALUES"),
-            QStringLiteral("  (") + valores.join(QStringLiteral(",\n   ")) + QStringLiteral(")")};
+    return insercaoItem(QStringLiteral("INSERT /*PRG #1754*/ INTO KAVRO_MAT.ITEM_ENTRADA"), nomes, valores);
 }
 
 QStringList sqlAlteraItemEntrada()
@@ -251,6 +263,119 @@ void montaUpdItemEntrada(db::UpdateSQL& upd)
     upd.insertSQL() = sqlInsereItemEntrada();
     upd.modifySQL() = sqlAlteraItemEntrada();
     upd.deleteSQL() = sqlExcluiItemEntrada();
+}
+
+LayoutItemEntrada::LayoutItemEntrada(const std::vector<Coluna>& colunas)
+{
+    QStringList nomes, valores;
+    for (const Coluna& c : colunas) {
+        nomes << QString::fromLatin1(c.nome);
+        if (c.expressao) {
+            valores << c.expressao->toString();
+            continue;
+        }
+        valores << QLatin1Char(':') + QString::fromLatin1(c.nome);
+        posicoes_.emplace(std::string_view(c.nome), size_t(vinculadas_.size()));
+        vinculadas_ << QString::fromLatin1(c.nome);
+    }
+    insercao_ = insercaoItem(QStringLiteral("INSERT INTO KAVRO_MAT.ITEM_ENTRADA"), nomes, valores);
+}
+
+std::optional<size_t> LayoutItemEntrada::posicao(std::string_view coluna) const
+{
+    const auto it = posicoes_.find(coluna);
+    if (it == posicoes_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+RegistroItemEntrada::RegistroItemEntrada(const LayoutItemEntrada& layout) : layout_(&layout)
+{
+    valores_.reserve(layout.vinculadas().size());
+    for (const QString& nome : layout.vinculadas())
+        valores_.emplace_back(nome);
+}
+
+db::Param& RegistroItemEntrada::coluna(std::string_view nome)
+{
+    const auto i = layout_->posicao(nome);
+    if (!i)
+        colunaForaDoLayout(nome);
+    return valores_[*i];
+}
+
+const db::Param& RegistroItemEntrada::coluna(std::string_view nome) const
+{
+    const auto i = layout_->posicao(nome);
+    if (!i)
+        colunaForaDoLayout(nome);
+    return valores_[*i];
+}
+
+void RegistroItemEntrada::nulo(std::string_view nome)
+{
+    db::Param& p = coluna(nome);
+    p.setDataType(db::FieldType::Float);
+    p.clear();
+}
+
+void RegistroItemEntrada::numeroOuNulo(std::string_view nome, const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        nulo(nome);
+    else
+        numero(nome, db::convert::toFloat(v));
+}
+
+void preparaInsercaoItemEntrada(db::Query& insercao, const RegistroItemEntrada& registro)
+{
+    insercao.sql() = registro.layout().insercao();
+    const std::vector<db::Param>& valores = registro.valores();
+    // The statement's parameters are the bound columns in their order (the expressions name only
+    // columns bound before them).
+    const bool naOrdem = insercao.paramCount() == int(valores.size());
+    for (size_t i = 0; i < valores.size(); ++i) {
+        const db::Param& p = valores[i];
+        // a column the writer forgot would go in as Null without a word
+        if (p.dataType() == db::FieldType::Unknown)
+            throw std::logic_error("KAVRO_MAT.ITEM_ENTRADA: no value for " + p.name().toStdString());
+        db::Param& destino = naOrdem && insercao.param(int(i)).name() == p.name() ? insercao.param(int(i)) : insercao.paramByName(p.name());
+        destino = p;
+    }
+}
+
+int insereItemEntrada(const db::Database& base, const RegistroItemEntrada& registro)
+{
+    db::Query q(base);
+    preparaInsercaoItemEntrada(q, registro);
+    return q.execSql();
+}
+
+QString sqlRateioNotaItemEntrada()
+{
+    return QStringLiteral(" UPDATE KAVRO_MAT.ITEM_ENTRADA SET despesas_acessorias = :despesas_acessorias,"
+                          " acrescimo_nota = :despesas_acessorias, icms = :icms, reducao_icms = :reducao_icms,"
+                          " base_calculo_icms = :base_calculo_icms, valor_icms_nfe = :valor_icms_nfe,"
+                          " tributacao_alterada_manual = :tributacao_alterada_manual, desconto_nota = :desconto_nota,"
+                          " liberado_valor_icms_nfe = 0, liberado_valor_ipi_nfe = 0, liberado_valor_pis_nfe = 0,"
+                          " liberado_valor_cofins_nfe = 0, liberado_valor_iss = 0"
+                          " WHERE sequencial_item_entrada = :sequencial_item_entrada;");
+}
+
+QString sqlSobraRateioItemEntrada()
+{
+    return QStringLiteral(" update kavro_mat.item_entrada"
+                          " set desconto_nota  = nvl(desconto_nota, 0) + :diferenca_desconto, "
+                          "acrescimo_nota = nvl(acrescimo_nota, 0) + :diferenca_acrescimo, "
+                          "despesas_acessorias = nvl(despesas_acessorias, 0) + :diferenca_acrescimo "
+                          " where sequencial_item_entrada = :sequencial_item_entrada"
+                          "   and sequencial_nota_entrada = :sequencial_nota_entrada;");
+}
+
+QStringList sqlValorUnitarioItemEntrada()
+{
+    return {QStringLiteral(" UPDATE KAVRO_MAT.ITEM_ENTRADA "), QStringLiteral("    SET VALOR_UNITARIO = :VALOR_UNITARIO "),
+            QStringLiteral("  WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA")};
 }
 
 } // namespace kavro::inbound

@@ -1,10 +1,12 @@
 // The write rules of the item rows read back from the table: empty amounts as 0, MOTREDADREM 9, the
-// copied rates, the ICMS situation on insert only, the release flags from their aliases, the old key.
+// copied rates, the ICMS situation on insert only, the release flags from their aliases, the old key;
+// and a record of a writer's layout inserted as it was filled.
 #include "core/CoreDbTest.h"
 #include "inbound/itens/UpdItemEntrada.h"
 #include "platform/db/UpdateSQL.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace kavro::test {
 namespace {
@@ -96,6 +98,39 @@ TEST_P(UpdItemEntradaDb, WriteRulesReadBackFromTheTable)
     itens->deleteRecord();
     grava();
     EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9740"), 0);
+}
+
+// A layout's bound columns go in as the record holds them (a number, a text, a Null number), its
+// expressions as written (a literal, the CFOP's look-up on the row's own value), a column it does not
+// name keeps the table's default; a column outside the layout, or left without a value, is refused
+// before anything is written.
+TEST_P(UpdItemEntradaDb, aRecordOfALayoutIsInsertedAsFilled)
+{
+    exec("INSERT INTO KAVRO_FIS.TIPO_CREDITO_CFOP (CODIGO_TIPO_CREDITO, CODIGO_NATUREZA_OPERACAO) VALUES (106, 1102)");
+    exec("INSERT INTO KAVRO_FIS.TIPO_CREDITO_CFOP (CODIGO_TIPO_CREDITO, CODIGO_NATUREZA_OPERACAO) VALUES (101, 1102)");
+    using C = inbound::LayoutItemEntrada::Coluna;
+    static const inbound::LayoutItemEntrada layout{
+        C{"SEQUENCIAL_ITEM_ENTRADA"}, C{"SEQUENCIAL_NOTA_ENTRADA"}, C{"CODIGO_MATERIAL"}, C{"CODIGO_NATUREZA_OPERACAO"},
+        C{"SITUACAO_TRIBUTARIA_IPI"}, C{"VALOR_FRETE"}, C{"DESCONTO_NOTA", db::SqlFragment("0")},
+        C{"CODIGO_TIPO_CREDITO", inbound::kTipoCreditoDaNatureza},
+    };
+    inbound::RegistroItemEntrada r(layout);
+    r.numero("SEQUENCIAL_ITEM_ENTRADA", 9751);
+    r.numero("SEQUENCIAL_NOTA_ENTRADA", 9740);
+    r.numero("CODIGO_MATERIAL", 9700);
+    r.numero("CODIGO_NATUREZA_OPERACAO", 1102);
+    r.texto("SITUACAO_TRIBUTARIA_IPI", QStringLiteral("049"));
+    EXPECT_THROW(r.numero("VALOR_IPI", 1), std::logic_error);
+    EXPECT_THROW(r.numero("DESCONTO_NOTA", 1), std::logic_error);
+    EXPECT_THROW(inbound::insereItemEntrada(db(), r), std::logic_error);
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA"), 0);
+
+    r.numeroOuNulo("VALOR_FRETE", QVariant());
+    EXPECT_EQ(inbound::insereItemEntrada(db(), r), 1);
+    EXPECT_EQ(linhas("SELECT SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, SITUACAO_TRIBUTARIA_IPI, DESCONTO_NOTA, CODIGO_TIPO_CREDITO, VALOR_ICMS"
+                     " FROM KAVRO_MAT.ITEM_ENTRADA"),
+              QStringList{QStringLiteral("9740|9700|049|0|101|0")});
+    EXPECT_TRUE(coluna("VALOR_FRETE", 9751).isNull());
 }
 
 KAVRO_DB_TEST_SUITE(UpdItemEntradaDb);
