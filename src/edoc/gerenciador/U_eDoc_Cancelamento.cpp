@@ -20,7 +20,7 @@ void TF_eDoc::ligaCancelamento()
     ui::connectGuarded(btnCancela, &QPushButton::clicked, this, [this] { btnCancelaClick(); });
 }
 
-CancelamentoNFe TF_eDoc::cancelamentoNFe()
+ContextoCancelamentoNFe TF_eDoc::contextoCancelamentoGerenciador()
 {
     ContextoCancelamentoNFe c = contextoCancelamentoNFe([this] { return static_cast<TF_eDocNFeCancelamento*>(F_eDocCancelamento.data()); });
     c.utilizaNFe = [this] {
@@ -29,8 +29,7 @@ CancelamentoNFe TF_eDoc::cancelamentoNFe()
         return utilizaNFe() ? 1 : 0;
     };
     c.cancelarFaturamentoSupplierPay = [this](double id) { cancelarFaturamentoSupplierPay(id); };
-    c.rota = [this] { return std::make_unique<RotaNFeServico>(rotaCancelamentoNFe()); };
-    return CancelamentoNFe(std::move(c));
+    return c;
 }
 
 RotaNFeServico TF_eDoc::rotaCancelamentoNFe()

@@ -38,7 +38,6 @@ EnvioMDFeServico TF_eDoc::envioMDFeServico()
     return EnvioMDFeServico(std::move(c));
 }
 
-std::unique_ptr<IRotaMDFe> TF_eDoc::rotaMDFe() { return std::make_unique<EnvioMDFeServico>(envioMDFeServico()); }
 
 // --- The tab
 

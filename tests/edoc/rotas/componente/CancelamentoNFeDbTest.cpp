@@ -11,6 +11,7 @@
 #include "dbpackages/PKG_NOTA_FISCAL.h"
 #include "edoc/motor/AcompanhamentosEdoc.h"
 #include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/rotas/componente/CancelamentoNFeComponente.h"
 #include "edoc/gerenciador/RegrasDialogoCancelamento.h"
 #include "edoc/gerenciador/U_eDocNFeCancelamento.h"
 #include "edoc/gerenciador/U_eDoc_Nativo.h"
@@ -109,10 +110,8 @@ protected:
     CancelamentoNFe cancelamento(bool confirmado = true, bool nfce = false)
     {
         ContextoCancelamentoNFe c;
-        c.spdNFe = form().spdNFe.get();
-        c.spdNFCe = spdNFCe_.get();
-        c.isNFCe = nfce;
         c.log = [this](const QString& t, const QColor& cor) { log_.push_back({t, cor}); };
+        c.rota = rotaCancelamentoNFeComponente(form().spdNFe.get(), spdNFCe_.get(), nfce, c.log);
         c.formaEmissao = [this] { return formaAtual_; };
         c.validaSigSifApuracaoFechamentoAbate = sigsif_;
         c.existeGuiaRecolhimento = guia_;
