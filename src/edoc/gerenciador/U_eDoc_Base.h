@@ -20,7 +20,7 @@
 #include "edoc/motor/IImplementsEdoc.h"
 #include "edoc/motor/U_KAVRO_Retornos.h"
 #include "edoc/motor/ValidacaoCTe.h"
-#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/fluxos/CancelamentoNFe.h"
 #include "edoc/motor/fluxos/RotasEdoc.h"
 #include "edoc/papeis/CartaFreteEdoc.h"
 #include "edoc/papeis/ImpressaoDocumentosEdoc.h"

@@ -2,7 +2,7 @@
 // frame's cancelarFacade). The checks and the walk are CancelamentoNFe's, one NF-e's road
 // RotaNFeServico's under FluxoNFe; the dialog is TF_eDocCancelamento, answering dadosCancelamento.
 #include "core/U_KAVRO_Consultas.h"
-#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/fluxos/CancelamentoNFe.h"
 #include "edoc/rotas/servico/RotaNFeServico.h"
 #include "edoc/gerenciador/U_eDoc.h"
 #include "edoc/gerenciador/U_eDocCancelamento.h"

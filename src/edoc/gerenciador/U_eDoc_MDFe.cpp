@@ -3,7 +3,7 @@
 // reads its controls and hands the road its context.
 #include "edoc/gerenciador/U_eDoc.h"
 
-#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/fluxos/CancelamentoNFe.h"
 #include "edoc/motor/ControleEnvioEdoc.h"
 #include "edoc/rotas/componente/EnvioMDFe.h"
 #include "platform/core/ErrorHandler.h"

@@ -1,7 +1,7 @@
 // "Cancela": the frame's facade by tab and walk, the native form's dialog and the cancellation of NF-e
 // (CancelamentoNFe, TF_eDocNFeCancelamento).
 #include "core/U_KAVRO_Consultas.h"
-#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/fluxos/CancelamentoNFe.h"
 #include "edoc/gerenciador/U_eDocNFeCancelamento.h"
 #include "edoc/gerenciador/U_eDoc_Nativo.h"
 #include "platform/core/ErrorHandler.h"

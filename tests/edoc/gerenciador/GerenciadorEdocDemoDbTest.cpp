@@ -20,7 +20,7 @@
 #include "edoc/papeis/CartaFreteEdoc.h"
 #include "edoc/papeis/FormularioPreImpressoEdoc.h"
 #include "edoc/rotas/componente/CancelamentoCTe.h"
-#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/fluxos/CancelamentoNFe.h"
 #include "edoc/rotas/componente/CancelamentoNFeComponente.h"
 #include "edoc/rotas/componente/ComponentesFiscais.h"
 #include "framework/widgets/FormFactory.h"

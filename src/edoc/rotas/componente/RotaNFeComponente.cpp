@@ -2,7 +2,7 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/motor/fluxos/FluxoNFe.h"
-#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/fluxos/CancelamentoNFe.h"
 #include "edoc/rotas/componente/CancelamentoNFeComponente.h"
 #include "edoc/rotas/componente/InutilizacaoNFe.h"
 

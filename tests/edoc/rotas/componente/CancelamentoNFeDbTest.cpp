@@ -10,7 +10,7 @@
 #include "dbpackages/PKG_CTE.h"
 #include "dbpackages/PKG_NOTA_FISCAL.h"
 #include "edoc/motor/AcompanhamentosEdoc.h"
-#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/fluxos/CancelamentoNFe.h"
 #include "edoc/rotas/componente/CancelamentoNFeComponente.h"
 #include "edoc/gerenciador/RegrasDialogoCancelamento.h"
 #include "edoc/gerenciador/U_eDocNFeCancelamento.h"

@@ -1,4 +1,4 @@
-#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/fluxos/CancelamentoNFe.h"
 
 #include "edoc/motor/SituacaoNFe.h"
 
