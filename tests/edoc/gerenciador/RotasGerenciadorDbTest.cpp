@@ -6,6 +6,7 @@
 #include "GerenciadorNativoFixture.h"
 #include "GerenciadorNativoTeste.h"
 #include "GerenciadorServicoTeste.h"
+#include "RotasGravadas.h"
 #include "core/CoreDbTest.h"
 #include "edoc/gerenciador/U_eDoc.h"
 #include "edoc/gerenciador/U_eDocNFeCancelamento.h"
@@ -32,54 +33,6 @@
 
 namespace kavro::test {
 namespace {
-
-// An MDF-e road that records each request and answers as the test says: the cancellation with
-// `codigoCancelamento`, the consult after a closing with `situacaoConsulta`.
-class RotaMDFeGravada : public edoc::IRotaMDFe {
-public:
-    explicit RotaMDFeGravada(QStringList& pedidos) : pedidos_(pedidos) {}
-    QString codigoCancelamento = QStringLiteral("135");
-    QString situacaoConsulta = QStringLiteral("E");
-
-    core::TRetornoManager consultarMDFe(const QString& chave, double id) override
-    {
-        pedidos_ << QStringLiteral("consulta %1 %2").arg(qint64(id)).arg(chave.right(4));
-        core::TRetornoManager r;
-        r.id_documento = id;
-        r.situacao = situacaoConsulta;
-        r.dataEncerramento = QStringLiteral("11/12/2026 18:00:00");
-        r.protocoloEncerramento = QStringLiteral("958260000000002");
-        return r;
-    }
-    core::TRetornoManager pedirResolucaoMDFe(double id, const QString&, const QString&, const core::TRetornoManager&) override
-    {
-        pedidos_ << QStringLiteral("resolve %1").arg(qint64(id));
-        return {};
-    }
-    bool pedeCorrecaoDoResolvido() const override { return false; }
-    void completarXmlMDFe(double, const core::TRetornoManager&) override {}
-    void aplicarRetornoMDFe(const core::TRetornoManager& r, bool) override { pedidos_ << QStringLiteral("aplica ") + r.situacao; }
-    void verificarEnvioMDFe() override {}
-    bool umMDFePorPedido() const override { return true; }
-    std::vector<core::TRetornoManager> pedirEnvioMDFe(const std::vector<edoc::MDFeDoLote>&) override
-    {
-        pedidos_ << QStringLiteral("envio");
-        return {};
-    }
-    core::TRetornoManager retornoEnvioMDFe(const edoc::MDFeDoLote&, const core::TRetornoManager& leitura) override { return leitura; }
-    edoc::RespostaCancelamentoMDFe pedirCancelamentoMDFe(double id, const QString& justificativa) override
-    {
-        pedidos_ << QStringLiteral("cancela %1 %2").arg(qint64(id)).arg(justificativa);
-        const bool cancelado = codigoCancelamento == QLatin1String("135");
-        return {QStringLiteral("958260000000001"), codigoCancelamento,
-                cancelado ? QStringLiteral("Evento registrado e vinculado a MDF-e") : QStringLiteral("Rejeicao: Duplicidade de evento"),
-                QStringLiteral("11/12/2026 10:15:00")};
-    }
-    void pedirEncerramentoMDFe(double id) override { pedidos_ << QStringLiteral("encerra %1").arg(qint64(id)); }
-
-private:
-    QStringList& pedidos_;
-};
 
 class RotasGerenciadorDb : public GerenciadorNativoDb {
 protected:
