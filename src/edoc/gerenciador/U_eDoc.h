@@ -15,7 +15,7 @@
 #include "edoc/rotas/servico/RotaNFeServico.h"
 #include "edoc/rotas/servico/EventosMDFeServico.h"
 #include "edoc/rotas/servico/RetornoServicoEdoc.h"
-#include "edoc/gerenciador/U_eDoc_Base.h"
+#include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
 #include <QPointer>
 #include <QVariant>

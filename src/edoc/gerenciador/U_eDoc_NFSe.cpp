@@ -1,7 +1,7 @@
 // The NFS-e tab of both managers: opening it on the NFS-e of an IN-list key, the marked rows, the send,
 // resolve, status, e-mail, XML, print and preview over the NFS-e road; what differs between the
 // managers (their follow-up points, the recording of a cancelled NFS-e) each form gives.
-#include "edoc/gerenciador/U_eDoc_Base.h"
+#include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Sessao.h"

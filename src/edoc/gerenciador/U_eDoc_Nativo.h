@@ -20,7 +20,7 @@
 #include "edoc/rotas/componente/OperacoesMDFe.h"
 #include "edoc/motor/IFiscalComponents.h"
 #include "edoc/rotas/componente/OperacoesMDFe.h"
-#include "edoc/gerenciador/U_eDoc_Base.h"
+#include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
 #include <QPointer>
 #include <functional>

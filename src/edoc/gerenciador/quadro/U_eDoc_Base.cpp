@@ -1,5 +1,5 @@
 // TF_eDoc_Base: the parts of the entry operations and of the status refresh both managers run.
-#include "edoc/gerenciador/U_eDoc_Base.h"
+#include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "platform/core/Exceptions.h"
