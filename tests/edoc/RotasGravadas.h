@@ -2,6 +2,7 @@
 // Scripted roads for the managers' tests: each records what it was asked, in order, into the test's
 // list ("consulta 51", "autorizada 51", ...) and answers as the test says, so a test drives a manager's
 // buttons over a road of its own (TF_eDoc_Base::instalaRotas) and sees what the workflow asked.
+#include "edoc/motor/fluxos/IRotaCTe.h"
 #include "edoc/motor/fluxos/IRotaMDFe.h"
 #include "edoc/motor/fluxos/IRotaNFSe.h"
 #include "edoc/motor/fluxos/IRotaNFe.h"
@@ -167,6 +168,60 @@ public:
                 QStringLiteral("11/12/2026 10:15:00")};
     }
     void pedirEncerramentoMDFe(double id) override { pedidos_ << QStringLiteral("encerra %1").arg(qint64(id)); }
+
+private:
+    QStringList& pedidos_;
+};
+
+// The CT-e road: a cancellation answered with `codigoCancelamento` (its key told in the request).
+class RotaCTeGravada : public edoc::IRotaCTe {
+public:
+    explicit RotaCTeGravada(QStringList& pedidos) : pedidos_(pedidos) {}
+    QString codigoCancelamento = QStringLiteral("135");
+
+    core::TRetornoManager consultarCTe(const QString&, double id) override
+    {
+        pedidos_ << QStringLiteral("consulta %1").arg(qint64(id));
+        return {};
+    }
+    std::optional<core::TRetornoManager> pedirEnvioCTe(const edoc::TCTe& cte, const QString&) override
+    {
+        pedidos_ << QStringLiteral("envio %1").arg(qint64(cte.id_cte));
+        return std::nullopt;
+    }
+    core::TRetornoManager retornoEnvioCTe(const edoc::TCTe&, const QString&, const core::TRetornoManager& leitura) override { return leitura; }
+    core::TRetornoManager pedirResolucaoCTe(double id, const QString&, const core::TRetornoManager& consultado) override
+    {
+        pedidos_ << QStringLiteral("resolve %1").arg(qint64(id));
+        return consultado;
+    }
+    void completarXmlCTe(double, const core::TRetornoManager&) override {}
+    void aplicarSituacaoCTe(const core::TRetornoManager& r, bool) override { pedidos_ << QStringLiteral("aplica ") + r.situacao; }
+    std::vector<core::TRetornoManager> pedirEnvioLoteCTe(const std::vector<edoc::TCTe>&) override
+    {
+        throw Error(QStringLiteral("um CT-e por pedido"));
+    }
+    core::TRetornoManager retornoLoteCTe(const edoc::TCTe&, const core::TRetornoManager& linha) override { return linha; }
+    void cancelarCTeNoBanco(double id, const QString&, edoc::DadosCancelamentoNFe& dados) override
+    {
+        pedidos_ << QStringLiteral("banco %1 %2").arg(qint64(id)).arg(dados.justificativa);
+    }
+    edoc::RespostaCancelamentoCTe pedirCancelamentoCTe(const edoc::PedidoCancelamentoCTe& pedido) override
+    {
+        pedidos_ << QStringLiteral("cancela %1 %2").arg(qint64(pedido.id_cte)).arg(pedido.chave.right(4));
+        edoc::RespostaCancelamentoCTe r;
+        r.protocolo = QStringLiteral("323260000000901");
+        r.codigo = codigoCancelamento;
+        r.mensagem = codigoCancelamento == QLatin1String("135") ? QStringLiteral("Evento registrado e vinculado a CT-e")
+                                                                 : QStringLiteral("Rejeicao: Duplicidade de evento");
+        r.descricaoSituacao = r.mensagem;
+        r.dataCancelamento = QStringLiteral("11/12/2026 10:15:00");
+        return r;
+    }
+    void completarCancelamentoCTe(const edoc::PedidoCancelamentoCTe& pedido, edoc::RespostaCancelamentoCTe&) override
+    {
+        pedidos_ << QStringLiteral("completa %1").arg(qint64(pedido.id_cte));
+    }
 
 private:
     QStringList& pedidos_;
