@@ -19,12 +19,13 @@
 namespace kavro::test {
 
 // The NF-e road: a batch answered with `situacaoEnvio` for each NF-e, a consult with `situacaoConsulta`,
-// a resolve with A.
+// a resolve with A, a cancellation with `situacaoCancelamento`.
 class RotaNFeGravada : public edoc::IRotaNFe {
 public:
     explicit RotaNFeGravada(QStringList& pedidos) : pedidos_(pedidos) {}
     QString situacaoEnvio = QStringLiteral("A");
     QString situacaoConsulta = QStringLiteral("P");
+    QString situacaoCancelamento = QStringLiteral("C");
 
     bool lotePermitidoNFe(db::Query&) override
     {
@@ -76,14 +77,20 @@ public:
     void aplicarCanceladaNFe(const core::TRetornoManager& r) override { pedidos_ << QStringLiteral("cancelada %1").arg(qint64(r.id_documento)); }
     void descartarNFe(const QString&) override { pedidos_ << QStringLiteral("descarta"); }
     bool processamentoAntesDoCancelamento() const override { return true; }
-    edoc::RespostaCancelamentoNFe pedirCancelamentoNFe(double id, db::Query&, edoc::DadosCancelamentoNFe&, const edoc::LinhaCancelamentoNFe&) override
+    edoc::RespostaCancelamentoNFe pedirCancelamentoNFe(double id, db::Query&, edoc::DadosCancelamentoNFe& dados,
+                                                      const edoc::LinhaCancelamentoNFe&) override
     {
-        pedidos_ << QStringLiteral("cancela %1").arg(qint64(id));
-        return {};
+        pedidos_ << QStringLiteral("cancela %1 %2").arg(qint64(id)).arg(dados.justificativa);
+        edoc::RespostaCancelamentoNFe r;
+        r.consulta.id_documento = id;
+        r.consulta.situacao = situacaoCancelamento;
+        r.mensagem = situacaoCancelamento == QLatin1String("C") ? QStringLiteral("Cancelamento homologado") : QStringLiteral("Rejeição: prazo vencido");
+        return r;
     }
-    void gravarCancelamentoNFe(double, db::Query&, const edoc::RespostaCancelamentoNFe&, edoc::DadosCancelamentoNFe&,
+    void gravarCancelamentoNFe(double id, db::Query&, const edoc::RespostaCancelamentoNFe&, edoc::DadosCancelamentoNFe&,
                                const edoc::LinhaCancelamentoNFe&) override
     {
+        pedidos_ << QStringLiteral("grava %1").arg(qint64(id));
     }
     bool cancelaFaturamento() const override { return false; }
 

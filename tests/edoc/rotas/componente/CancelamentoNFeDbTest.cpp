@@ -12,6 +12,7 @@
 #include "edoc/motor/AcompanhamentosEdoc.h"
 #include "edoc/motor/fluxos/CancelamentoNFe.h"
 #include "edoc/rotas/componente/CancelamentoNFeComponente.h"
+#include "RotasGravadas.h"
 #include "edoc/gerenciador/RegrasDialogoCancelamento.h"
 #include "edoc/gerenciador/U_eDocNFeCancelamento.h"
 #include "edoc/gerenciador/U_eDoc_Nativo.h"
@@ -32,6 +33,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QGroupBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <gtest/gtest.h>
 
 namespace kavro::test {
@@ -773,6 +776,48 @@ protected:
         respondeDialogoCancelamento(dialogs, justificativa, confirma);
     }
 };
+
+// "Cancela" on the NF-e tab over the cancellation road the manager holds: a scripted one here, which
+// writes nothing. The walk commits P, asks the road inside its unit of work and has the road record
+// only a cancelled answer.
+TEST_P(GerenciadorCancelamentoDb, CancelaRunsTheWalkOverTheCancellationRoadTheManagerHolds)
+{
+    const struct {
+        const char* caso;
+        int id;
+        const char* resposta;
+        QStringList pedidos;
+        const char* vermelho;
+    } casos[] = {
+        {"cancelled", 11, "C", {"cancela 11 Nota emitida com valor errado", "grava 11"}, nullptr},
+        {"refused", 12, "A", {"cancela 12 Nota emitida com valor errado"}, "Rejeição: prazo vencido"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the last case's dialog is gone
+        nfe(c.id, 100 + c.id, "A");
+        QStringList pedidos;
+        edoc::RotasEdoc rotas = form().rotasComponentes();
+        rotas.cancelamentoNFe = [&]() -> std::unique_ptr<edoc::IRotaNFe> {
+            auto r = std::make_unique<RotaNFeGravada>(pedidos);
+            r->situacaoCancelamento = QLatin1String(c.resposta);
+            return r;
+        };
+        form().instalaRotas(std::move(rotas));
+        abaNFe(c.id);
+        ui::ScopedScriptedDialogs dialogs;
+        dialogs.answer(ui::Button::Yes);
+        respondeDialogo(dialogs, QStringLiteral("Nota emitida com valor errado"), true);
+        form().btnCancela->click();
+        const QString log = form().RichProgresso->toPlainText();
+        EXPECT_EQ(pedidos, c.pedidos) << log.toStdString();
+        EXPECT_EQ(campo(c.id, "SITUACAO"), QStringLiteral("P")) << "committed before the road was asked; this road writes nothing";
+        if (c.vermelho) {
+            EXPECT_TRUE(log.contains(QString::fromUtf8(c.vermelho))) << log.toStdString();
+        }
+        EXPECT_TRUE(registro().envios(Operacao::Cancelamento).empty()) << "nothing went to the components";
+    }
+}
 
 TEST_P(GerenciadorCancelamentoDb, CancelaAsksShowsTheDialogAndCancelsTheNFeOfTheTab)
 {
