@@ -3,6 +3,7 @@
 // list ("consulta 51", "autorizada 51", ...) and answers as the test says, so a test drives a manager's
 // buttons over a road of its own (TF_eDoc_Base::instalaRotas) and sees what the workflow asked.
 #include "edoc/motor/fluxos/IRotaCTe.h"
+#include "edoc/motor/fluxos/RotasEdoc.h"
 #include "edoc/motor/fluxos/IRotaMDFe.h"
 #include "edoc/motor/fluxos/IRotaNFSe.h"
 #include "edoc/motor/fluxos/IRotaNFe.h"
@@ -17,6 +18,16 @@
 #include <vector>
 
 namespace kavro::test {
+
+// The manager's roads of its emission mode with the one of `tipo` (a member of edoc::RotasEdoc) made by
+// `faz` instead.
+template <class Gerenciador, class Tipo, class Faz>
+void trocaRota(Gerenciador& f, Tipo edoc::RotasEdoc::*tipo, Faz faz)
+{
+    edoc::RotasEdoc rotas = f.rotasComponentes();
+    rotas.*tipo = std::move(faz);
+    f.instalaRotas(std::move(rotas));
+}
 
 // The NF-e road: a batch answered with `situacaoEnvio` for each NF-e, a consult with `situacaoConsulta`,
 // a resolve with A, a cancellation with `situacaoCancelamento`.

@@ -342,13 +342,11 @@ TEST_P(EnvioCTeGerenciadorDb, CancelaRunsTheWorkflowOverTheRoadTheManagerHolds)
         exec(QStringLiteral("UPDATE KAVRO_FIS.CTE SET NUMERO_PROTOCOLO = '323260000000101' WHERE ID_CTE = %1").arg(c.id));
         QStringList pedidos;
         naViagem([&](edoc::TF_eDoc_Nativo& f) {
-            edoc::RotasEdoc rotas = f.rotasComponentes();
-            rotas.cte = [&]() -> std::unique_ptr<edoc::IRotaCTe> {
+            trocaRota(f, &edoc::RotasEdoc::cte, [&]() -> std::unique_ptr<edoc::IRotaCTe> {
                 auto r = std::make_unique<RotaCTeGravada>(pedidos);
                 r->codigoCancelamento = QLatin1String(c.codigo);
                 return r;
-            };
-            f.instalaRotas(std::move(rotas));
+            });
             for (const int id : {3, 4})
                 marca(f, id, id == c.id);
             dialogos_->answer(ui::Button::Yes);

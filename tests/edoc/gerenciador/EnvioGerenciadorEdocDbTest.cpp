@@ -234,13 +234,11 @@ TEST_P(EnvioGerenciadorEdocDb, EnviaAndResolveRunTheWorkflowOverTheRoadTheManage
         nfe(c.id, c.situacao);
         QStringList pedidos;
         comGerenciador(c.id, [&](TF_eDoc_Nativo& f) {
-            edoc::RotasEdoc rotas = f.rotasComponentes();
-            rotas.nfe = [&]() -> std::unique_ptr<edoc::IRotaNFe> {
+            trocaRota(f, &edoc::RotasEdoc::nfe, [&]() -> std::unique_ptr<edoc::IRotaNFe> {
                 auto r = std::make_unique<RotaNFeGravada>(pedidos);
                 r->situacaoConsulta = QLatin1String(c.consulta);
                 return r;
-            };
-            f.instalaRotas(std::move(rotas));
+            });
             (c.resolve ? f.btnResolve : f.btnEnvia)->click();
         });
         EXPECT_EQ(pedidos, c.pedidos);

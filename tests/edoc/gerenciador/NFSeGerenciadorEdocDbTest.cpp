@@ -185,9 +185,8 @@ TEST_P(NFSeGerenciadorEdocDb, EnviaAndResolveGoOverTheNFSeRoadTheManagerHolds)
 {
     QStringList pedidos;
     comGerenciador([&](TF_eDoc_Nativo& f) {
-        edoc::RotasEdoc rotas = f.rotasComponentes();
-        rotas.nfse = [&](edoc::PassosNFSe) -> std::unique_ptr<edoc::IRotaNFSe> { return std::make_unique<RotaNFSeGravada>(pedidos); };
-        f.instalaRotas(std::move(rotas));
+        trocaRota(f, &edoc::RotasEdoc::nfse,
+                  [&](edoc::PassosNFSe) -> std::unique_ptr<edoc::IRotaNFSe> { return std::make_unique<RotaNFSeGravada>(pedidos); });
         f.btnEnvia->click();
         exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET SITUACAO = 'P' WHERE ID_NOTA_FISCAL IN (901, 902)");
         f.Q_NFSe->close();

@@ -39,14 +39,12 @@ protected:
     // The manager's MDF-e road replaced by a scripted one (the other kinds keep the factory's).
     void rotaMDFeGravada(const QString& codigoCancelamento, const QString& situacaoConsulta)
     {
-        edoc::RotasEdoc rotas = form().rotasComponentes();
-        rotas.mdfe = [this, codigoCancelamento, situacaoConsulta]() -> std::unique_ptr<edoc::IRotaMDFe> {
+        trocaRota(form(), &edoc::RotasEdoc::mdfe, [this, codigoCancelamento, situacaoConsulta]() -> std::unique_ptr<edoc::IRotaMDFe> {
             auto r = std::make_unique<RotaMDFeGravada>(pedidos_);
             r->codigoCancelamento = codigoCancelamento;
             r->situacaoConsulta = situacaoConsulta;
             return r;
-        };
-        form().instalaRotas(std::move(rotas));
+        });
     }
     QString campo(int id, const char* nome) { return colunaMDFeTeste(db(), id, nome); }
     QString log() { return form().RichProgresso->toPlainText(); }

@@ -797,13 +797,11 @@ TEST_P(GerenciadorCancelamentoDb, CancelaRunsTheWalkOverTheCancellationRoadTheMa
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the last case's dialog is gone
         nfe(c.id, 100 + c.id, "A");
         QStringList pedidos;
-        edoc::RotasEdoc rotas = form().rotasComponentes();
-        rotas.cancelamentoNFe = [&]() -> std::unique_ptr<edoc::IRotaNFe> {
+        trocaRota(form(), &edoc::RotasEdoc::cancelamentoNFe, [&]() -> std::unique_ptr<edoc::IRotaNFe> {
             auto r = std::make_unique<RotaNFeGravada>(pedidos);
             r->situacaoCancelamento = QLatin1String(c.resposta);
             return r;
-        };
-        form().instalaRotas(std::move(rotas));
+        });
         abaNFe(c.id);
         ui::ScopedScriptedDialogs dialogs;
         dialogs.answer(ui::Button::Yes);
