@@ -2,6 +2,7 @@
 // Scripted roads for the managers' tests: each records what it was asked, in order, into the test's
 // list ("consulta 51", "autorizada 51", ...) and answers as the test says, so a test drives a manager's
 // buttons over a road of its own (TF_eDoc_Base::instalaRotas) and sees what the workflow asked.
+#include "edoc/motor/fluxos/FluxoNFe.h"
 #include "edoc/motor/fluxos/IRotaCTe.h"
 #include "edoc/motor/fluxos/RotasEdoc.h"
 #include "edoc/motor/fluxos/IRotaMDFe.h"
