@@ -46,7 +46,6 @@ public:
     // The NFS-e tab is the frame's.
     void gerenciarCTe() override;
     void gerenciarViagem() override;
-    void gerenciarNFSe(int id_nota_fiscal) override { abrirAbaNFSe(id_nota_fiscal); }
 
     // --- The frame
     void FormCreate(QObject* Sender) override;

@@ -149,7 +149,6 @@ public:
     core::TRetornoManager InutilizarNFe(const QString& aAno, const QString& aCNPJCPF, const QString& aModelo, const QString& aSerie,
                                         const QString& aNFIni, const QString& aNFFin, const QString& aJustificativa);
     // --- NFS-e through the service (the tab is the frame's, U_eDoc_NFSe.cpp; here U_eDoc_Nativo_NFSe.cpp)
-    void gerenciarNFSe(int id_nota_fiscal) override { abrirAbaNFSe(id_nota_fiscal); }
     IAcompanhamentosEdoc& acompanhamentosNFSe() override { return acompanhamentosEdoc(); }
     void nfseCancelada(const core::TRetornoManager& r) override;
 

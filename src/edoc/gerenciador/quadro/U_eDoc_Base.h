@@ -196,7 +196,8 @@ public:
     virtual void gerenciarCTe() = 0;
     virtual void gerenciarViagem() = 0;
     virtual void gerenciarMDFe() = 0;
-    virtual void gerenciarNFSe(int id_nota_fiscal) = 0;
+    // The NFS-e tab, the same on both managers (abrirAbaNFSe).
+    void gerenciarNFSe(int id_nota_fiscal) { abrirAbaNFSe(id_nota_fiscal); }
     void fncSetIdentificador(const QString& pIdentificador) { vIdentificador = pIdentificador; }
     void fncSetEmitenteCTe(double pEmitente) { FEmitente_CTe = pEmitente; }
     void parametroControleDataFaturamento(int pParametroDataFaturamento, const QString& pDataFaturamento, int pCodigoEmpresa);
