@@ -4,7 +4,8 @@
 // authority through the fiscal-document service. It has no fiscal components and no workstation
 // printer box; the user's e-doc printer is CheckUtilizaImpressaoEdoc with ComboBoxImpressoras, kept in
 // the user's preference row. The factory makes one per use (instalaGerenciadorEdocServico); while it
-// is shown it is F_eDoc.
+// is shown it is F_eDoc. The roads the frame runs the workflows over are the service's (rotasServico:
+// RotaNFeServico, EnvioCTeServico, EnvioMDFeServico, ServicoNFSe), handed by the factory.
 //
 // The service's conventions are plain units beside it: the connection (ConexaoServicoEdoc), the reply
 // reader and result builder (RetornoServicoEdoc), the printer choice (PreferenciaImpressoraEdoc).

@@ -5,9 +5,10 @@
 // shows the form modally; the form frees itself once the entry operation returns. While it is shown it
 // is F_eDoc_Nativo.
 //
-// What stays here needs a fiscal component, the workstation's printer box or a component road
-// (RotaNFeComponente, CancelamentoNFe, CancelamentoCTe, StatusServicoEdoc, EmailDocumentosEdoc,
-// ImpressaoDocumentosEdoc, EnvioMDFe); the rest is the base's.
+// What stays here needs a fiscal component, the workstation's printer box or a component unit
+// (StatusServicoEdoc, EmailDocumentosEdoc, ImpressaoDocumentosEdoc, OperacoesMDFe); the roads the frame
+// runs the workflows over are the components' (rotasComponentes: RotaNFeComponente, EnvioCTe, EnvioMDFe,
+// and the service's ServicoNFSe), handed by the factory. The rest is the frame's.
 #include "edoc/motor/AcompanhamentosEdoc.h"
 #include "edoc/acompanhamentos/AcompanhamentosEdocNativo.h"
 #include "edoc/rotas/componente/CancelamentoCTe.h"
