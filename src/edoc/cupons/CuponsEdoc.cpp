@@ -2,7 +2,8 @@
 #include "edoc/cupons/CuponsEdocComum.h"
 
 #include "dbpackages/SO_NUMERO.h"
-#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/fluxos/CancelamentoNFe.h"
+#include "edoc/rotas/componente/CancelamentoNFeComponente.h"
 #include "edoc/motor/ControleEnvioEdoc.h"
 #include "edoc/motor/DocumentoCupom.h"
 #include "edoc/motor/ModoEmissaoEdoc.h"

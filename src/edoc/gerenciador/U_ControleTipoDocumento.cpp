@@ -39,6 +39,7 @@ GerenciadorEdoc criarGerenciadorEdocEmpresa(bool, double codigo_empresa)
     form->spdNFe = std::move(spdNFe);
     form->spdCTe = std::move(spdCTe);
     form->spdMDFe = std::move(spdMDFe);
+    form->instalaRotas(form->rotasComponentes());
     F_eDoc_Nativo = form;
     return std::make_unique<GerenciadorEdocNativo>(form);
 }

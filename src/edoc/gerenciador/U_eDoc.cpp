@@ -579,6 +579,7 @@ void instalaGerenciadorEdocServico()
     instalaFabricaGerenciadorServico([](double) -> GerenciadorEdoc {
         F_eDoc = nullptr;
         TF_eDoc* form = framework::makeForm<TF_eDoc>();
+        form->instalaRotas(form->rotasServico());
         F_eDoc = form;
         return std::make_unique<GerenciadorEdocServico>(form);
     });

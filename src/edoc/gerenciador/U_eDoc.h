@@ -4,7 +4,8 @@
 // authority through the fiscal-document service. It has no fiscal components and no workstation
 // printer box; the user's e-doc printer is CheckUtilizaImpressaoEdoc with ComboBoxImpressoras, kept in
 // the user's preference row. The factory makes one per use (instalaGerenciadorEdocServico); while it
-// is shown it is F_eDoc.
+// is shown it is F_eDoc. The roads the frame runs the workflows over are the service's (rotasServico:
+// RotaNFeServico, EnvioCTeServico, EnvioMDFeServico, ServicoNFSe), handed by the factory.
 //
 // The service's conventions are plain units beside it: the connection (ConexaoServicoEdoc), the reply
 // reader and result builder (RetornoServicoEdoc), the printer choice (PreferenciaImpressoraEdoc).
@@ -15,7 +16,7 @@
 #include "edoc/rotas/servico/RotaNFeServico.h"
 #include "edoc/rotas/servico/EventosMDFeServico.h"
 #include "edoc/rotas/servico/RetornoServicoEdoc.h"
-#include "edoc/gerenciador/U_eDoc_Base.h"
+#include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
 #include <QPointer>
 #include <QVariant>
@@ -46,7 +47,6 @@ public:
     // The NFS-e tab is the frame's.
     void gerenciarCTe() override;
     void gerenciarViagem() override;
-    void gerenciarNFSe(int id_nota_fiscal) override { abrirAbaNFSe(id_nota_fiscal); }
 
     // --- The frame
     void FormCreate(QObject* Sender) override;
@@ -116,8 +116,10 @@ public:
     // the frame's FluxoNFe
     ContextoEnvioNFeServico contextoRotaNFe();
     RotaNFeServico rotaNFeServico();
-    std::unique_ptr<IRotaNFe> rotaNFe() override;
     ContextoEnvioNFeComum contextoFluxoNFe() override;
+    // The roads of the service's emission mode over this form: every kind, the NF-e's cancellation with
+    // its parameters, through the fiscal-document service.
+    RotasEdoc rotasServico();
     void enviarNFe(db::Query& selecao);
     core::TRetornoManager enviarLoteNFe(db::Query& selecao);
     void buscarXmlNFe(const core::TRetornoManager& resultado);
@@ -158,7 +160,6 @@ public:
     // --- CT-e and trips through the service (U_eDoc_CTe.cpp, U_eDoc_CTeStatus.cpp; the rules are
     // EnvioCTeServico's, the lists and checks the frame's)
     EnvioCTeServico envioCTeServico();
-    std::unique_ptr<IRotaCTe> rotaCTe() override;
     // The opened list's service parameters (its issuer's CNPJ), certificate, reasons and CT-e modes.
     void preparaCaixaStatusCTeServico(db::Query& lista);
     // The company's versao_cte_modal, trimmed ("4.00": one CT-e per request; else batches).
@@ -239,7 +240,6 @@ public:
     void marcarTodosMDFe(int valor) { marcarMDFe(valor); }
     void inverterSelecaoMDFe() { inverterMDFe(); }
     EnvioMDFeServico envioMDFeServico();
-    std::unique_ptr<IRotaMDFe> rotaMDFe() override;
     EventosMDFeServico eventosMDFeServico(EnvioMDFeServico& envio);
     // "Atualiza" on the MDF-e tab (only while the button is enabled): the environment, the mode and the
     // authority's situation; an expired certificate stops it before the timer.
@@ -340,7 +340,7 @@ private:
 
     // --- Cancellation (U_eDoc_Cancelamento.cpp)
     void ligaCancelamento();
-    CancelamentoNFe cancelamentoNFe() override;
+    ContextoCancelamentoNFe contextoCancelamentoGerenciador() override;
     // The service's road with the cancellation's parameters (each walk's one road).
     RotaNFeServico rotaCancelamentoNFe();
 

@@ -129,7 +129,6 @@ void TF_eDoc::setarXmlCTe(const core::TRetornoManager& resultado) { envioCTeServ
 
 void TF_eDoc::descartarCTe(const QString& chave) { envioCTeServico().descartarCTe(chave); }
 
-std::unique_ptr<IRotaCTe> TF_eDoc::rotaCTe() { return std::make_unique<EnvioCTeServico>(envioCTeServico()); }
 
 QString TF_eDoc::buscarXmlCancelamentoCTe(const QString& chave) { return envioCTeServico().buscarXmlCancelamentoCTe(chave); }
 

@@ -2,7 +2,7 @@
 // frame's cancelarFacade). The checks and the walk are CancelamentoNFe's, one NF-e's road
 // RotaNFeServico's under FluxoNFe; the dialog is TF_eDocCancelamento, answering dadosCancelamento.
 #include "core/U_KAVRO_Consultas.h"
-#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/fluxos/CancelamentoNFe.h"
 #include "edoc/rotas/servico/RotaNFeServico.h"
 #include "edoc/gerenciador/U_eDoc.h"
 #include "edoc/gerenciador/U_eDocCancelamento.h"
@@ -20,7 +20,7 @@ void TF_eDoc::ligaCancelamento()
     ui::connectGuarded(btnCancela, &QPushButton::clicked, this, [this] { btnCancelaClick(); });
 }
 
-CancelamentoNFe TF_eDoc::cancelamentoNFe()
+ContextoCancelamentoNFe TF_eDoc::contextoCancelamentoGerenciador()
 {
     ContextoCancelamentoNFe c = contextoCancelamentoNFe([this] { return static_cast<TF_eDocNFeCancelamento*>(F_eDocCancelamento.data()); });
     c.utilizaNFe = [this] {
@@ -29,8 +29,7 @@ CancelamentoNFe TF_eDoc::cancelamentoNFe()
         return utilizaNFe() ? 1 : 0;
     };
     c.cancelarFaturamentoSupplierPay = [this](double id) { cancelarFaturamentoSupplierPay(id); };
-    c.rota = [this] { return std::make_unique<RotaNFeServico>(rotaCancelamentoNFe()); };
-    return CancelamentoNFe(std::move(c));
+    return c;
 }
 
 RotaNFeServico TF_eDoc::rotaCancelamentoNFe()

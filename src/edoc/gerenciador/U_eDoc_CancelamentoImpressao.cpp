@@ -4,7 +4,7 @@
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include "core/U_KAVRO_Consultas.h"
-#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/fluxos/CancelamentoNFe.h"
 #include "edoc/gerenciador/U_eDocCancelamento.h"
 #include "platform/db/Query.h"
 

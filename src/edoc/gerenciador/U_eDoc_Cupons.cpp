@@ -3,7 +3,7 @@
 // every operation the point of sale calls passed to it. The service manager's unit writes the coupon
 // document with its two differences.
 #include "edoc/gerenciador/U_eDoc.h"
-#include "edoc/gerenciador/U_eDoc_Base.h"
+#include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
 #include "edoc/motor/ModoEmissaoEdoc.h"
 #include "platform/core/TempFolder.h"

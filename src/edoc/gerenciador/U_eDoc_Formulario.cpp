@@ -2,7 +2,7 @@
 // managers: invoices printed on pre-printed paper through their category's stored layout, marked
 // printed, and printed invoices cancelled through each manager's cancellation dialog. The rules are
 // FormularioPreImpressoEdoc and CancelamentoNFe.
-#include "edoc/gerenciador/U_eDoc_Base.h"
+#include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "edoc/gerenciador/U_eDocNFeCancelamento.h"

@@ -3,7 +3,7 @@
 // reads its controls and hands the road its context.
 #include "edoc/gerenciador/U_eDoc.h"
 
-#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/fluxos/CancelamentoNFe.h"
 #include "edoc/motor/ControleEnvioEdoc.h"
 #include "edoc/rotas/componente/EnvioMDFe.h"
 #include "platform/core/ErrorHandler.h"
@@ -38,7 +38,6 @@ EnvioMDFeServico TF_eDoc::envioMDFeServico()
     return EnvioMDFeServico(std::move(c));
 }
 
-std::unique_ptr<IRotaMDFe> TF_eDoc::rotaMDFe() { return std::make_unique<EnvioMDFeServico>(envioMDFeServico()); }
 
 // --- The tab
 

@@ -2,7 +2,7 @@
 // 16, or of a load list or trip), the selection and its marks, the mode box's two entries, the
 // observations of a manifest in typing, the reselection after an action, and the manifests of the trip
 // or load list under the cursor. Each form adds its own roads (the component's, the service's).
-#include "edoc/gerenciador/U_eDoc_Base.h"
+#include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
 #include "edoc/gerenciador/U_eDocObservacao.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"

@@ -1,8 +1,7 @@
-// The NFS-e tab of both managers, through the fiscal-document service: opening it on the NFS-e of an
-// IN-list key, the marked rows, the send, resolve, status and e-mail. The road itself is ServicoNFSe;
-// what differs between the managers (their follow-up points, the recording of a cancelled NFS-e) each
-// form gives.
-#include "edoc/gerenciador/U_eDoc_Base.h"
+// The NFS-e tab of both managers: opening it on the NFS-e of an IN-list key, the marked rows, the send,
+// resolve, status, e-mail, XML, print and preview over the NFS-e road; what differs between the
+// managers (their follow-up points, the recording of a cancelled NFS-e) each form gives.
+#include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Sessao.h"
@@ -111,10 +110,9 @@ EmpresaNFSe TF_eDoc_Base::empresaNFSe() const
             parametros ? Q_Parametros->fieldByName(QStringLiteral("cnpj")).asString() : QString(), int(empresaAtual())};
 }
 
-ServicoNFSe TF_eDoc_Base::servicoNFSe()
+PassosNFSe TF_eDoc_Base::passosNFSe()
 {
-    ServicoNFSe::Contexto c;
-    c.servico = &servico;
+    PassosNFSe c;
     c.empresa = empresaNFSe();
     c.log = progresso();
     QString impressora;
@@ -135,13 +133,13 @@ ServicoNFSe TF_eDoc_Base::servicoNFSe()
     };
     c.habilitaBotoes = [this](bool habilitar) { habilitarBotoes(habilitar, false); };
     c.cancelada = [this](const core::TRetornoManager& r) { nfseCancelada(r); };
-    return ServicoNFSe(std::move(c));
+    return c;
 }
 
 void TF_eDoc_Base::enviarNFSeFacade(db::Query& selecao)
 {
     fachadaNFSe(selecao, QStringLiteral("E"), [this](db::Query& q) {
-        servicoNFSe().enviarLoteNFSe(q);
+        rotaNFSe()->enviarLoteNFSe(q);
         exibirLog(QString(), Qt::black);
         acompanhamentosNFSe().processarBoletosPorTipoRemessa(q);
     });
@@ -150,7 +148,7 @@ void TF_eDoc_Base::enviarNFSeFacade(db::Query& selecao)
 void TF_eDoc_Base::resolverNFSeFacade(db::Query& selecao)
 {
     fachadaNFSe(selecao, QStringLiteral("R"), [this](db::Query& q) {
-        servicoNFSe().resolverNFSe(q);
+        rotaNFSe()->resolverNFSe(q);
         exibirLog(QString(), Qt::black);
     });
 }
@@ -195,10 +193,10 @@ void TF_eDoc_Base::exibirStatusNFSe()
 void TF_eDoc_Base::gerenciaReenvioemailsNFSe(db::Query& selecao)
 {
     selecao.first();
-    servicoNFSe().gerenciaReenvioemailsNFSe(selecao);
+    rotaNFSe()->gerenciaReenvioemailsNFSe(selecao);
 }
 
-void TF_eDoc_Base::gerenciaEnvioemailsNFSe(db::Query& selecao) { servicoNFSe().gerenciaEnvioemailsNFSe(selecao); }
+void TF_eDoc_Base::gerenciaEnvioemailsNFSe(db::Query& selecao) { rotaNFSe()->gerenciaEnvioemailsNFSe(selecao); }
 
 void TF_eDoc_Base::exportarXmlNFSe(const QString& caminho, double id_nota_fiscal)
 {
@@ -209,13 +207,13 @@ void TF_eDoc_Base::exportarXmlNFSe(const QString& caminho, double id_nota_fiscal
     q.open();
     if (q.isEmpty())
         throw Error(QStringLiteral("NFS-e %1 não encontrada.").arg(qint64(id_nota_fiscal)));
-    edoc::exportarXmlNFSe(servico, empresaNFSe(), q.fieldByName(QStringLiteral("data_emissao")).asDate(),
+    rotaNFSe()->exportarXmlNFSe(q.fieldByName(QStringLiteral("data_emissao")).asDate(),
                           q.fieldByName(QStringLiteral("numero_documento")).asString(), caminho);
 }
 
 void TF_eDoc_Base::imprimeNFSe(db::Query& selecao)
 {
-    const EmpresaNFSe empresa = empresaNFSe();
+    const std::unique_ptr<IRotaNFSe> rota = rotaNFSe();
     core::limpaClausulaIn(kChaveConferenciaEdoc);
     if (selecao.isEmpty()) {
         ui::dialogs().warning(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"));
@@ -240,9 +238,9 @@ void TF_eDoc_Base::imprimeNFSe(db::Query& selecao)
             continue;
         }
         if (estradaPdf) {
-            pdfs << baixarPdfNFSe(servico, empresa, numero, serie, chave, pasta);
+            pdfs << rota->baixarPdfNFSe(numero, serie, chave, pasta);
         } else {
-            imprimirNFSeServico(servico, empresa, numero, serie, chave, impressoraNFSe());
+            rota->imprimirNFSe(numero, serie, chave, impressoraNFSe());
             ++impressas;
         }
     }
@@ -257,7 +255,7 @@ void TF_eDoc_Base::previewNFSe()
 {
     habilitarBotoes(false, false);
     db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
-    const EmpresaNFSe empresa = empresaNFSe();
+    const std::unique_ptr<IRotaNFSe> rota = rotaNFSe();
     core::limpaClausulaIn(kChaveConferenciaEdoc);
     db::Query& selecao = *selecionarNFe();
     if (selecao.isEmpty())
@@ -272,9 +270,9 @@ void TF_eDoc_Base::previewNFSe()
                 core::insereClausulaIn(kChaveConferenciaEdoc, selecao.fieldByName(QStringLiteral("id_nota_fiscal")).asFloat());
                 continue;
             }
-            pdfs << baixarPdfNFSe(servico, empresa, selecao.fieldByName(QStringLiteral("numero_documento")).asString(),
-                                  selecao.fieldByName(QStringLiteral("serie")).asString(),
-                                  selecao.fieldByName(QStringLiteral("chave_acesso")).asString(), pasta);
+            pdfs << rota->baixarPdfNFSe(selecao.fieldByName(QStringLiteral("numero_documento")).asString(),
+                                        selecao.fieldByName(QStringLiteral("serie")).asString(),
+                                        selecao.fieldByName(QStringLiteral("chave_acesso")).asString(), pasta);
         }
         if (!pdfs.isEmpty())
             core::abreArquivo(uneDocumentosEdoc(pdfs, QStringLiteral("Danfe")));

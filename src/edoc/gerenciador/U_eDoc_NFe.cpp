@@ -7,6 +7,7 @@
 #include "edoc/motor/ContextoEnvioNFeComum.h"
 #include "edoc/motor/ControleEnvioEdoc.h"
 #include "edoc/motor/DocumentoNFe.h"
+#include "edoc/rotas/servico/ServicoNFSe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
@@ -62,9 +63,18 @@ ContextoEnvioNFeServico TF_eDoc::contextoRotaNFe()
 
 RotaNFeServico TF_eDoc::rotaNFeServico() { return RotaNFeServico(contextoRotaNFe()); }
 
-std::unique_ptr<IRotaNFe> TF_eDoc::rotaNFe() { return std::make_unique<RotaNFeServico>(rotaNFeServico()); }
-
 ContextoEnvioNFeComum TF_eDoc::contextoFluxoNFe() { return contextoRotaNFe(); }
+
+RotasEdoc TF_eDoc::rotasServico()
+{
+    RotasEdoc r;
+    r.nfe = [this]() -> std::unique_ptr<IRotaNFe> { return std::make_unique<RotaNFeServico>(rotaNFeServico()); };
+    r.cancelamentoNFe = [this]() -> std::unique_ptr<IRotaNFe> { return std::make_unique<RotaNFeServico>(rotaCancelamentoNFe()); };
+    r.cte = [this]() -> std::unique_ptr<IRotaCTe> { return std::make_unique<EnvioCTeServico>(envioCTeServico()); };
+    r.mdfe = [this]() -> std::unique_ptr<IRotaMDFe> { return std::make_unique<EnvioMDFeServico>(envioMDFeServico()); };
+    r.nfse = rotaNFSeServico(servico);
+    return r;
+}
 
 QVariant TF_eDoc::impressoraTX2NFe() const
 {

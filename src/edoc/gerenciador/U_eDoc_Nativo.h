@@ -5,14 +5,14 @@
 // shows the form modally; the form frees itself once the entry operation returns. While it is shown it
 // is F_eDoc_Nativo.
 //
-// What stays here needs a fiscal component, the workstation's printer box or a component road
-// (RotaNFeComponente, CancelamentoNFe, CancelamentoCTe, StatusServicoEdoc, EmailDocumentosEdoc,
-// ImpressaoDocumentosEdoc, EnvioMDFe); the rest is the base's.
+// What stays here needs a fiscal component, the workstation's printer box or a component unit
+// (StatusServicoEdoc, EmailDocumentosEdoc, ImpressaoDocumentosEdoc, OperacoesMDFe); the roads the frame
+// runs the workflows over are the components' (rotasComponentes: RotaNFeComponente, EnvioCTe, EnvioMDFe,
+// and the service's ServicoNFSe), handed by the factory. The rest is the frame's.
 #include "edoc/motor/AcompanhamentosEdoc.h"
 #include "edoc/acompanhamentos/AcompanhamentosEdocNativo.h"
 #include "edoc/rotas/componente/CancelamentoCTe.h"
 #include "edoc/papeis/CartaFreteEdoc.h"
-#include "edoc/rotas/componente/CancelamentoNFe.h"
 #include "edoc/motor/DocumentoCTe.h"
 #include "edoc/rotas/componente/EnvioMDFe.h"
 #include "edoc/papeis/ImpressaoCTe.h"
@@ -21,8 +21,7 @@
 #include "edoc/rotas/componente/OperacoesMDFe.h"
 #include "edoc/motor/IFiscalComponents.h"
 #include "edoc/rotas/componente/OperacoesMDFe.h"
-#include "edoc/rotas/servico/ServicoNFSe.h"
-#include "edoc/gerenciador/U_eDoc_Base.h"
+#include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
 #include <QPointer>
 #include <functional>
@@ -151,12 +150,13 @@ public:
     core::TRetornoManager InutilizarNFe(const QString& aAno, const QString& aCNPJCPF, const QString& aModelo, const QString& aSerie,
                                         const QString& aNFIni, const QString& aNFFin, const QString& aJustificativa);
     // --- NFS-e through the service (the tab is the frame's, U_eDoc_NFSe.cpp; here U_eDoc_Nativo_NFSe.cpp)
-    void gerenciarNFSe(int id_nota_fiscal) override { abrirAbaNFSe(id_nota_fiscal); }
     IAcompanhamentosEdoc& acompanhamentosNFSe() override { return acompanhamentosEdoc(); }
     void nfseCancelada(const core::TRetornoManager& r) override;
 
-    std::unique_ptr<IRotaNFe> rotaNFe() override;
     ContextoEnvioNFeComum contextoFluxoNFe() override;
+    // The roads of the components' emission mode over this form: NF-e, CT-e and MDF-e through its
+    // components, the NF-e's cancellation through the NF-e or NFC-e component, NFS-e through the service.
+    RotasEdoc rotasComponentes();
     // --- The follow-ups' context and the "Monitoramento" button (U_eDoc_Nativo_Acompanhamentos.cpp; the
     // rules are AcompanhamentosEdocNativo)
     ContextoAcompanhamentosEdoc contextoAcompanhamentos();
@@ -214,7 +214,7 @@ private:
     // The status box, parameters and certificate notice of the CT-e and trip lists.
     void preparaCaixaStatusCTe();
     CancelamentoCTe cancelamentoCTe();
-    CancelamentoNFe cancelamentoNFe() override;
+    ContextoCancelamentoNFe contextoCancelamentoGerenciador() override;
     TF_eDocNFeCancelamento* criaDialogoCancelamento(db::Query& selecao);
     // reselecionarNFe of the cancellation: the rows marked again, the NF-e tab's list reopened.
     void liberaReferenciaGlobal() override;
@@ -234,7 +234,6 @@ public:
     // "Averbar Seguro": the run over the CT-e selection; a failure outside the run is written in red.
     void btnAverbarSeguroClick() override;
     void averbarSeguroCTe(db::Query& selecao);
-    std::unique_ptr<IRotaCTe> rotaCTe() override;
     // The CT-e branches of "Imprime" and "Preview"; the conference page's lists from the CT-e's own tables
     // (tests replace them).
     FonteDacteConferencia fonteDacteConferencia = fonteDacteConferenciaCTe();
@@ -255,7 +254,6 @@ public:
     // The closing of each selected manifest through the component, then the reselection.
     void encerrarMDFeSelecionados(db::Query& selecao) override;
     EnvioMDFe envioMDFe();
-    std::unique_ptr<IRotaMDFe> rotaMDFe() override;
     OperacoesMDFe operacoesMDFe(EnvioMDFe& envio);
     // "Atualiza" on the MDF-e tab: the status of both servers; TimerAtualizaStatus gives the button
     // back while the certificate is in force.

@@ -1,7 +1,7 @@
 // "Cancela": the frame's facade by tab and walk, the native form's dialog and the cancellation of NF-e
 // (CancelamentoNFe, TF_eDocNFeCancelamento).
 #include "core/U_KAVRO_Consultas.h"
-#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/fluxos/CancelamentoNFe.h"
 #include "edoc/gerenciador/U_eDocNFeCancelamento.h"
 #include "edoc/gerenciador/U_eDoc_Nativo.h"
 #include "platform/core/ErrorHandler.h"
@@ -79,19 +79,16 @@ ContextoCancelamentoNFe TF_eDoc_Base::contextoCancelamentoNFe(std::function<TF_e
     return c;
 }
 
-CancelamentoNFe TF_eDoc_Nativo::cancelamentoNFe()
+ContextoCancelamentoNFe TF_eDoc_Nativo::contextoCancelamentoGerenciador()
 {
     ContextoCancelamentoNFe c = contextoCancelamentoNFe([this] { return F_eDocNFeCancelamento.data(); });
-    c.spdNFe = spdNFe.get();
-    c.spdNFCe = spdNFCe.get();
-    c.isNFCe = FIs_NFCe;
     c.utilizaNFe = [this] {
         if (!Q_ParametrosVendas->active())
             reabreParametrosVendas();
         return Q_ParametrosVendas->eof() ? 0 : Q_ParametrosVendas->fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger();
     };
     c.cancelarFaturamentoSupplierPay = [this](double id) { cancelarFaturamentoSupplierPay(id); };
-    return CancelamentoNFe(std::move(c));
+    return c;
 }
 
 void TF_eDoc_Nativo::btnCancelaClick()

@@ -11,7 +11,10 @@
 #include "edoc/motor/ContextoEnvioNFeComum.h"
 #include "edoc/motor/fluxos/FluxoInutilizacao.h"
 #include "edoc/motor/fluxos/FluxoNFe.h"
+#include "edoc/rotas/componente/CancelamentoNFeComponente.h"
+#include "edoc/rotas/componente/EnvioCTe.h"
 #include "edoc/rotas/componente/RotaNFeComponente.h"
+#include "edoc/rotas/servico/ServicoNFSe.h"
 #include "edoc/rotas/componente/InutilizacaoNFe.h"
 #include "edoc/motor/SituacaoNFe.h"
 #include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
@@ -125,9 +128,18 @@ RotaNFeComponente TF_eDoc_Nativo::rotaNFeComponente()
     return RotaNFeComponente(contextoRotaNFe());
 }
 
-std::unique_ptr<IRotaNFe> TF_eDoc_Nativo::rotaNFe() { return std::make_unique<RotaNFeComponente>(rotaNFeComponente()); }
-
 ContextoEnvioNFeComum TF_eDoc_Nativo::contextoFluxoNFe() { return contextoRotaNFe(); }
+
+RotasEdoc TF_eDoc_Nativo::rotasComponentes()
+{
+    RotasEdoc r;
+    r.nfe = [this]() -> std::unique_ptr<IRotaNFe> { return std::make_unique<RotaNFeComponente>(rotaNFeComponente()); };
+    r.cancelamentoNFe = [this] { return rotaCancelamentoNFeComponente(spdNFe.get(), spdNFCe.get(), FIs_NFCe, progresso())(); };
+    r.cte = [this]() -> std::unique_ptr<IRotaCTe> { return std::make_unique<EnvioCTe>(envioCTe()); };
+    r.mdfe = [this]() -> std::unique_ptr<IRotaMDFe> { return std::make_unique<EnvioMDFe>(envioMDFe()); };
+    r.nfse = rotaNFSeServico(servico);
+    return r;
+}
 
 std::unique_ptr<IRotaInutilizacao> TF_eDoc_Nativo::rotaInutilizacaoNFe()
 {

@@ -159,7 +159,6 @@ core::TRetornoManager TF_eDoc_Nativo::transmitirCTe(db::Query& selecao) { return
 
 void TF_eDoc_Nativo::setarFormaEmissaoCTe(TCTe& cte) { edoc::setarFormaEmissaoCTe(cte, formaEmissaoCTeEscolhida()); }
 
-std::unique_ptr<IRotaCTe> TF_eDoc_Nativo::rotaCTe() { return std::make_unique<EnvioCTe>(envioCTe()); }
 
 TFormaEmissao TF_eDoc_Base::formaEmissaoCTeEscolhida() const
 {

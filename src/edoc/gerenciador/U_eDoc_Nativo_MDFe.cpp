@@ -148,7 +148,6 @@ EnvioMDFe TF_eDoc_Nativo::envioMDFe()
     return EnvioMDFe(std::move(c));
 }
 
-std::unique_ptr<IRotaMDFe> TF_eDoc_Nativo::rotaMDFe() { return std::make_unique<EnvioMDFe>(envioMDFe()); }
 
 OperacoesMDFe TF_eDoc_Nativo::operacoesMDFe(EnvioMDFe& envio)
 {

@@ -3,6 +3,7 @@
 // country 5860, the certificate), the mode change and the "Averbar Seguro" button's red line.
 #include "EdocTestSupport.h"
 #include "GerenciadorNativoFixture.h"
+#include "RotasGravadas.h"
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
@@ -19,6 +20,7 @@
 #include <QAbstractProxyModel>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -316,6 +318,46 @@ TEST_P(EnvioCTeGerenciadorDb, TheCancellationOfACTeRunsItsInsuranceAfterwards)
     });
     EXPECT_EQ(situacao(1), QStringLiteral("C"));
     EXPECT_EQ(averbados_, QStringList{QStringLiteral("C1")}) << "the registration of a cancelled CT-e is cancelled\n" << log_.toStdString();
+}
+
+// "Cancela" on the trip tab over the CT-e road the manager holds: a scripted one here. The form's
+// question and dialog, then the workflow: P, the road's database side and request in one unit of
+// work, and only a cancelling answer recorded.
+TEST_P(EnvioCTeGerenciadorDb, CancelaRunsTheWorkflowOverTheRoadTheManagerHolds)
+{
+    const struct {
+        const char* caso;
+        int id;
+        const char* codigo;
+        QStringList pedidos;
+        const char* situacao;
+    } casos[] = {
+        {"cancelled", 3, "135", {"banco 3 Frete lançado em duplicidade", "cancela 3 " + chaveDe(103).right(4), "completa 3"}, "C"},
+        {"refused: left in P for the resolve", 4, "573", {"banco 4 Frete lançado em duplicidade", "cancela 4 " + chaveDe(104).right(4)}, "P"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the last case's manager is gone
+        cte(c.id, 100 + c.id, "A");
+        exec(QStringLiteral("UPDATE KAVRO_FIS.CTE SET NUMERO_PROTOCOLO = '323260000000101' WHERE ID_CTE = %1").arg(c.id));
+        QStringList pedidos;
+        naViagem([&](edoc::TF_eDoc_Nativo& f) {
+            trocaRota(f, &edoc::RotasEdoc::cte, [&]() -> std::unique_ptr<edoc::IRotaCTe> {
+                auto r = std::make_unique<RotaCTeGravada>(pedidos);
+                r->codigoCancelamento = QLatin1String(c.codigo);
+                return r;
+            });
+            for (const int id : {3, 4})
+                marca(f, id, id == c.id);
+            dialogos_->answer(ui::Button::Yes);
+            respondeDialogoCancelamento(*dialogos_, QStringLiteral("Frete lançado em duplicidade"), true);
+            f.btnCancela->click();
+            log_ = f.RichProgresso->toPlainText();
+        });
+        EXPECT_EQ(pedidos, c.pedidos) << log_.toStdString();
+        EXPECT_EQ(situacao(c.id), QLatin1String(c.situacao)) << log_.toStdString();
+        EXPECT_TRUE(registro().envios(Operacao::Cancelamento).empty()) << "nothing went to the components";
+    }
 }
 
 KAVRO_DB_TEST_SUITE(EnvioCTeGerenciadorDb);

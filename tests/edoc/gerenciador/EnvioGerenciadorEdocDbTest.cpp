@@ -4,6 +4,7 @@
 #include "MundoFiscal.h"
 #include "EdocTestSupport.h"
 #include "GerenciadorNativoTeste.h"
+#include "RotasGravadas.h"
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
@@ -209,6 +210,41 @@ TEST_P(EnvioGerenciadorEdocDb, TheLostReplyIsLoggedInRedAndResolveRecordsTheAuth
     EXPECT_TRUE(depois.contains(QStringLiteral("NFe: 000000041 : Autorizado o uso da NF-e"))) << depois.toStdString();
     EXPECT_EQ(chamadas_, (QStringList{"faturamentoSupplierPay", "boletosSupplierPay", "boletosPorTipoRemessa", "capturaCartao",
                                              "cancelaSupplierPay 41"}));
+}
+
+// "Envia" and "Resolve" on the NF-e tab over the NF-e road the manager holds: a scripted one here,
+// which records what the workflow asked and writes nothing, so the NF-e stays in the P the workflow
+// committed before asking.
+TEST_P(EnvioGerenciadorEdocDb, EnviaAndResolveRunTheWorkflowOverTheRoadTheManagerHolds)
+{
+    const struct {
+        const char* caso;
+        int id;
+        const char* situacao;   // the NF-e's state before the button
+        bool resolve;
+        const char* consulta;   // the road's consult
+        QStringList pedidos;
+    } casos[] = {
+        {"send", 60, "D", false, "P", {"permite", "lote", "processamento 60", "inclui 60", "pede lote", "autorizada 60"}},
+        {"resolve of an open NF-e", 61, "P", true, "P", {"consulta 61", "resolve 61", "autorizada 61", "xml 61"}},
+        {"resolve of an NF-e already authorised", 62, "P", true, "A", {"consulta 62", "autorizada 62", "xml 62"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        nfe(c.id, c.situacao);
+        QStringList pedidos;
+        comGerenciador(c.id, [&](TF_eDoc_Nativo& f) {
+            trocaRota(f, &edoc::RotasEdoc::nfe, [&]() -> std::unique_ptr<edoc::IRotaNFe> {
+                auto r = std::make_unique<RotaNFeGravada>(pedidos);
+                r->situacaoConsulta = QLatin1String(c.consulta);
+                return r;
+            });
+            (c.resolve ? f.btnResolve : f.btnEnvia)->click();
+        });
+        EXPECT_EQ(pedidos, c.pedidos);
+        EXPECT_EQ(coluna(c.id, "SITUACAO"), QStringLiteral("P"));
+        EXPECT_TRUE(registro().envios(edoc::simulador::Operacao::Envio).empty()) << "nothing went to the components";
+    }
 }
 
 TEST_P(EnvioGerenciadorEdocDb, RefusalsComeBeforeAnythingIsWritten)

@@ -20,7 +20,8 @@
 #include "edoc/papeis/CartaFreteEdoc.h"
 #include "edoc/papeis/FormularioPreImpressoEdoc.h"
 #include "edoc/rotas/componente/CancelamentoCTe.h"
-#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/fluxos/CancelamentoNFe.h"
+#include "edoc/rotas/componente/CancelamentoNFeComponente.h"
 #include "edoc/rotas/componente/ComponentesFiscais.h"
 #include "framework/widgets/FormFactory.h"
 #include "printing/IImpressaoDocumentos.h"
@@ -373,7 +374,7 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoLoadListsNFeWithReaderItemsCancelsAtTheSimu
     dados.id_recepcao_produto = 790101;
     dados.cancelamento_nota = true;
     edoc::ContextoCancelamentoNFe c;
-    c.spdNFe = g->form()->spdNFe.get();
+    c.rota = edoc::rotaCancelamentoNFeComponente(g->form()->spdNFe.get(), nullptr, false, {});
     c.dados = &dados;
     ui::ScopedScriptedDialogs dialogs;
     edoc::CancelamentoNFe(c).cancelarNFe(id);

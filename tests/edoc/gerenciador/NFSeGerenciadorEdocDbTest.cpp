@@ -4,6 +4,7 @@
 #include "EdocTestSupport.h"
 #include "FakeEdocService.h"
 #include "GerenciadorNativoTeste.h"
+#include "RotasGravadas.h"
 #include "ScopedSettings.h"
 #include "BancoDemoTeste.h"
 #include "core/CoreDbTest.h"
@@ -176,6 +177,26 @@ TEST_P(NFSeGerenciadorEdocDb, EnviaSendsTheMarkedNFSeAndResolveFindsTheOneLeftIn
     EXPECT_EQ(chamadas_.value(0), "boletos 2");
     EXPECT_EQ(status.toStdString(), "Produção|-|0");
     EXPECT_TRUE(dialogos_.texts().isEmpty()) << dialogos_.texts().join('\n').toStdString();
+}
+
+// "Envia" and "Resolve" of the NFS-e tab hand the marked rows to the NFS-e road the manager holds: a
+// scripted one here, which writes nothing, so the rows keep their states.
+TEST_P(NFSeGerenciadorEdocDb, EnviaAndResolveGoOverTheNFSeRoadTheManagerHolds)
+{
+    QStringList pedidos;
+    comGerenciador([&](TF_eDoc_Nativo& f) {
+        trocaRota(f, &edoc::RotasEdoc::nfse,
+                  [&](edoc::PassosNFSe) -> std::unique_ptr<edoc::IRotaNFSe> { return std::make_unique<RotaNFSeGravada>(pedidos); });
+        f.btnEnvia->click();
+        exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET SITUACAO = 'P' WHERE ID_NOTA_FISCAL IN (901, 902)");
+        f.Q_NFSe->close();
+        f.Q_NFSe->open();
+        f.btnResolve->click();
+    });
+    EXPECT_EQ(pedidos, (QStringList{"envia 901,902", "resolve 901,902"}));
+    EXPECT_EQ(situacao(901) + situacao(902), "PP");
+    EXPECT_TRUE(servico_.enviosNFSe("/ManagerAPIWeb/nfse/envia").empty()) << "nothing went to the service";
+    EXPECT_EQ(chamadas_.value(0), "boletos 2") << "the form's follow-ups after the send still run";
 }
 
 // The same lot through each manager: the native one and the service one (MENSAGEIRO "M") send the

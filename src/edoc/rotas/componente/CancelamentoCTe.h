@@ -11,7 +11,7 @@
 #include "edoc/motor/IFiscalComponents.h"
 #include "edoc/motor/U_KAVRO_Retornos.h"
 #include "edoc/motor/fluxos/IRotaCTe.h"
-#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/fluxos/CancelamentoNFe.h"
 #include "platform/ui/Progress.h"
 
 #include <QColor>

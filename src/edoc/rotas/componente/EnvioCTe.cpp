@@ -2,7 +2,7 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/motor/U_KAVRO_RetornoSefaz.h"
-#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/fluxos/CancelamentoNFe.h"
 #include "edoc/papeis/ImpressaoDocumentosEdoc.h"
 #include "edoc/motor/SituacaoCTe.h"
 #include "platform/core/ErrorHandler.h"

@@ -2,7 +2,8 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/motor/fluxos/FluxoNFe.h"
-#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/fluxos/CancelamentoNFe.h"
+#include "edoc/rotas/componente/CancelamentoNFeComponente.h"
 #include "edoc/rotas/componente/InutilizacaoNFe.h"
 
 #include "edoc/motor/U_KAVRO_RetornoSefaz.h"
@@ -269,7 +270,7 @@ RespostaCancelamentoNFe RotaNFeComponente::pedirCancelamentoNFe(double id_nota_f
     }
     const core::TRetornoManager evento = core::lerRetornoEvento(resposta);
     RespostaCancelamentoNFe r;
-    r.consulta = CancelamentoNFe::retornoConsultaCancelamento(
+    r.consulta = retornoConsultaCancelamentoNFe(
         [&] { return c_.isNFCe ? c_.spdNFCe->ConsultarNF(chave) : c_.spdNFe->ConsultarNF(chave); }, resposta);
     r.mensagem = r.consulta.situacao == QLatin1String("C") ? r.consulta.descricaoRetorno : evento.descricaoRetorno;
     return r;

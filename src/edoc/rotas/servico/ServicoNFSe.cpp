@@ -458,4 +458,29 @@ QString baixarPdfNFSe(const ConexaoServicoEdoc& servico, const EmpresaNFSe& empr
     return arquivo;
 }
 
+QString ServicoNFSe::exportarXmlNFSe(const QDate& dataEmissao, const QString& numero, const QString& pasta)
+{
+    return edoc::exportarXmlNFSe(*c_.servico, c_.empresa, dataEmissao, numero, pasta);
+}
+
+void ServicoNFSe::imprimirNFSe(const QString& numero, const QString& serie, const QString& chave, const QString& impressora)
+{
+    imprimirNFSeServico(*c_.servico, c_.empresa, numero, serie, chave, impressora);
+}
+
+QString ServicoNFSe::baixarPdfNFSe(const QString& numero, const QString& serie, const QString& chave, const QString& pasta)
+{
+    return edoc::baixarPdfNFSe(*c_.servico, c_.empresa, numero, serie, chave, pasta);
+}
+
+std::function<std::unique_ptr<IRotaNFSe>(PassosNFSe)> rotaNFSeServico(const ConexaoServicoEdoc& servico)
+{
+    return [&servico](PassosNFSe passos) -> std::unique_ptr<IRotaNFSe> {
+        ServicoNFSe::Contexto c;
+        static_cast<PassosNFSe&>(c) = std::move(passos);
+        c.servico = &servico;
+        return std::make_unique<ServicoNFSe>(std::move(c));
+    };
+}
+
 } // namespace kavro::edoc

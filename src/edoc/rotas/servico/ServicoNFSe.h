@@ -5,6 +5,7 @@
 // hands out (XML export, PDF) downloaded only from the company's own service.
 #include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/motor/fluxos/IRotaNFSe.h"
 #include "edoc/motor/U_KAVRO_Retornos.h"
 #include "platform/ui/Progress.h"
 
@@ -14,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace kavro::db {
 class Query;
@@ -40,13 +42,6 @@ bool cidadeVelimorNFSe(const QString& cidade);
 QString cidadeResolveNFSe(const QString& cidade);
 QString cidadeDescarteNFSe(const QString& cidade);
 
-// The company's data the NFS-e requests carry.
-struct EmpresaNFSe {
-    QString cidade;   // as stored (Q_Parametros.cidade)
-    QString cnpj;     // digits
-    int codigoEmpresa = 0;
-};
-
 QString consultarNFSePorHandle(const ConexaoServicoEdoc& servico, const QString& handle);
 QString consultarNFSePorIntegracao(const ConexaoServicoEdoc& servico, const QString& idIntegracao);
 QString consultarNFSePorRps(const ConexaoServicoEdoc& servico, const QString& cnpj, const QString& numero, const QString& serie);
@@ -64,31 +59,26 @@ QString buscarHandleNFSe(const ConexaoServicoEdoc& servico, const QString& cnpj,
 // Manager e-Doc!" followed by its message.
 void descartarNFSe(const ConexaoServicoEdoc& servico, const EmpresaNFSe& empresa, double id);
 
-// The NFS-e road of the manager over its service connection.
-class ServicoNFSe {
+// The NFS-e road of the managers over their service connection.
+class ServicoNFSe : public IRotaNFSe {
 public:
-    struct Contexto {
+    struct Contexto : PassosNFSe {
         const ConexaoServicoEdoc* servico = nullptr;
-        EmpresaNFSe empresa;
-        ui::Progress log;
-        std::function<void(TNFe&)> gerarNFSe;                  // the RPS of TNFe::id_nota
-        std::function<void(db::Query&)> atualizarNumeroChave;   // the invoice's number and key into the selection
-        std::function<void(db::Query&)> reselecionar;
-        std::function<void(const QString& numeroRps)> informaChave;   // the key dialog, shown modally
-        std::function<void(bool)> habilitaBotoes;
-        // A cancellation the service reports (setarSituacaoNFeCancelada).
-        std::function<void(const core::TRetornoManager&)> cancelada;
     };
     explicit ServicoNFSe(Contexto contexto);
 
-    void enviarLoteNFSe(db::Query& selecao);
+    void enviarLoteNFSe(db::Query& selecao) override;
     void aplicarSituacaoNFSe(const core::TRetornoManager& resultado);
-    void resolverNFSe(db::Query& selecao);
+    void resolverNFSe(db::Query& selecao) override;
     void exibirResultadoNFSe(const core::TRetornoManager& resultado);
 
     void enviarEmailNFSe(int id, const QString& nome, const QString& numero, double idEntidade);
-    void gerenciaReenvioemailsNFSe(db::Query& selecao);
-    void gerenciaEnvioemailsNFSe(db::Query& selecao);
+    void gerenciaReenvioemailsNFSe(db::Query& selecao) override;
+    void gerenciaEnvioemailsNFSe(db::Query& selecao) override;
+
+    QString exportarXmlNFSe(const QDate& dataEmissao, const QString& numero, const QString& pasta) override;
+    void imprimirNFSe(const QString& numero, const QString& serie, const QString& chave, const QString& impressora) override;
+    QString baixarPdfNFSe(const QString& numero, const QString& serie, const QString& chave, const QString& pasta) override;
 
     // The batch text of the selection (every row set to P and its RPS written).
     QString montarLoteNFSe(db::Query& selecao);
@@ -115,5 +105,8 @@ QString baixarPdfNFSe(const ConexaoServicoEdoc& servico, const EmpresaNFSe& empr
                       const QString& chave, const QString& pasta);
 // A file address the service answered, accepted only on its own scheme, host and port.
 bool enderecoDoServicoEdoc(const ConexaoServicoEdoc& servico, const QString& endereco);
+
+// The NFS-e road over `servico` (the managers' roads hand it the steps).
+std::function<std::unique_ptr<IRotaNFSe>(PassosNFSe)> rotaNFSeServico(const ConexaoServicoEdoc& servico);
 
 } // namespace kavro::edoc

@@ -10,7 +10,9 @@
 #include "dbpackages/PKG_CTE.h"
 #include "dbpackages/PKG_NOTA_FISCAL.h"
 #include "edoc/motor/AcompanhamentosEdoc.h"
-#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/fluxos/CancelamentoNFe.h"
+#include "edoc/rotas/componente/CancelamentoNFeComponente.h"
+#include "RotasGravadas.h"
 #include "edoc/gerenciador/RegrasDialogoCancelamento.h"
 #include "edoc/gerenciador/U_eDocNFeCancelamento.h"
 #include "edoc/gerenciador/U_eDoc_Nativo.h"
@@ -31,6 +33,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QGroupBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <gtest/gtest.h>
 
 namespace kavro::test {
@@ -109,10 +113,8 @@ protected:
     CancelamentoNFe cancelamento(bool confirmado = true, bool nfce = false)
     {
         ContextoCancelamentoNFe c;
-        c.spdNFe = form().spdNFe.get();
-        c.spdNFCe = spdNFCe_.get();
-        c.isNFCe = nfce;
         c.log = [this](const QString& t, const QColor& cor) { log_.push_back({t, cor}); };
+        c.rota = rotaCancelamentoNFeComponente(form().spdNFe.get(), spdNFCe_.get(), nfce, c.log);
         c.formaEmissao = [this] { return formaAtual_; };
         c.validaSigSifApuracaoFechamentoAbate = sigsif_;
         c.existeGuiaRecolhimento = guia_;
@@ -774,6 +776,46 @@ protected:
         respondeDialogoCancelamento(dialogs, justificativa, confirma);
     }
 };
+
+// "Cancela" on the NF-e tab over the cancellation road the manager holds: a scripted one here, which
+// writes nothing. The walk commits P, asks the road inside its unit of work and has the road record
+// only a cancelled answer.
+TEST_P(GerenciadorCancelamentoDb, CancelaRunsTheWalkOverTheCancellationRoadTheManagerHolds)
+{
+    const struct {
+        const char* caso;
+        int id;
+        const char* resposta;
+        QStringList pedidos;
+        const char* vermelho;
+    } casos[] = {
+        {"cancelled", 11, "C", {"cancela 11 Nota emitida com valor errado", "grava 11"}, nullptr},
+        {"refused", 12, "A", {"cancela 12 Nota emitida com valor errado"}, "Rejeição: prazo vencido"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the last case's dialog is gone
+        nfe(c.id, 100 + c.id, "A");
+        QStringList pedidos;
+        trocaRota(form(), &edoc::RotasEdoc::cancelamentoNFe, [&]() -> std::unique_ptr<edoc::IRotaNFe> {
+            auto r = std::make_unique<RotaNFeGravada>(pedidos);
+            r->situacaoCancelamento = QLatin1String(c.resposta);
+            return r;
+        });
+        abaNFe(c.id);
+        ui::ScopedScriptedDialogs dialogs;
+        dialogs.answer(ui::Button::Yes);
+        respondeDialogo(dialogs, QStringLiteral("Nota emitida com valor errado"), true);
+        form().btnCancela->click();
+        const QString log = form().RichProgresso->toPlainText();
+        EXPECT_EQ(pedidos, c.pedidos) << log.toStdString();
+        EXPECT_EQ(campo(c.id, "SITUACAO"), QStringLiteral("P")) << "committed before the road was asked; this road writes nothing";
+        if (c.vermelho) {
+            EXPECT_TRUE(log.contains(QString::fromUtf8(c.vermelho))) << log.toStdString();
+        }
+        EXPECT_TRUE(registro().envios(Operacao::Cancelamento).empty()) << "nothing went to the components";
+    }
+}
 
 TEST_P(GerenciadorCancelamentoDb, CancelaAsksShowsTheDialogAndCancelsTheNFeOfTheTab)
 {

@@ -1,5 +1,5 @@
 // The frame's NF-e send with its follow-up points, the same on both managers; each gives its batch.
-#include "edoc/gerenciador/U_eDoc_Base.h"
+#include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
 #include "edoc/motor/ControleEnvioEdoc.h"
 #include "platform/core/ErrorHandler.h"

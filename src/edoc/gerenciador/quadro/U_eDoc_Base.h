@@ -3,13 +3,15 @@
 // (TF_eDoc_Nativo, through the fiscal components) and the service one (TF_eDoc, through the
 // fiscal-document service): the Designer layout, the tabs and their lists and queries, the progress
 // log, the group "Gerenciador e-Doc" with its mode box, the panels, the selection and its checks, the
-// service connection and the calls of the rule units beside them. What needs a fiscal component or
-// differs between the two back-ends is a virtual each form fills. The progress log is the sink
-// (ui::ProgressSink) the form hands the workers it drives.
+// service connection and the calls of the rule units beside them. It holds one road per document kind
+// (RotasEdoc: the components' or the service's, handed by the factory that opens the manager) and runs
+// each action's workflow over it; it includes neither road. What differs between the two managers'
+// screens (their dialogs, tabs, printer boxes, papers and follow-ups) is a virtual each form fills. The
+// progress log is the sink (ui::ProgressSink) the form hands the workers it drives.
 //
 // The rules without a control live beside it (ModoEmissaoEdoc, ConsultasGerenciadorEdoc,
-// ConexaoServicoEdoc, SqlGerenciadorEdoc, CaixaModoEdoc, SelecaoGerenciadorEdoc, ServicoNFSe, ...); the
-// form reads its controls, calls them and shows the result.
+// ConexaoServicoEdoc, SqlGerenciadorEdoc, CaixaModoEdoc, SelecaoGerenciadorEdoc, ...); the form reads
+// its controls, calls them and shows the result.
 #include "banking/boletos/IImpressaoBoleto.h"
 #include "edoc/cupons/CuponsEdoc.h"
 #include "edoc/gerenciador/IGerenciadorEPEC.h"
@@ -18,10 +20,10 @@
 #include "edoc/motor/IImplementsEdoc.h"
 #include "edoc/motor/U_KAVRO_Retornos.h"
 #include "edoc/motor/ValidacaoCTe.h"
+#include "edoc/motor/fluxos/CancelamentoNFe.h"
+#include "edoc/motor/fluxos/RotasEdoc.h"
 #include "edoc/papeis/CartaFreteEdoc.h"
 #include "edoc/papeis/ImpressaoDocumentosEdoc.h"
-#include "edoc/rotas/componente/CancelamentoNFe.h"
-#include "edoc/rotas/servico/ServicoNFSe.h"
 #include "framework/forms/C_Form5.h"
 #include "integrations/U_AverbacaoSeguro.h"
 #include "platform/db/Database.h"
@@ -167,6 +169,14 @@ public:
     QString FSQLPlugBoleto;
     double idEntidadePreferencias = 0;    // the staff entity of the preference row
 
+    // The roads of the company's emission mode, one per kind (the factory hands them); each call makes
+    // the road anew over the form's state. A kind without a road refuses with an error.
+    void instalaRotas(RotasEdoc rotas) { rotas_ = std::move(rotas); }
+    std::unique_ptr<IRotaNFe> rotaNFe();
+    std::unique_ptr<IRotaCTe> rotaCTe();
+    std::unique_ptr<IRotaMDFe> rotaMDFe();
+    std::unique_ptr<IRotaNFSe> rotaNFSe();
+
     // The service connection (ServerURL, delimitador, the Cookie header), set by abrirParametros.
     ConexaoServicoEdoc servico;
     const QString& delimitador() const { return servico.delimitador; }
@@ -186,7 +196,8 @@ public:
     virtual void gerenciarCTe() = 0;
     virtual void gerenciarViagem() = 0;
     virtual void gerenciarMDFe() = 0;
-    virtual void gerenciarNFSe(int id_nota_fiscal) = 0;
+    // The NFS-e tab, the same on both managers (abrirAbaNFSe).
+    void gerenciarNFSe(int id_nota_fiscal) { abrirAbaNFSe(id_nota_fiscal); }
     void fncSetIdentificador(const QString& pIdentificador) { vIdentificador = pIdentificador; }
     void fncSetEmitenteCTe(double pEmitente) { FEmitente_CTe = pEmitente; }
     void parametroControleDataFaturamento(int pParametroDataFaturamento, const QString& pDataFaturamento, int pCodigoEmpresa);
@@ -332,9 +343,8 @@ public:
     void atualizarNumeroChaveNFe(db::Query& selecao);
     // The steps both NF-e roads take over this manager (all but the TX2 and the follow-ups).
     void preencherContextoEnvioNFe(ContextoEnvioNFeComum& c);
-    // The NF-e road each form picks (its component, RotaNFeComponente, or the service, RotaNFeServico)
-    // and the form's steps of the workflow; what the frame runs over them through FluxoNFe.
-    virtual std::unique_ptr<IRotaNFe> rotaNFe() = 0;
+    // The form's steps of the NF-e workflow (its TX2, e-mail and follow-ups); the frame runs FluxoNFe
+    // over them and its road.
     virtual ContextoEnvioNFeComum contextoFluxoNFe() = 0;
     core::TRetornoManager enviarLoteNFeRota(db::Query& selecao);
     // One NF-e sent alone ignoring the mode (the EPEC re-send; the component reads the key from the
@@ -392,9 +402,7 @@ public:
     // "Preview" at the label's place and "Imprime" beside it, the button panel wide enough for them.
     void posicionarBotoesImpressao();
 
-    // --- The CT-e road each form picks (its component, EnvioCTe, or the service, EnvioCTeServico) and what
-    // the frame runs over it through FluxoCTe (U_eDoc_Nativo_EnvioCTe.cpp)
-    virtual std::unique_ptr<IRotaCTe> rotaCTe() = 0;
+    // --- What the frame runs over the CT-e road through FluxoCTe (U_eDoc_Nativo_EnvioCTe.cpp)
     // The chosen CT-e emission form with the reason box's contingency reason.
     TFormaEmissao formaEmissaoCTeEscolhida() const;
     core::TRetornoManager consultarCTe(const QString& chave, double id_cte);
@@ -465,9 +473,6 @@ public:
     // closing of the selection; an error marks the selection again and is logged in red.
     void encerrarFacade();
     virtual void encerrarMDFeSelecionados(db::Query& selecao) = 0;
-    // The MDF-e road each form picks (its component, EnvioMDFe, or the service, EnvioMDFeServico); the
-    // handlers run FluxoMDFe over it
-    virtual std::unique_ptr<IRotaMDFe> rotaMDFe() = 0;
     // "Inserir Condutor": each form's driver road after the search of pesquisarCondutor (the employees
     // of the configured driver function); the chosen employee's code, Null when none was chosen.
     virtual void btnInserirCondutorClick() = 0;
@@ -483,8 +488,7 @@ public:
     void enviarNFeComAcompanhamentos(db::Query& selecao, IAcompanhamentosEdoc& a, const std::function<void(db::Query&)>& lote,
                                      const OpcoesEnvioNFeGerenciador& opcoes);
 
-    // --- NFS-e through the service, the same tab on both managers (U_eDoc_NFSe.cpp; the road itself
-    // is ServicoNFSe)
+    // --- NFS-e, the same tab on both managers (U_eDoc_NFSe.cpp), over the NFS-e road
     // The key dialog of an accepted RPS (TF_eDocSetaChaveNFSe, shown modally); tests replace it.
     std::function<void(const QString& numeroRps)> informaChaveNFSe;
     // gerenciarNFSe: the tab on the NFS-e of the IN-list key, shown modally.
@@ -497,10 +501,11 @@ public:
     void exibirStatusNFSe();
     void gerenciaReenvioemailsNFSe(db::Query& selecao);
     void gerenciaEnvioemailsNFSe(db::Query& selecao);
-    ServicoNFSe servicoNFSe();
+    // What the frame hands the NFS-e road: the company, the log, the RPS, the key dialog.
+    PassosNFSe passosNFSe();
     EmpresaNFSe empresaNFSe() const;
-    // The XML, print and preview of NFS-e through the service (U_eDoc_NFSe.cpp); the printer road names
-    // impressoraNFSe (the service's default printer when empty).
+    // The XML, print and preview of NFS-e over the road (U_eDoc_NFSe.cpp); the print names
+    // impressoraNFSe (the road's default printer when empty).
     void exportarXmlNFSe(const QString& caminho, double id_nota_fiscal);
     void imprimeNFSe(db::Query& selecao);
     void previewNFSe();
@@ -612,13 +617,16 @@ public:
     void CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, FitaCupom* mmFita,
                      const QString& UserName, TTipoEnvioNFCe TipoEnvio);
     // --- The cancellation data both managers' dialogs answer (dadosCancelamento), the checks of the
-    // selection and the walk over it (U_eDoc_Nativo_Cancelamento.cpp; the road of each form is its
-    // cancelamentoNFe)
+    // selection and the walk over it (U_eDoc_Nativo_Cancelamento.cpp) over the cancellation road
     DadosCancelamentoNFe dadosCancelamentoNFe;
     QString vTipoReimpressao = QStringLiteral("0");   // "1" when a selected NF-e is of type 1
     void verificaSelecaoCancelamento(db::Query& query);
     void gerenciaCancelamento(db::Query& query);
-    virtual CancelamentoNFe cancelamentoNFe() = 0;
+    // The walk over the form's cancellation context and the cancellation road.
+    CancelamentoNFe cancelamentoNFe();
+    // What the form's cancellation adds to the frame's context: its dialog, its rule of UTILIZA_NFE, its
+    // Supplier Pay follow-up.
+    virtual ContextoCancelamentoNFe contextoCancelamentoGerenciador() = 0;
     // One NF-e cancelled over the form's road with the kept dialog data.
     void cancelarNFe(double id_nota_fiscal);
     // What both forms' cancellation contexts hold alike, over the form's dialog (read when called).
@@ -795,6 +803,7 @@ private:
     int linhasLog_ = 0;
     QLabel* chaveClicada_ = nullptr;
     std::unique_ptr<CuponsEdoc> cupons_;
+    RotasEdoc rotas_;
 };
 
 // IImplementsEdoc over a manager form. Releasing it frees a form that was never shown; a form that was

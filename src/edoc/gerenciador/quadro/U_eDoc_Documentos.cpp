@@ -3,7 +3,7 @@
 // managers. The rules are DocumentosEdoc, CartaFreteEdoc and ComprovantesEdoc; the form hands them its
 // selection, its buttons and its output. The document-print dialog opened by "Documentos" calls the
 // manager that opened it back (IGerenciadorDocumentosCTe).
-#include "edoc/gerenciador/U_eDoc_Base.h"
+#include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Consultas.h"

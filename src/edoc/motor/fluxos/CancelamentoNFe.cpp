@@ -1,6 +1,4 @@
-#include "edoc/rotas/componente/CancelamentoNFe.h"
-
-#include "edoc/rotas/componente/RotaNFeComponente.h"
+#include "edoc/motor/fluxos/CancelamentoNFe.h"
 
 #include "edoc/motor/SituacaoNFe.h"
 
@@ -21,78 +19,11 @@
 namespace kavro::edoc {
 namespace {
 
-const QString kBaseCancelamento = QStringLiteral("Data_Base");
-
-} // namespace
-
-namespace {
-
-void abreNotaCancelamento(db::Query& q, double id_nota_fiscal) { abreNotaCancelamentoNFe(q, id_nota_fiscal); }
+const QString kBaseNotaImpressa = QStringLiteral("Data_Base");
 
 QString campoCancelamento(db::Query& q, const char* nome) { return q.fieldByName(QLatin1String(nome)).asString(); }
 
-// The event's infEvento read as the consult's result (a cancelled NF-e's protocol and date).
-core::TRetornoManager retornoDoEventoCancelamento(const QString& resposta)
-{
-    QString trecho = resposta;
-    const int inicio = trecho.indexOf(QLatin1String("<infEvento"));
-    if (inicio >= 0)
-        trecho = trecho.mid(inicio);
-    const int fim = trecho.indexOf(QLatin1String("</infEvento>"));
-    if (fim >= 0)
-        trecho = trecho.left(fim);
-    core::TRetornoManager r;
-    r.protocoloCancelamento = core::extrairTextoEntreMarcas(trecho, QStringLiteral("<nProt"), QStringLiteral("</nProt>"));
-    r.situacao = core::converterCStatSituacao(
-        core::extrairTextoEntreMarcas(trecho, QStringLiteral("<cStat"), QStringLiteral("</cStat>")).trimmed().toInt());
-    r.descricaoSituacao = core::extrairTextoEntreMarcas(trecho, QStringLiteral("<xMotivo"), QStringLiteral("</xMotivo>"));
-    r.descricaoRetorno = r.descricaoSituacao;
-    r.dataCancelamento = core::formatarDataHoraSefaz(
-        core::extrairTextoEntreMarcas(trecho, QStringLiteral("<dhRegEvento"), QStringLiteral("</dhRegEvento>")));
-    return r;
-}
-
-// The consult's status as a state letter (a status that is not a number stays as read).
-core::TRetornoManager normalizaConsultaCancelamento(core::TRetornoManager r)
-{
-    bool numero = false;
-    const int cStat = r.situacao.trimmed().toInt(&numero);
-    if (numero)
-        r.situacao = core::converterCStatSituacao(cStat);
-    if (r.descricaoRetorno.isEmpty())
-        r.descricaoRetorno = r.descricaoSituacao;
-    return r;
-}
-
 } // namespace
-
-
-void setarCupomCancelado(double id_cupom, const QDateTime& data, const QString& motivo, const QString& usuario,
-                         const db::Database& conexaoCupom)
-{
-    try {
-        db::Query q(conexaoCupom.isValid() ? conexaoCupom : db::Database::named(kBaseCancelamento));
-        q.sql() << "BEGIN"
-                << "  UPDATE KAVRO_PDV.CUPOM SET SITUACAO = 'C', CANCELAMENTO_DATA = :cancelamento_data, CANCELAMENTO_MOTIVO = :motivo,"
-                << "         CANCELAMENTO_USER = :username, SITUACAO_WS_OFFLINE = 'P'"
-                << "   WHERE ID_CUPOM = :id_cupom;"
-                << "  UPDATE KAVRO_PDV.CUPOM_RECEBIMENTO SET RECEBIMENTO_ENVIADO = 0"
-                << "   WHERE ID_CUPOM = :id_cupom"
-                << "     AND EXISTS (SELECT 1 FROM KAVRO_PDV.CUPOM_RECEBIMENTO R"
-                << "                   JOIN KAVRO_PDV.FORMA_PAGAMENTO F ON F.ID_FORMA_PAGAMENTO = R.ID_FORMA_PAGAMENTO"
-                << "                  WHERE R.ID_CUPOM = :id_cupom AND F.CODIGO_FORMA_PGTO_SEFAZ = '05' AND F.ATIVO = 1);"
-                << "END;";
-        q.paramByName("cancelamento_data").setAsDateTime(data);
-        q.paramByName("motivo").setAsString(motivo);
-        q.paramByName("username").setAsString(usuario);
-        q.paramByName("id_cupom").setAsFloat(id_cupom);
-        q.execSql();
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw Error(exceptionMessage(e));
-    }
-}
 
 CancelamentoNFe::CancelamentoNFe(ContextoCancelamentoNFe contexto) : c_(std::move(contexto)) {}
 
@@ -110,19 +41,10 @@ LinhaCancelamentoNFe CancelamentoNFe::linha(db::Query* selecao) const
 template <class F>
 void CancelamentoNFe::comFluxo(F&& corpo)
 {
-    if (c_.rota) {
-        const std::unique_ptr<IRotaNFe> rota = c_.rota();
-        FluxoNFe fluxo(*rota, passosFluxoNFeDe(c_));
-        corpo(fluxo);
-        return;
-    }
-    ContextoEnvioNFe rota;
-    rota.spdNFe = c_.spdNFe;
-    rota.spdNFCe = c_.spdNFCe;
-    rota.isNFCe = c_.isNFCe;
-    rota.log = c_.log;
-    RotaNFeComponente componente(std::move(rota));
-    FluxoNFe fluxo(componente, passosFluxoNFeDe(c_));
+    if (!c_.rota)
+        throw Error(QStringLiteral("Nenhuma rota de cancelamento de NF-e foi informada ao gerenciador."));
+    const std::unique_ptr<IRotaNFe> rota = c_.rota();
+    FluxoNFe fluxo(*rota, passosFluxoNFeDe(c_));
     corpo(fluxo);
 }
 
@@ -194,19 +116,6 @@ void CancelamentoNFe::gerenciaCancelamento(db::Query& selecao, const QString& ti
     }
 }
 
-core::TRetornoManager CancelamentoNFe::retornoConsultaCancelamento(const std::function<QString()>& consultar, const QString& respostaEvento)
-{
-    try {
-        return normalizaConsultaCancelamento(core::lerRetornoSefaz(consultar()));
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception&) {
-        if (respostaEvento.contains(QLatin1String("135")))
-            return retornoDoEventoCancelamento(respostaEvento);
-        return {};
-    }
-}
-
 void CancelamentoNFe::cancelarNFe(double id_nota_fiscal, db::Query* selecao)
 {
     comFluxo([&](FluxoNFe& fluxo) { fluxo.cancelar(id_nota_fiscal, selecao); });
@@ -220,8 +129,8 @@ void CancelamentoNFe::cancelarNotaImpressa(double id_nota_fiscal, db::Query* sel
 
 void cancelarNotaImpressa(double id_nota_fiscal, DadosCancelamentoNFe& dados, const LinhaCancelamentoNFe& linha, int codigoPais)
 {
-    db::Query nota(kBaseCancelamento);
-    abreNotaCancelamento(nota, id_nota_fiscal);
+    db::Query nota(kBaseNotaImpressa);
+    abreNotaCancelamentoNFe(nota, id_nota_fiscal);
     if (nota.eof() || campoCancelamento(nota, "SITUACAO") != QLatin1String("A")) {
         ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Impressa\"!"));
         return;
@@ -230,7 +139,7 @@ void cancelarNotaImpressa(double id_nota_fiscal, DadosCancelamentoNFe& dados, co
         return;
     std::optional<db::Transaction> unidade;
     try {
-        unidade.emplace(db::Database::named(kBaseCancelamento));
+        unidade.emplace(db::Database::named(kBaseNotaImpressa));
         cancelarNFeBanco(int(id_nota_fiscal), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).asDateTime(), dados, linha);
         unidade->commit();
     } catch (const Abort&) {

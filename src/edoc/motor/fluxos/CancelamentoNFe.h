@@ -1,8 +1,8 @@
 #pragma once
 // The cancellation of NF-e without the manager's controls: the checks of the selection, the walk over
-// the confirmed selection, one NF-e's cancellation at the tax authority through the NF-e or NFC-e
-// component (its database side is CancelamentoNoBanco's) and the printed invoices of a company without
-// NF-e.
+// the confirmed selection, one NF-e's cancellation at the tax authority over the road the manager hands
+// (the component's or the service's; its database side is CancelamentoNoBanco's) and the printed
+// invoices of a company without NF-e.
 //
 // One NF-e, one unit of work: the NF-e is committed in P first; the package, the event, the state C,
 // its protocol, date and event XML then run in one transaction that only a cancelled answer commits,
@@ -11,7 +11,6 @@
 #include "edoc/motor/fluxos/CancelamentoNoBanco.h"
 #include "edoc/motor/fluxos/FluxoNFe.h"
 #include "edoc/motor/fluxos/IRotaNFe.h"
-#include "edoc/motor/IFiscalComponents.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Progress.h"
 
@@ -28,11 +27,6 @@ class Query;
 
 namespace kavro::edoc {
 
-// The NFC-e's coupon cancelled (on the point-of-sale connection, "Data_Base" when none is given, inside
-// the caller's unit of work); its receipts marked unsent when an active payment form of code 05 paid it.
-void setarCupomCancelado(double id_cupom, const QDateTime& data, const QString& motivo, const QString& usuario,
-                         const db::Database& conexaoCupom = {});
-
 // One printed invoice of a company without NF-e (state A, "Impressa"): another state warns and
 // changes nothing; with the dialog confirmed, the database side in one unit of work. A database error
 // rolls back and raises again, after the error box unless the country is 5860 (the log alone tells it).
@@ -40,9 +34,6 @@ void cancelarNotaImpressa(double id_nota_fiscal, DadosCancelamentoNFe& dados, co
 
 // What the cancellation asks of the manager that runs it.
 struct ContextoCancelamentoNFe {
-    TspdNFe* spdNFe = nullptr;
-    TspdNFCe* spdNFCe = nullptr;
-    bool isNFCe = false;
     ui::Progress log;
     // The code of the manager's current emission form.
     std::function<int()> formaEmissao;
@@ -59,8 +50,8 @@ struct ContextoCancelamentoNFe {
     // Supplier Pay after a recorded cancellation: on a failure it puts the NF-e back in P and raises.
     std::function<void(double id_nota)> cancelarFaturamentoSupplierPay;
     DadosCancelamentoNFe* dados = nullptr;
-    // The road the cancellations are asked through (the service manager's); none: the components'
-    // (spdNFe, spdNFCe).
+    // The road the cancellations are asked through, made once for each call (the component's or the
+    // service's); none refuses.
     std::function<std::unique_ptr<IRotaNFe>()> rota;
 };
 
@@ -81,10 +72,6 @@ public:
     void cancelarNFe(double id_nota_fiscal, db::Query* selecao = nullptr);
     // One printed invoice of a company without NF-e.
     void cancelarNotaImpressa(double id_nota_fiscal, db::Query* selecao = nullptr);
-
-    // The consult of an NF-e after its event: the consult normalised, or, when it fails and the event's
-    // reply says 135, the event's infEvento; empty otherwise.
-    static core::TRetornoManager retornoConsultaCancelamento(const std::function<QString()>& consultar, const QString& respostaEvento);
 
 private:
     void log(const QString& texto, const QColor& cor = Qt::black) const;

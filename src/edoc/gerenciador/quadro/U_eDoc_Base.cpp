@@ -1,7 +1,8 @@
 // TF_eDoc_Base: the parts of the entry operations and of the status refresh both managers run.
-#include "edoc/gerenciador/U_eDoc_Base.h"
+#include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
 #include "core/U_KAVRO_Consultas.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
 
@@ -84,6 +85,34 @@ void TF_eDoc_Base::dadosCancelamento(const QString& justificativa, const QString
     dadosCancelamentoNFe.id_recepcao_produto = id_recepcao_produto;
     dadosCancelamentoNFe.sequencial_pedido_destino = sequencial_pedido_destino;
     dadosCancelamentoNFe.cancelamento_nota = cancelamento_nota;
+}
+
+namespace {
+
+// The road of a kind made by the installed maker; a manager without one refuses.
+template <class Rota, class Fabrica, class... Args>
+std::unique_ptr<Rota> rotaInstalada(const Fabrica& fabrica, const char* tipo, Args&&... args)
+{
+    if (!fabrica)
+        throw Error(QStringLiteral("O gerenciador não tem rota de %1 instalada.").arg(QLatin1String(tipo)));
+    return fabrica(std::forward<Args>(args)...);
+}
+
+} // namespace
+
+std::unique_ptr<IRotaNFe> TF_eDoc_Base::rotaNFe() { return rotaInstalada<IRotaNFe>(rotas_.nfe, "NF-e"); }
+
+std::unique_ptr<IRotaCTe> TF_eDoc_Base::rotaCTe() { return rotaInstalada<IRotaCTe>(rotas_.cte, "CT-e"); }
+
+std::unique_ptr<IRotaMDFe> TF_eDoc_Base::rotaMDFe() { return rotaInstalada<IRotaMDFe>(rotas_.mdfe, "MDF-e"); }
+
+std::unique_ptr<IRotaNFSe> TF_eDoc_Base::rotaNFSe() { return rotaInstalada<IRotaNFSe>(rotas_.nfse, "NFS-e", passosNFSe()); }
+
+CancelamentoNFe TF_eDoc_Base::cancelamentoNFe()
+{
+    ContextoCancelamentoNFe c = contextoCancelamentoGerenciador();
+    c.rota = rotas_.cancelamentoNFe;
+    return CancelamentoNFe(std::move(c));
 }
 
 } // namespace kavro::edoc

@@ -1,0 +1,177 @@
+// The roads a manager holds: the factory hands each manager the roads of its company's emission mode
+// (the components' or the service's, one per kind), a manager without a road of a kind refuses, and the
+// manager's buttons run their workflow over whatever road it holds: a scripted one here, which records
+// what it was asked and answers as told, while the form shows its own dialogs.
+#include "FakeEdocServiceNFe.h"
+#include "GerenciadorNativoFixture.h"
+#include "GerenciadorNativoTeste.h"
+#include "GerenciadorServicoTeste.h"
+#include "RotasGravadas.h"
+#include "core/CoreDbTest.h"
+#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/U_eDocNFeCancelamento.h"
+#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/motor/fluxos/RotasEdoc.h"
+#include "edoc/rotas/componente/EnvioCTe.h"
+#include "edoc/rotas/componente/EnvioMDFe.h"
+#include "edoc/rotas/componente/RotaNFeComponente.h"
+#include "edoc/rotas/servico/EnvioCTeServico.h"
+#include "edoc/rotas/servico/EnvioMDFeServico.h"
+#include "edoc/rotas/servico/RotaNFeServico.h"
+#include "edoc/rotas/servico/ServicoNFSe.h"
+#include "platform/core/ErrorHandler.h"
+#include "platform/core/Exceptions.h"
+#include "platform/ui/DialogService.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPushButton>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kavro::test {
+namespace {
+
+class RotasGerenciadorDb : public GerenciadorNativoDb {
+protected:
+    // The manager's MDF-e road replaced by a scripted one (the other kinds keep the factory's).
+    void rotaMDFeGravada(const QString& codigoCancelamento, const QString& situacaoConsulta)
+    {
+        trocaRota(form(), &edoc::RotasEdoc::mdfe, [this, codigoCancelamento, situacaoConsulta]() -> std::unique_ptr<edoc::IRotaMDFe> {
+            auto r = std::make_unique<RotaMDFeGravada>(pedidos_);
+            r->codigoCancelamento = codigoCancelamento;
+            r->situacaoConsulta = situacaoConsulta;
+            return r;
+        });
+    }
+    QString campo(int id, const char* nome) { return colunaMDFeTeste(db(), id, nome); }
+    QString log() { return form().RichProgresso->toPlainText(); }
+    QStringList pedidos_;
+};
+
+TEST_P(RotasGerenciadorDb, TheNativeManagerGetsTheComponentsRoadsOfEveryKind)
+{
+    EXPECT_NE(dynamic_cast<edoc::RotaNFeComponente*>(form().rotaNFe().get()), nullptr);
+    EXPECT_NE(dynamic_cast<edoc::EnvioCTe*>(form().rotaCTe().get()), nullptr);
+    EXPECT_NE(dynamic_cast<edoc::EnvioMDFe*>(form().rotaMDFe().get()), nullptr);
+    EXPECT_NE(dynamic_cast<edoc::ServicoNFSe*>(form().rotaNFSe().get()), nullptr) << "NFS-e goes through the service on both managers";
+}
+
+TEST_P(RotasGerenciadorDb, AManagerWithoutTheRoadOfAKindRefusesNamingTheKind)
+{
+    form().instalaRotas({});
+    const struct {
+        const char* tipo;
+        std::function<void()> pede;
+    } casos[] = {
+        {"NF-e", [this] { form().rotaNFe(); }},
+        {"CT-e", [this] { form().rotaCTe(); }},
+        {"MDF-e", [this] { form().rotaMDFe(); }},
+        {"NFS-e", [this] { form().rotaNFSe(); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        try {
+            c.pede();
+            ADD_FAILURE() << "no refusal";
+        } catch (const Error& e) {
+            EXPECT_EQ(exceptionMessage(e), QStringLiteral("O gerenciador não tem rota de %1 instalada.").arg(QLatin1String(c.tipo)));
+        }
+    }
+}
+
+// "Cancela" and "Encerra" of the MDF-e tab over the scripted road: the form's question and dialog, the
+// road asked for the marked manifest only, and only the road's answer written.
+TEST_P(RotasGerenciadorDb, TheMDFeButtonsRunTheirWorkflowOverTheRoadTheManagerHolds)
+{
+    const struct {
+        const char* caso;
+        int id;                // the marked manifest (the next one is left unmarked)
+        bool encerra;
+        const char* codigo;    // the road's answer to a cancellation
+        const char* consulta;  // the road's consult after a closing
+        QStringList pedidos;
+        const char* situacao;  // the manifest's state afterwards
+        const char* vermelho;  // the log's last line, when the road refused
+    } casos[] = {
+        {"cancelled", 31, false, "135", "E", {"cancela 31 Carga desistida pelo cliente"}, "C", nullptr},
+        {"cancellation refused: stays in P for the resolve", 33, false, "573", "E", {"cancela 33 Carga desistida pelo cliente"}, "P",
+         "Rejeicao: Duplicidade de evento"},
+        {"closed", 35, true, "135", "E", {"encerra 35", "consulta 35 " + chaveMDFeTeste(135).right(4)}, "E", nullptr},
+        {"closing not confirmed by the consult", 37, true, "135", "A", {"encerra 37", "consulta 37 " + chaveMDFeTeste(137).right(4)}, "A",
+         nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the last case's dialog is gone
+        const int id = c.id;
+        insereMDFeTeste(db(), id, 100 + id, "A");
+        insereMDFeTeste(db(), id + 1, 101 + id, "A");
+        abaMDFeTeste(form(), {id, id + 1});
+        db::Query& lista = *form().Q_MDFe;
+        for (lista.first(); !lista.eof(); lista.next()) {
+            lista.edit();
+            lista.fieldByName(QStringLiteral("SEL")).setAsInteger(lista.fieldByName(QStringLiteral("ID_MDFE")).asInteger() == id ? 1 : 0);
+            lista.post();
+        }
+        rotaMDFeGravada(QLatin1String(c.codigo), QLatin1String(c.consulta));
+        pedidos_.clear();
+        ui::ScopedScriptedDialogs dialogs;
+        dialogs.answer(ui::Button::Yes);
+        if (c.encerra) {
+            form().btnEncerra->click();
+            EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Deseja realmente Encerrar esta(s) MDFe(s)?"));
+        } else {
+            respondeDialogoCancelamento(dialogs, QStringLiteral("Carga desistida pelo cliente"), true);
+            form().btnCancela->click();
+            EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Deseja realmente Cancelar esta(s) MDFe(s)?"));
+        }
+        EXPECT_EQ(pedidos_, c.pedidos) << log().toStdString();
+        EXPECT_EQ(campo(id, "SITUACAO_MDFE"), QLatin1String(c.situacao)) << log().toStdString();
+        EXPECT_EQ(campo(id + 1, "SITUACAO_MDFE"), QStringLiteral("A")) << "the unmarked manifest is not asked";
+        if (c.vermelho) {
+            EXPECT_TRUE(log().trimmed().endsWith(QLatin1String(c.vermelho))) << log().toStdString();
+        }
+        EXPECT_TRUE(form().btnCancela->isEnabled()) << "the buttons are on again";
+    }
+}
+
+KAVRO_DB_TEST_SUITE(RotasGerenciadorDb);
+
+// The service manager the factory opens for a company of messenger "M" holds the service's roads.
+class RotasGerenciadorServicoDb : public CoreDbTest {
+protected:
+    void SetUp() override
+    {
+        CoreDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        preparaGerenciadorServicoTeste(db(), servico_, QStringLiteral("11222333000181"), QStringLiteral("Segredo#Rotas1"),
+                                       [](edoc::TF_eDoc&) { return std::make_unique<edoc::IAcompanhamentosEdoc>(); });
+    }
+    void TearDown() override
+    {
+        limpaGerenciadorServicoTeste();
+        CoreDbTest::TearDown();
+    }
+    FakeEdocServiceNFe servico_;
+};
+
+TEST_P(RotasGerenciadorServicoDb, TheServiceManagerGetsTheServicesRoadsOfEveryKind)
+{
+    edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, MundoFiscal::kEmpresa);
+    auto* servico = dynamic_cast<edoc::GerenciadorEdocServico*>(g.get());
+    ASSERT_NE(servico, nullptr);
+    edoc::TF_eDoc& form = *servico->form();
+    EXPECT_NE(dynamic_cast<edoc::RotaNFeServico*>(form.rotaNFe().get()), nullptr);
+    EXPECT_NE(dynamic_cast<edoc::EnvioCTeServico*>(form.rotaCTe().get()), nullptr);
+    EXPECT_NE(dynamic_cast<edoc::EnvioMDFeServico*>(form.rotaMDFe().get()), nullptr);
+    EXPECT_NE(dynamic_cast<edoc::ServicoNFSe*>(form.rotaNFSe().get()), nullptr);
+}
+
+KAVRO_DB_TEST_SUITE(RotasGerenciadorServicoDb);
+
+} // namespace
+} // namespace kavro::test
