@@ -426,8 +426,32 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
         e.PageControl1->setCurrentWidget(e.TabSheetCusto);
         mede("editor's titles", e, e.view_Titulo_Pagar, 3);
         e.PageControl1->setCurrentWidget(e.TabSheetItens);
-        abre(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&] { e.b_modifica_item->click(); },
-             [&](QDialog& d) { mede("item editor", d, nullptr, 0); });
+        abre(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&] { e.b_modifica_item->click(); }, [&](QDialog& d) {
+            mede("item editor", d, nullptr, 0);
+            // each tax tab the clerk can click, its edits as high as their text and nothing scrolled
+            auto* impostos = d.findChild<QTabWidget*>(QStringLiteral("PageControl4"));
+            ASSERT_NE(impostos, nullptr);
+            QStringList paginas;
+            for (int i = 0; i < impostos->count(); ++i) {
+                if (!impostos->isTabVisible(i) || !impostos->isTabEnabled(i))
+                    continue;
+                QTest::mouseClick(impostos->tabBar(), Qt::LeftButton, {}, impostos->tabBar()->tabRect(i).center());
+                if (impostos->currentIndex() != i)
+                    faltas["item editor's tax tabs"] << impostos->tabText(i) + QStringLiteral(" not shown on its click");
+                const QString nome = QStringLiteral("item editor, ") + impostos->tabText(i).replace(QLatin1Char('/'), QLatin1Char('-'));
+                for (const QString& falta : faltasDaJanela(nome, d, nullptr, 0))
+                    faltas["item editor's tax tabs"] << impostos->tabText(i) + QStringLiteral(": ") + falta;
+                paginas << impostos->tabText(i);
+                // no page asks more height than the ICMS one the window is sized by: under a window
+                // manager's title bar a higher page would scroll
+                const int altura = impostos->widget(i)->minimumSizeHint().height();
+                const int icms = d.findChild<QWidget*>(QStringLiteral("TabSheet10"))->minimumSizeHint().height();
+                if (altura > icms)
+                    faltas["item editor's tax tabs"] << impostos->tabText(i) + QStringLiteral(": %1 px high, ICMS %2").arg(altura).arg(icms);
+            }
+            EXPECT_GE(paginas.size(), 6) << paginas.join(QLatin1Char(' ')).toStdString();
+            faltas.try_emplace("item editor's tax tabs");
+        });
     });
 
     // the title detail from the editor's titles tab; the invoice's titles of a species of the demo user's,
@@ -488,7 +512,7 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
 
     for (const auto& [janela, lista] : faltas)
         EXPECT_TRUE(lista.isEmpty()) << janela << ":\n  " << lista.join(QStringLiteral("\n  ")).toStdString();
-    EXPECT_EQ(faltas.size(), 15u) << "every window measured";
+    EXPECT_EQ(faltas.size(), 16u) << "every window measured";
 }
 
 TEST_P(TelasDoEscriturario, TabGoesThroughEachFormInTheOrderOfTheScreen)
