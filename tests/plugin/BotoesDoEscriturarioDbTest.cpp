@@ -12,6 +12,8 @@
 #include "payables/U_Titulo_Pagar.h"
 
 #include <QColor>
+#include <QListWidget>
+#include <QTest>
 #include <QPalette>
 #include <QTabWidget>
 #include <QToolButton>
@@ -147,6 +149,50 @@ TEST_P(BotoesDoEscriturario, CloseAndReopenKeepTheAccessKey)
         dialogs->setDefaultAnswer(ui::Button::None);
     });
     EXPECT_EQ(linhas(chave).join(QLatin1Char(';')), antes);
+}
+
+// The workspace's filter asks each value under the column's caption as the list shows it, never
+// its column name: "=" and "Período" on "Remetente", then "OK" narrows the list to supplier 101.
+TEST_P(BotoesDoEscriturario, TheFilterAsksItsValuesUnderTheListsCaptions)
+{
+    TF_Nota_Entrada_Novo& f = formMostrado();
+    abreTudo(f);
+    db::Query& lista = f.Q_Nota_Entrada;
+    int doFornecedor = 0;
+    for (lista.first(); !lista.eof(); lista.next())
+        doFornecedor += lista.fieldByName(QStringLiteral("CODIGO_CLIENTE_FORNECEDOR")).asInteger() == 101 ? 1 : 0;
+    ASSERT_GT(doFornecedor, 0);
+    ASSERT_LT(doFornecedor, lista.recordCount());
+    bool mostrou = false;
+    dialogs->answerDialog(QStringLiteral("F_FiltroGlobal"), [&](QDialog& d) {
+        mostrou = true;
+        auto* campos = d.findChild<QListWidget*>(QStringLiteral("ListFieldWhere"));
+        const QList<QListWidgetItem*> remetente = campos->findItems(QStringLiteral("Remetente"), Qt::MatchExactly);
+        EXPECT_EQ(remetente.size(), 1);
+        if (remetente.size() != 1)
+            return int(QDialog::Rejected);
+        QTest::mouseClick(campos->viewport(), Qt::LeftButton, {}, campos->visualItemRect(remetente.front()).center());
+        dialogs->answerInput(QStringLiteral("101"));
+        d.findChild<QToolButton*>(QStringLiteral("SpeedButton3"))->click();   // "="
+        d.findChild<QToolButton*>(QStringLiteral("SpeedButton8"))->click();   // "OU"
+        dialogs->answerInput(QStringLiteral("100"));
+        dialogs->answerInput(QStringLiteral("101"));
+        d.findChild<QToolButton*>(QStringLiteral("SpeedButton12"))->click();  // "Período"
+        d.findChild<QToolButton*>(QStringLiteral("B_OK"))->click();
+        return d.result();
+    });
+    f.B_Filtro->click();
+    ASSERT_TRUE(mostrou);
+    std::vector<std::pair<QString, QString>> pedidos;
+    for (const ui::InputRequest& r : dialogs->inputRequests())
+        pedidos.emplace_back(r.caption, r.prompt);
+    const std::vector<std::pair<QString, QString>> esperados{{QStringLiteral("Valor igual a"), QStringLiteral("Remetente")},
+                                                             {QStringLiteral("Valor Inicial"), QStringLiteral("Remetente")},
+                                                             {QStringLiteral("Valor Final"), QStringLiteral("Remetente")}};
+    EXPECT_EQ(pedidos, esperados);
+    EXPECT_EQ(lista.recordCount(), doFornecedor) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    for (lista.first(); !lista.eof(); lista.next())
+        EXPECT_EQ(lista.fieldByName(QStringLiteral("CODIGO_CLIENTE_FORNECEDOR")).asInteger(), 101);
 }
 
 KAVRO_DB_TEST_SUITE(BotoesDoEscriturario);
