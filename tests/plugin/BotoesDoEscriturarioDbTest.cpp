@@ -7,11 +7,16 @@
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "framework/widgets/dbcontrols/DBText.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editoritem/FabricaItemNota.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "payables/ITitulosPagar.h"
 #include "payables/U_Titulo_Pagar.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QLineEdit>
+#include <QTabBar>
 #include <QListWidget>
 #include <QTest>
 #include <QPalette>
@@ -193,6 +198,53 @@ TEST_P(BotoesDoEscriturario, TheFilterAsksItsValuesUnderTheListsCaptions)
     EXPECT_EQ(lista.recordCount(), doFornecedor) << dialogs->texts().join(QLatin1Char('|')).toStdString();
     for (lista.first(); !lista.eof(); lista.next())
         EXPECT_EQ(lista.fieldByName(QStringLiteral("CODIGO_CLIENTE_FORNECEDOR")).asInteger(), 101);
+}
+
+// The clerk opens an item of the cattle invoice, looks through its tax tabs and leaves: nothing was
+// typed, so "Sair" asks nothing and the item's row is as it was; a discount typed (still in its box)
+// is a change, and "Sair" asks (answered "Não": the row stays as it was).
+TEST_P(BotoesDoEscriturario, LeavingAnItemAsksToSaveOnlyWhatTheClerkChanged)
+{
+    framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo> itemReal(criaItemNota);
+    const int nota = notaDeNumero(45871);
+    ASSERT_NE(nota, 0);
+    const QString item = QStringLiteral("SELECT * FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(nota);
+    const QStringList antes = linhas(item);
+    const struct {
+        const char* digitado;   // typed into "Desconto" before "Sair"; empty: nothing
+        QStringList perguntas;
+    } casos[] = {{"", {}}, {"10", {QStringLiteral("Dados alterados. Deseja gravar o registro?")}}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+            bool mostrou = false;
+            dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& d) {
+                mostrou = true;
+                QApplication::setActiveWindow(&d);
+                auto* impostos = d.findChild<QTabWidget*>(QStringLiteral("PageControl4"));
+                for (int i = 0; i < impostos->count(); ++i)
+                    if (impostos->isTabVisible(i))
+                        QTest::mouseClick(impostos->tabBar(), Qt::LeftButton, {}, impostos->tabBar()->tabRect(i).center());
+                QTest::mouseClick(impostos->tabBar(), Qt::LeftButton, {}, impostos->tabBar()->tabRect(0).center());
+                if (*c.digitado) {
+                    auto* desconto = d.findChild<QLineEdit*>(QStringLiteral("DBEdit17"));
+                    desconto->setFocus(Qt::MouseFocusReason);
+                    desconto->selectAll();
+                    QTest::keyClicks(desconto, QString::fromLatin1(c.digitado));
+                }
+                dialogs->clear();
+                dialogs->answer(ui::Button::No);
+                d.findChild<QToolButton*>(QStringLiteral("B_Sair"))->click();
+                EXPECT_EQ(dialogs->texts(), c.perguntas) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+                return d.result();
+            });
+            e.PageControl1->setCurrentWidget(e.TabSheetItens);
+            e.b_modifica_item->click();
+            EXPECT_TRUE(mostrou) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        });
+        dialogs->clear();
+        EXPECT_EQ(linhas(item), antes);
+    }
 }
 
 KAVRO_DB_TEST_SUITE(BotoesDoEscriturario);
