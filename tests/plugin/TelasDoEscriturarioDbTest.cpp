@@ -199,6 +199,23 @@ public:
     }
 };
 
+// The texts the grid's delegate draws for a cell.
+QStringList textosDaCelula(QTableView& grade, const QModelIndex& i)
+{
+    FolhaDeTextos folha;
+    QStyleOptionViewItem opcao;
+    opcao.initFrom(grade.viewport());
+    opcao.widget = &grade;
+    opcao.rect = QRect(0, 0, 1900, grade.verticalHeader()->defaultSectionSize());
+    opcao.font = grade.font();
+    opcao.fontMetrics = grade.fontMetrics();
+    {
+        QPainter p(&folha);
+        grade.itemDelegateForIndex(i)->paint(&p, opcao, i);
+    }
+    return folha.motor.textos;
+}
+
 // Each cell of the grid's first rows painted by its delegate: its text drawn once, never a code
 // letter alone where the grid shows a caption.
 QStringList textosPintados(QTableView& grade)
@@ -210,19 +227,9 @@ QStringList textosPintados(QTableView& grade)
             const QString texto = i.data(Qt::DisplayRole).toString();
             if (grade.isColumnHidden(c) || texto.isEmpty())
                 continue;
-            FolhaDeTextos folha;
-            QStyleOptionViewItem opcao;
-            opcao.initFrom(grade.viewport());
-            opcao.widget = &grade;
-            opcao.rect = QRect(0, 0, 1900, grade.verticalHeader()->defaultSectionSize());
-            opcao.font = grade.font();
-            opcao.fontMetrics = grade.fontMetrics();
-            {
-                QPainter p(&folha);
-                grade.itemDelegateForIndex(i)->paint(&p, opcao, i);
-            }
-            if (folha.motor.textos.size() != 1)
-                faltas << QStringLiteral("cell %1,%2 painted %3 times: %4").arg(r).arg(c).arg(folha.motor.textos.size()).arg(texto);
+            const QStringList pintados = textosDaCelula(grade, i);
+            if (pintados.size() != 1)
+                faltas << QStringLiteral("cell %1,%2 painted %3 times: %4").arg(r).arg(c).arg(pintados.size()).arg(texto);
             if (texto.size() == 1 && texto.at(0).isLetter())
                 faltas << QStringLiteral("cell %1,%2 shows the code %3").arg(r).arg(c).arg(texto);
         }
@@ -515,6 +522,35 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
     EXPECT_EQ(faltas.size(), 16u) << "every window measured";
 }
 
+// The cattle invoice's items as the grid paints them: the purchase quantity and its unit beside the
+// price and the total (40 head at 3.500,00; 10.000 kg of feed at 4,64205).
+TEST_P(TelasDoEscriturario, TheItemsGridShowsEachItemsQuantityAndUnit)
+{
+    naTela(notaDeNumero(45871), [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        e.PageControl1->setCurrentWidget(e.TabSheetItens);
+        QTableView& grade = *e.view_ItensEntrada;
+        QAbstractItemModel* modelo = grade.model();
+        const auto coluna = [&](const char* titulo) {
+            for (int c = 0; c < modelo->columnCount(); ++c)
+                if (!grade.isColumnHidden(c) && modelo->headerData(c, Qt::Horizontal).toString() == QString::fromUtf8(titulo))
+                    return c;
+            return -1;
+        };
+        QStringList linhasPintadas;
+        for (int r = 0; r < modelo->rowCount(); ++r) {
+            QStringList celulas;
+            for (const char* titulo : {"Quantidade", "Und", "Unitário", "Valor Total"})
+                celulas << (coluna(titulo) < 0 ? QStringLiteral("(no column %1)").arg(QString::fromUtf8(titulo))
+                                               : textosDaCelula(grade, modelo->index(r, coluna(titulo))).join(QLatin1Char('+')));
+            linhasPintadas << celulas.join(QLatin1Char('|'));
+        }
+        linhasPintadas.sort();
+        EXPECT_EQ(linhasPintadas, (QStringList{QStringLiteral("10.000,0000|KG|4,6420500|46.420,50"),
+                                               QStringLiteral("40,0000|CB|3.500,0000000|140.000,00")}))
+            << linhasPintadas.join(QStringLiteral(" / ")).toStdString();
+    });
+}
+
 TEST_P(TelasDoEscriturario, TabGoesThroughEachFormInTheOrderOfTheScreen)
 {
     const int nota = notaComItensETitulos();
@@ -564,12 +600,15 @@ TEST_P(TelasDoEscriturario, TabGoesThroughEachFormInTheOrderOfTheScreen)
         EXPECT_NE(e.focusWidget(), e.DBMemoObservacoes);
         EXPECT_EQ(e.DBMemoObservacoes->toPlainText(), antes);
 
+        // the ICMS rate stays locked as the demo's automatic entry taxes leave it: leaving the code
+        // field unchanged applies no rule again
         abre(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&] { e.b_modifica_item->click(); }, [&](QDialog& d) {
             confere("item editor", d.findChild<QWidget*>(QStringLiteral("DBEdit1")),
                     {QStringLiteral("DBEdit1"), QStringLiteral("DBLookupComboBox1"), QStringLiteral("DBEdit13"),
                      QStringLiteral("DBEdit3"), QStringLiteral("DBEdit14"), QStringLiteral("DBEdit15"), QStringLiteral("DBEdit12"),
                      QStringLiteral("DBEdit17"), QStringLiteral("DBEdit9"), QStringLiteral("DBEdit2"), QStringLiteral("PageControl4"),
-                     QStringLiteral("DBEdit4"), QStringLiteral("DBEdit44"), QStringLiteral("PageControl1")});
+                     QStringLiteral("DBEdit44"), QStringLiteral("PageControl1")});
+            EXPECT_FALSE(d.findChild<QWidget*>(QStringLiteral("DBEdit4"))->isEnabled());
         });
     });
 
