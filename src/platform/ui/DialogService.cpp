@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -253,12 +254,18 @@ QStringList WidgetDialogService::chooseFiles(const FileChooserRequest& r)
         fd.setOption(QFileDialog::DontUseNativeDialog);
         fd.setIconProvider(&tipos);
         fd.setProxyModel(new DatasETamanhosDaSessao(&fd));
-        // the date column as wide as a date and its title
+        // the date column as wide as a date and its title with the header's margins and sort mark; the
+        // name column takes what the others leave, so the last one ends inside the list, clear of its
+        // scroll bar
         if (auto* lista = fd.findChild<QTreeView*>(QStringLiteral("treeView"))) {
-            const QFontMetrics fm(lista->header()->font());
+            QHeaderView* cabecalho = lista->header();
+            const QFontMetrics fm(cabecalho->font());
             const QString titulo = lista->model()->headerData(3, Qt::Horizontal).toString();
-            lista->header()->resizeSection(3, std::max(fm.horizontalAdvance(QStringLiteral("00/00/0000 00:00")),
-                                                       fm.horizontalAdvance(titulo)) + 24);
+            const int margens = 2 * cabecalho->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cabecalho)
+                                + cabecalho->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, cabecalho) + 12;
+            cabecalho->resizeSection(3, std::max(fm.horizontalAdvance(QStringLiteral("00/00/0000 00:00")), fm.horizontalAdvance(titulo)) + margens);
+            cabecalho->setStretchLastSection(false);
+            cabecalho->setSectionResizeMode(0, QHeaderView::Stretch);
         }
     }
     switch (r.kind) {
