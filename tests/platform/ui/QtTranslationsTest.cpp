@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -186,6 +187,28 @@ TEST(QtTranslations, TheFileChooserNamesKindsAndDatesInPortuguese)
     EXPECT_LE(fimData, larguraLista) << "the date column runs under the scroll bar";
     for (const QString& c : cabecalhos)
         EXPECT_FALSE(QStringList({"Name", "Size", "Type", "Kind", "Date Modified"}).contains(c)) << c.toStdString();
+}
+
+// The value prompt of a filter: its title read whole in the window's frame, the column named.
+TEST(QtTranslations, TheValuePromptIsAsWideAsItsTitle)
+{
+    ui::WidgetDialogService service;
+    int largura = 0;
+    QString rotulo;
+    whenModalOpens([&](QWidget& w) {
+        auto* caixa = qobject_cast<QInputDialog*>(&w);
+        ASSERT_NE(caixa, nullptr);
+        largura = caixa->width();
+        rotulo = caixa->labelText();
+        caixa->setTextValue(QStringLiteral("101"));
+        caixa->accept();
+    });
+    EXPECT_EQ(service.inputBox(QStringLiteral("Valor igual a"), QStringLiteral("Remetente")), QStringLiteral("101"));
+    EXPECT_EQ(rotulo, QStringLiteral("Remetente"));
+    QFont negrito = QApplication::font();
+    negrito.setBold(true);
+    const QString titulo = QStringLiteral("Valor igual a \u2014 ") + QGuiApplication::applicationDisplayName();
+    EXPECT_GE(largura, QFontMetrics(negrito).horizontalAdvance(titulo) + 4 * QFontMetrics(negrito).height());
 }
 
 TEST(QtTranslations, EnglishSessionsKeepQtsOwnTexts)
