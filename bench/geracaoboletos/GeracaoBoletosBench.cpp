@@ -1,11 +1,13 @@
 // The slip generation run: 1,000 new slips (numbered, rendered, stored and merged into one print),
-// and a run over 10,000 titles whose slips are stored (operation "I", while invoicing: nothing
-// merged), each stored slip written back to a file.
+// and runs over 1,000 and 10,000 titles whose slips are stored (operation "I", while invoicing:
+// nothing merged), each stored slip written back to a file. The titles of a run are the keys of the
+// IN-list table, so the two stored runs show how the selection grows with its keys.
 //
 //   kavro_geracao_boletos_bench                                  SQLite
 //   KAVRO_TEST_DB=postgresql://... kavro_geracao_boletos_bench   SQLite and PostgreSQL
 //
-// Targets on SQLite: the 1,000 new slips under 30 s; the 10,000 stored ones under 10 s.
+// Targets on SQLite: the 1,000 new slips under 30 s; the 10,000 stored ones under 10 s; on either
+// backend the stored runs linear in their titles (10,000 in about ten times the 1,000).
 #include "BancosBench.h"
 #include "BoletosArmazenados.h"
 
@@ -17,6 +19,7 @@
 #include "platform/ui/DialogService.h"
 
 #include <memory>
+#include <string>
 
 using namespace kavro;
 using namespace kavro::db;
@@ -79,21 +82,21 @@ void geraNovos(benchmark::State& state, Backend backend)
     Database::removeAlias(QStringLiteral("Data_Base"));
 }
 
-void armazenados(benchmark::State& state, Backend backend)
+void armazenados(benchmark::State& state, Backend backend, int titulos)
 {
     const Database& db = bancoGeracao(backend).db();
     Database::setAlias(QStringLiteral("Data_Base"), db);
     ui::ScopedScriptedDialogs dialogos;
     ui::ScopedRecordingDesktop desktop;
-    bench::notasGeracao(db, kTitulosGeracao);
-    bench::gravaBoletosArmazenados(db, kTitulosGeracao);
+    bench::notasGeracao(db, titulos);
+    bench::gravaBoletosArmazenados(db, titulos);
     for (auto _ : state) {
         if (const char* falha = bench::geraBoletosArmazenados(state); *falha)
             state.SkipWithError(falha);
     }
     if (!desktop.printed.isEmpty())
         state.SkipWithError("merged while invoicing");
-    state.counters["titles"] = kTitulosGeracao;
+    state.counters["titles"] = titulos;
     Database::removeAlias(QStringLiteral("Data_Base"));
 }
 
@@ -106,8 +109,9 @@ int main(int argc, char** argv)
         [](const std::string& nome, Backend banco) {
             benchmark::RegisterBenchmark(("geraNovos1000/" + nome).c_str(), geraNovos, banco)
                 ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-            benchmark::RegisterBenchmark(("armazenados10000/" + nome).c_str(), armazenados, banco)
-                ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+            for (const int titulos : {1000, kTitulosGeracao})
+                benchmark::RegisterBenchmark(("armazenados" + std::to_string(titulos) + "/" + nome).c_str(), armazenados, banco, titulos)
+                    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
         },
         [] {
             for (auto& b : bancosGeracao)

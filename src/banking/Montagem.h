@@ -8,12 +8,53 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <algorithm>
 
 namespace kavro::banking {
+
+namespace detalhe {
+template <class Palavra>
+Palavra palavraDe(const char* p) noexcept
+{
+    Palavra v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+// The top bit of each byte that is not an ASCII digit, and maybe of bytes above it: below a byte
+// that is not a digit no borrow or carry reaches the others, so zero means all digits.
+template <class Palavra>
+Palavra naoDigitos(Palavra x) noexcept
+{
+    constexpr auto um = static_cast<Palavra>(0x0101010101010101ULL);
+    return static_cast<Palavra>(((x - um * '0') | (x + um * 0x46)) & (um * 0x80));
+}
+} // namespace detalhe
+
+// Whether every byte is an ASCII digit: eight bytes at a time, four for a shorter text (the two
+// words overlapping).
+inline bool soDigitosAscii(std::string_view valor) noexcept
+{
+    using detalhe::naoDigitos;
+    using detalhe::palavraDe;
+    const char* p = valor.data();
+    const std::size_t n = valor.size();
+    if (n >= 8) {
+        std::uint64_t ruins = 0;
+        for (std::size_t i = 0; i + 8 < n; i += 8)
+            ruins |= naoDigitos(palavraDe<std::uint64_t>(p + i));
+        return (ruins | naoDigitos(palavraDe<std::uint64_t>(p + n - 8))) == 0;
+    }
+    if (n >= 4)
+        return (naoDigitos(palavraDe<std::uint32_t>(p)) | naoDigitos(palavraDe<std::uint32_t>(p + n - 4))) == 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i] - '0') > 9)
+            return false;
+    return true;
+}
 
 class Montagem {
 public:
@@ -31,7 +72,7 @@ public:
     // (nothing to trim or clean) is fitted here: its rightmost n digits, zeros before them.
     Montagem& zeros(std::string_view valor, int n)
     {
-        if (n <= 0 || !soDigitos(valor))
+        if (n <= 0 || !soDigitosAscii(valor))
             return campo(valor, n, false, '0');
         const auto tamanho = static_cast<std::size_t>(n);
         const std::size_t tomados = std::min(valor.size(), tamanho);
@@ -59,6 +100,9 @@ public:
         return *this;
     }
     Montagem& digito(int d) { return caractere(static_cast<char>('0' + d)); }
+    // Room for n more bytes, which the caller writes; voltarA(tamanho) gives them back.
+    char* espaco(std::size_t n) { return abrir(n); }
+    void voltarA(std::size_t tamanho) noexcept { tamanho_ = std::min(tamanho, tamanho_); }
     // The rightmost n digits of a number that is not negative, zeros on the left.
     Montagem& numero(std::uint64_t valor, int n)
     {
@@ -70,13 +114,6 @@ public:
 
 private:
     static constexpr std::size_t NaPilha = 64;
-    static bool soDigitos(std::string_view valor) noexcept
-    {
-        for (const char c : valor)
-            if (static_cast<unsigned char>(c - '0') > 9)
-                return false;
-        return true;
-    }
     const char* dados() const noexcept { return naPilha_ ? pilha_ : grande_.data(); }
     [[gnu::always_inline]] char* abrir(std::size_t n)
     {

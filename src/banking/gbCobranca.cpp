@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cstring>
 
@@ -28,9 +29,17 @@ struct CodigoBanco {
     QString paraQString() const { return QString::fromLatin1(digitos, 3); }
 };
 
+bool somenteDigitos(std::string_view texto);
+
 CodigoBanco tresDigitos(std::string_view codigo)
 {
     CodigoBanco r;
+    if (codigo.size() == 3 && somenteDigitos(codigo)) {
+        // a code kept as its three digits, as it fits already (copied whole: the comparisons
+        // that follow read its bytes in the widths this copy writes them)
+        std::memcpy(r.digitos, codigo.data(), 3);
+        return r;
+    }
     AjustarCampo(codigo, 3, false, '0', r.digitos);
     return r;
 }
@@ -61,7 +70,7 @@ auto executar(const CodigoBanco& numero, F&& operacao)
 
 bool somenteDigitos(std::string_view texto)
 {
-    return std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return soDigitosAscii(texto);
 }
 
 QString valorEmReais(const Currency& valor)
@@ -176,42 +185,79 @@ void alargar8(char16_t* em, const char* de)
     std::memcpy(em, &unidades, sizeof unidades);
 }
 
-// The line of a code of ASCII characters (its 48-byte buffer), as bytes or as UTF-16 units, its
+// A word whose byte i is the i-th character (as somas::palavra reads them) written to p.
+void guardarPalavra(char* p, std::uint64_t v) noexcept
+{
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
+    std::memcpy(p, &v, sizeof v);
+}
+
+// The code's 48-byte buffer as six words (byte i of word k: character 8k + i).
+struct PalavrasCodigo {
+    std::uint64_t w[6];
+
+    // The eight characters from `de`, taken from the words.
+    template <int De>
+    std::uint64_t em() const noexcept
+    {
+        static_assert(De >= 0 && De / 8 + (De % 8 == 0 ? 0 : 1) < 6);
+        if constexpr (De % 8 == 0)
+            return w[De / 8];
+        else
+            return (w[De / 8] >> (8 * (De % 8))) | (w[De / 8 + 1] << (64 - 8 * (De % 8)));
+    }
+    template <int De>
+    std::uint64_t byte() const noexcept
+    {
+        return (w[De / 8] >> (8 * (De % 8))) & 0xFF;
+    }
+};
+
+template <unsigned Escolhidos, unsigned Dobra>
+unsigned termos10(std::uint64_t oito, std::uint64_t& ruins)
+{
+    constexpr std::uint64_t escolhidos = mascaraBytes(Escolhidos);
+    constexpr std::uint64_t dobra = mascaraBytes(Dobra);
+    return somas::termos10Palavra(somas::valoresPalavra(oito, escolhidos, ruins), dobra);
+}
+
+// The line of a code of ASCII characters in its 48-byte buffer, as bytes or as UTF-16 units, its
 // field sums eight digits at a time. A non-digit in a field leaves it to montarLinha, which names it.
+// The bytes are read as the six words the code is written in and the line is written in words, so
+// that no read waits for writes of other widths still on their way to memory.
 template <class Ch>
 void montarLinhaAscii(const char* c, Ch* linha)
 {
     std::uint64_t ruins = 0;
-    // 1-4 and 20-24, 25-34, 35-44; each field's rightmost digit doubled
-    const unsigned campo1 = termos10<0x0F, 0x05>(c, ruins) + termos10<0xF8, 0xA8>(c + 16, ruins);
-    const unsigned campo2 = termos10<0xFF, 0xAA>(c + 24, ruins) + termos10<0x03, 0x02>(c + 32, ruins);
-    const unsigned campo3 = termos10<0xFF, 0xAA>(c + 34, ruins) + termos10<0xC0, 0x80>(c + 36, ruins);
     const auto digito = [](unsigned soma) { return static_cast<Ch>('0' + somas::digitoModulo10(soma)); };
     if constexpr (std::is_same_v<Ch, char>) {
+        PalavrasCodigo p;
+        for (int k = 0; k < 6; ++k)
+            p.w[k] = palavra(c + 8 * k);
+        // 1-4 and 20-24, 25-34, 35-44; each field's rightmost digit doubled
+        const unsigned campo1 = termos10<0x0F, 0x05>(p.em<0>(), ruins) + termos10<0xF8, 0xA8>(p.em<16>(), ruins);
+        const unsigned campo2 = termos10<0xFF, 0xAA>(p.em<24>(), ruins) + termos10<0x03, 0x02>(p.em<32>(), ruins);
+        const unsigned campo3 = termos10<0xFF, 0xAA>(p.em<34>(), ruins) + termos10<0xC0, 0x80>(p.em<36>(), ruins);
         if (ruins) {
             montarLinha(c, linha);
             return;
         }
-        std::memcpy(linha, c, 4);
-        linha[4] = c[19];
-        linha[5] = '.';
-        std::memcpy(linha + 6, c + 20, 4);
-        linha[10] = digito(campo1);
-        linha[11] = ' ';
-        std::memcpy(linha + 12, c + 24, 5);
-        linha[17] = '.';
-        std::memcpy(linha + 18, c + 29, 5);
-        linha[23] = digito(campo2);
-        linha[24] = ' ';
-        std::memcpy(linha + 25, c + 34, 5);
-        linha[30] = '.';
-        std::memcpy(linha + 31, c + 39, 5);
-        linha[36] = digito(campo3);
-        linha[37] = ' ';
-        linha[38] = c[4];
-        linha[39] = ' ';
-        std::memcpy(linha + 40, c + 5, 14);
+        const auto d = [&](unsigned soma) { return static_cast<std::uint64_t>(static_cast<unsigned char>(digito(soma))); };
+        constexpr std::uint64_t ponto = '.', branco = ' ';
+        constexpr std::uint64_t bytes4 = 0xFFFFFFFFULL, bytes5 = 0xFFFFFFFFFFULL;
+        // the code's places from 1: 1-4 20 . 21-24 dv, 25-29 . 30-34 dv, 35-39 . 40-44 dv, 5, 6-19
+        guardarPalavra(linha, (p.em<0>() & bytes4) | p.byte<19>() << 32 | ponto << 40 | (p.em<20>() & 0xFFFF) << 48);
+        guardarPalavra(linha + 8, (p.em<22>() & 0xFFFF) | d(campo1) << 16 | branco << 24 | (p.em<24>() & bytes4) << 32);
+        guardarPalavra(linha + 16, p.byte<28>() | ponto << 8 | (p.em<29>() & bytes5) << 16 | d(campo2) << 56);
+        guardarPalavra(linha + 24, branco | (p.em<34>() & bytes5) << 8 | ponto << 48 | p.byte<39>() << 56);
+        guardarPalavra(linha + 32, (p.em<40>() & bytes4) | d(campo3) << 32 | branco << 40 | p.byte<4>() << 48 | branco << 56);
+        guardarPalavra(linha + 40, p.em<5>());
+        guardarPalavra(linha + 46, p.em<11>());
     } else {
+        const unsigned campo1 = termos10<0x0F, 0x05>(c, ruins) + termos10<0xF8, 0xA8>(c + 16, ruins);
+        const unsigned campo2 = termos10<0xFF, 0xAA>(c + 24, ruins) + termos10<0x03, 0x02>(c + 32, ruins);
+        const unsigned campo3 = termos10<0xFF, 0xAA>(c + 34, ruins) + termos10<0xC0, 0x80>(c + 36, ruins);
         if (ruins) {
             char bytes[TamanhoLinha];
             montarLinha(c, bytes);
@@ -374,15 +420,14 @@ unsigned somarLanes(Lanes16 v)
 }
 
 // The general digit over the 44 characters of a code of digits, position 5 left out: the code in
-// six vectors of eight (the last from 36), each digit times its weight.
-constexpr int InicioVetorCodigo[6] = {0, 8, 16, 24, 32, 36};
+// its six words (the last holding four characters), each digit times its weight.
 constexpr auto PesosCodigo = [] {
     std::array<std::array<std::int16_t, 8>, 6> t{};
     for (int v = 0; v < 6; ++v) {
         for (int i = 0; i < 8; ++i) {
-            const int pos = InicioVetorCodigo[v] + i;
-            if (v == 5 && pos < InicioVetorCodigo[4] + 8)
-                continue; // weighed in the vector before
+            const int pos = 8 * v + i;
+            if (pos >= 44)
+                continue; // past the code
             // the 43 other digits weighed from the right
             const unsigned peso = pos < 4 ? somas::pesoBase9(42 - pos) : pos == 4 ? 0 : somas::pesoBase9(43 - pos);
             t[v][i] = static_cast<std::int16_t>(peso);
@@ -391,15 +436,29 @@ constexpr auto PesosCodigo = [] {
     return t;
 }();
 
-int digitoGeralDoCodigo(const char* codigo)
+int digitoGeralDoCodigo(const PalavrasCodigo& codigo)
 {
     Lanes16 soma{};
     for (int v = 0; v < 6; ++v) {
+        std::uint64_t emOrdem = codigo.w[v];
+        if constexpr (std::endian::native == std::endian::big)
+            emOrdem = __builtin_bswap64(emOrdem);
         Bytes8 bytes;
-        std::memcpy(&bytes, codigo + InicioVetorCodigo[v], sizeof bytes);
+        std::memcpy(&bytes, &emOrdem, sizeof bytes);
         soma += (__builtin_convertvector(bytes, Lanes16) - '0') * carregar(PesosCodigo[v].data());
     }
     return somas::digitoGeral(somarLanes(soma));
+}
+
+// The n digits of v (below 10^n, n up to 8) as characters, the first in the lowest byte.
+template <int N>
+std::uint64_t digitosEmPalavra(std::uint64_t v) noexcept
+{
+    static_assert(N > 0 && N <= 8);
+    std::uint64_t r = 0;
+    for (int i = 0; i < N; ++i, v /= 10)
+        r = r << 8 | ('0' + v % 10);
+    return r;
 }
 
 bool algumaNegativa(Lanes16 v)
@@ -673,24 +732,30 @@ TgbCobCodBar TgbTitulo::CodigoBarra()
     if (campoLivre.tamanho() != 25 || !somenteDigitos(campoLivre.texto()))
         throw kavro::Error(mensagens::texto(mensagens::CampoLivreInvalido).arg(numero.paraQString(), campoLivre.paraQString()));
 
-    // Bank, currency, factor, amount and free field; the general digit goes in at position 5.
-    char digitos[44];
-    std::memcpy(digitos, numero.digitos, 3);
-    digitos[3] = '9';
-    for (int i = 8, f = fator; i >= 5; --i, f /= 10)
-        digitos[i] = static_cast<char>('0' + f % 10);
-    // the amount's ten digits in two halves of five, side by side
-    auto alto = static_cast<std::uint32_t>(centavos / 100000), baixo = static_cast<std::uint32_t>(centavos % 100000);
-    for (int i = 18; i >= 14; --i, alto /= 10, baixo /= 10) {
-        digitos[i - 5] = static_cast<char>('0' + alto % 10);
-        digitos[i] = static_cast<char>('0' + baixo % 10);
-    }
-    std::memcpy(digitos + 19, campoLivre.texto().data(), 25);
-    digitos[4] = static_cast<char>('0' + digitoGeralDoCodigo(digitos));
+    // Bank, currency, general digit (position 5), factor, amount and free field, made in the six
+    // words the code is written in: bytes written one by one and read back as words would make the
+    // reads wait for the writes.
+    const std::uint64_t fatorDigitos = digitosEmPalavra<4>(static_cast<std::uint64_t>(fator));
+    // the amount's ten digits in two halves of five
+    const std::uint64_t alto = digitosEmPalavra<5>(static_cast<std::uint64_t>(centavos / 100000));
+    const std::uint64_t baixo = digitosEmPalavra<5>(static_cast<std::uint64_t>(centavos % 100000));
+    const char* livre = campoLivre.texto().data();
+    PalavrasCodigo p;
+    p.w[0] = static_cast<unsigned char>(numero.digitos[0]) | std::uint64_t{static_cast<unsigned char>(numero.digitos[1])} << 8
+             | std::uint64_t{static_cast<unsigned char>(numero.digitos[2])} << 16 | std::uint64_t{'9'} << 24
+             | std::uint64_t{'0'} << 32 | fatorDigitos << 40;
+    p.w[1] = fatorDigitos >> 24 | alto << 8 | baixo << 48;
+    p.w[2] = baixo >> 16 | palavra(livre) << 24;
+    p.w[3] = palavra(livre + 5);
+    p.w[4] = palavra(livre + 13);
+    p.w[5] = palavra(livre + 17) >> 32;
+    p.w[0] |= std::uint64_t(digitoGeralDoCodigo(p)) << 32;
 
-    textos_.definirUtf8(cChaveASBACE, codigo.texto() == "021" ? campoLivre.texto() : std::string_view());
     TgbCobCodBar codigoBarra;
-    codigoBarra.definirAscii(digitos, 44);
+    char* destino = codigoBarra.abrirAscii(44);
+    for (int k = 0; k < 6; ++k)
+        guardarPalavra(destino + 8 * k, p.w[k]);
+    textos_.definirUtf8(cChaveASBACE, codigo.texto() == "021" ? campoLivre.texto() : std::string_view());
     return codigoBarra;
 }
 
@@ -804,9 +869,14 @@ void TgbCobCodBar::LinhaDigitavel(Montagem& Linha) const
     }
     if (tamanho_ != 44)
         throw kavro::Error(mensagens::texto(mensagens::CodigoBarraInvalido).arg(Codigo()));
-    char linha[TamanhoLinha];
-    montarLinhaAscii(ascii_, linha);
-    Linha.bruto(std::string_view(linha, TamanhoLinha));
+    // written in place: a copy would read back bytes still on their way to memory
+    const std::size_t antes = Linha.tamanho();
+    try {
+        montarLinhaAscii(ascii_, Linha.espaco(TamanhoLinha));
+    } catch (...) {
+        Linha.voltarA(antes);
+        throw;
+    }
 }
 
 QString TgbCobCodBar::GetPadraoBarras() const

@@ -9,7 +9,6 @@
 #include "framework/widgets/DBGrid.h"
 #include "framework/widgets/FormFactory.h"
 #include "framework/widgets/GradeBandas.h"
-#include "inbound/tributos/IRegrasImpostoItem.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
@@ -18,6 +17,7 @@
 #include "xmlimport/CategoriaImportacao.h"
 #include "xmlimport/GradeComBotoes.h"
 #include "xmlimport/GravacaoImportacao.h"
+#include "xmlimport/IRegrasImpostoItem.h"
 
 #include <QScopedValueRollback>
 #include <QDateEdit>

@@ -24,7 +24,20 @@ const QString kQtWidgets = QStringLiteral(KAVRO_QT_WIDGETS_DIR);
 // include besides itself.
 using Matrix = std::map<QString, QStringList>;
 
-// The rows between "```include-matrix" and "```"; "#" starts a comment.
+// The folders a row's name stands for: "inbound/{nota,itens}" is inbound/nota and inbound/itens.
+QStringList foldersOf(const QString& name)
+{
+    const qsizetype open = name.indexOf(QLatin1Char('{'));
+    if (open < 0 || !name.endsWith(QLatin1Char('}')))
+        return {name};
+    QStringList folders;
+    for (const QString& part : name.mid(open + 1).chopped(1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        folders << name.left(open) + part.trimmed();
+    return folders;
+}
+
+// The rows between "```include-matrix" and "```"; "#" starts a comment. A folder named on several
+// lines has the entries of all of them.
 Matrix readMatrix(const QString& markdown, QString* error)
 {
     Matrix rows;
@@ -46,7 +59,9 @@ Matrix readMatrix(const QString& markdown, QString* error)
             *error = QStringLiteral("line %1 of the matrix is not \"folder: entries\": %2").arg(n + 1).arg(lines[n]);
             return {};
         }
-        rows[line.left(colon).trimmed()] = line.mid(colon + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QStringList entries = line.mid(colon + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString& folder : foldersOf(line.left(colon).trimmed()))
+            rows[folder] << entries;
     }
     *error = inside ? QStringLiteral("the include matrix has no closing ```")
                     : QStringLiteral("docs/architecture.md has no ```include-matrix block");
@@ -94,11 +109,17 @@ QRegularExpression patternOf(const QString& entry)
     return QRegularExpression(QRegularExpression::anchoredPattern(rx));
 }
 
-// An entry "!x" refuses what x names, whatever else the row allows.
+// An entry "!x" refuses what x names, whatever else the row allows; an entry "+x" (an exception)
+// allows what x names, whatever the row refuses.
 bool allowed(const QStringList& entries, const QString& included)
 {
+    for (const QString& e : entries)
+        if (e.startsWith(QLatin1Char('+')) && patternOf(e.mid(1)).match(included).hasMatch())
+            return true;
     bool ok = false;
     for (const QString& e : entries) {
+        if (e.startsWith(QLatin1Char('+')))
+            continue;
         if (e.startsWith(QLatin1Char('!'))) {
             if (patternOf(e.mid(1)).match(included).hasMatch())
                 return false;
@@ -171,6 +192,21 @@ QString check(const Matrix& rows, const QString& src, const Include& inc)
         return {};
     return QStringLiteral("includes \"%1\", which %2 may not include (its row: %3)")
         .arg(inc.target, row, rows.at(row).join(QLatin1Char(' ')));
+}
+
+// A case of the checker's own tests: a file, what it includes, whether the row allows it.
+struct CasoInclude {
+    const char* file;
+    const char* target;
+    bool ok;
+};
+
+void confereInclusoes(const Matrix& rows, const QString& tree, std::initializer_list<CasoInclude> cases)
+{
+    for (const CasoInclude& c : cases) {
+        const QString fault = check(rows, tree, {QString::fromLatin1(c.file), 1, QString::fromLatin1(c.target)});
+        EXPECT_EQ(fault.isEmpty(), c.ok) << c.file << " -> " << c.target << ": " << fault.toStdString();
+    }
 }
 
 Matrix projectMatrix()
@@ -246,6 +282,38 @@ TEST(IncludeMatrix, NoWidgetHeaderWhereTheRowRefusesIt)
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
+// One line for several rooms, a room on several lines, an exception to a refusal.
+TEST(IncludeMatrix, RowsOfSeveralFoldersAndExceptions)
+{
+    QString error;
+    const Matrix rows = readMatrix(QStringLiteral("```include-matrix\n"
+                                                  "base:\n"
+                                                  "app: base\n"
+                                                  "rules/a: base\n"
+                                                  "rules/b: base **/I[A-Z]*.h\n"
+                                                  "rules/{a, b}: !app !QtWidgets   # both rule rooms\n"
+                                                  "rules/b: +app/IApp.h            # the one exception\n"
+                                                  "```\n"),
+                                   &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows.at(QStringLiteral("rules/a")), (QStringList{"base", "!app", "!QtWidgets"}));
+    EXPECT_EQ(rows.at(QStringLiteral("rules/b")), (QStringList{"base", "**/I[A-Z]*.h", "!app", "!QtWidgets", "+app/IApp.h"}));
+
+    QTemporaryDir tree;
+    ASSERT_TRUE(tree.isValid());
+    ASSERT_TRUE(plantaArquivos(tree, {"base/B.h", "app/IApp.h", "app/IOutra.h", "app/Form.h"}));
+    confereInclusoes(rows, tree.path(), {
+        {"rules/a/R.cpp", "base/B.h", true},
+        {"rules/b/R.cpp", "base/B.h", true},
+        {"rules/a/R.cpp", "app/IApp.h", false},
+        {"rules/b/R.cpp", "app/IOutra.h", false},   // an interface header, refused by the shared line
+        {"rules/b/R.cpp", "app/IApp.h", true},      // the exception
+        {"rules/b/R.cpp", "app/Form.h", false},
+        {"app/F.cpp", "base/B.h", true},
+    });
+}
+
 TEST(IncludeMatrix, WidgetHeaderFoundOnATreeOfItsOwn)
 {
     QString error;
@@ -254,11 +322,7 @@ TEST(IncludeMatrix, WidgetHeaderFoundOnATreeOfItsOwn)
     QTemporaryDir widgets;
     ASSERT_TRUE(widgets.isValid());
     ASSERT_TRUE(plantaArquivos(widgets, {"QWidget", "QLineEdit"}));
-    const struct {
-        const char* file;
-        const char* target;
-        bool ok;
-    } cases[] = {
+    const CasoInclude cases[] = {
         {"rule/R.cpp", "QString", true},
         {"rule/R.cpp", "QLineEdit", false},
         {"rule/sub/S.h", "QWidget", false},          // a sub-folder of the row
@@ -399,11 +463,7 @@ TEST(IncludeMatrix, RowsPatternsAndRootedPaths)
     ASSERT_TRUE(tree.isValid());
     ASSERT_TRUE(plantaArquivos(tree, {"base/Clock.h", "base/Other.h", "db/Query.h", "db/deep/Row.h", "app/Form.h", "app/Form.ui",
                                       "app/IApp.h", "app/sub/Sub.h", "edoc/IEdoc.h", "edoc/Impressao.h"}));
-    const struct {
-        const char* file;
-        const char* target;
-        bool ok;
-    } cases[] = {
+    confereInclusoes(rows, tree.path(), {
         {"app/Form.cpp", "app/Form.h", true},
         {"app/Form.cpp", "db/deep/Row.h", true},        // a folder with its sub-folders
         {"app/Form.cpp", "base/Clock.h", true},         // one header of a folder
@@ -423,11 +483,7 @@ TEST(IncludeMatrix, RowsPatternsAndRootedPaths)
         {"rule/R.cpp", "db/deep/Row.h", false},         // refused inside a folder the row allows
         {"rule/R.cpp", "edoc/IEdoc.h", true},
         {"rule/R.cpp", "app/IApp.h", false},            // an interface header of a room refused
-    };
-    for (const auto& c : cases) {
-        const QString fault = check(rows, tree.path(), {QString::fromLatin1(c.file), 1, QString::fromLatin1(c.target)});
-        EXPECT_EQ(fault.isEmpty(), c.ok) << c.file << " -> " << c.target << ": " << fault.toStdString();
-    }
+    });
 
     readMatrix(QStringLiteral("```include-matrix\napp db\n```\n"), &error);
     EXPECT_FALSE(error.isEmpty());

@@ -8,6 +8,8 @@
 #include "platform/core/Exceptions.h"
 
 #include <QColor>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace kavro::banking {
@@ -187,6 +189,65 @@ TEST(CodigoBarra, AsbaceKeyOnlyForBanestes)
     t.Cedente.ContaBancaria.Banco.SetCodigo(QStringLiteral("237"));
     t.CodigoBarra();
     EXPECT_TRUE(t.ChaveASBACE().isEmpty());
+}
+
+// The bank code as typed: fewer digits, blanks around them, fitted to three before the rule is found.
+TEST(CodigoBarra, BankCodeFittedToThreeDigits)
+{
+    TgbTitulo referencia;
+    testes::preencherTitulo(referencia, QStringLiteral("001"));
+    const QString codigo = referencia.CodigoBarra().Codigo();
+    for (const char* banco : {"1", "01", " 001", "001 "}) {
+        TgbTitulo t;
+        testes::preencherTitulo(t, QStringLiteral("001"));
+        t.Cedente.ContaBancaria.Banco.SetCodigo(QString::fromLatin1(banco));
+        EXPECT_EQ(t.CodigoBarra().Codigo(), codigo) << banco;
+    }
+}
+
+// A value of digits is fitted by the assembly itself; whatever it is, the result is the fitter's,
+// a byte that is no digit (of any class, at any place of values up to 17 bytes) sending it there.
+TEST(Montagem, ZerosFitsAsTheFitterDoes)
+{
+    const std::string digitos = "12345678901234567";
+    const char naoDigitos[] = {'/', ':', ' ', '\0', 'A', '\x80', '\xB9', '\xBA', '\xC3', '\xFF'};
+    std::vector<std::string> valores;
+    for (std::size_t n = 0; n <= digitos.size(); ++n) {
+        valores.push_back(digitos.substr(0, n));
+        for (std::size_t i = 0; i < n; ++i)
+            for (const char c : naoDigitos) {
+                std::string v = digitos.substr(0, n);
+                v[i] = c;
+                valores.push_back(v);
+            }
+    }
+    valores.push_back("\xC3\xA9" "12"); // é12
+    for (const std::string& v : valores) {
+        const bool soDigitos = v.find_first_not_of("0123456789") == std::string::npos;
+        EXPECT_EQ(soDigitosAscii(v), soDigitos) << v;
+        for (const int largura : {1, 4, 9, 20}) {
+            Montagem feita;
+            Montagem esperada;
+            feita.bruto("ab").zeros(v, largura);
+            esperada.bruto("ab").campo(v, largura, false, '0');
+            EXPECT_EQ(feita.texto(), esperada.texto()) << v << " " << largura;
+        }
+    }
+}
+
+// The line is written after what the assembly holds; a code that is no bar code leaves it as it was.
+TEST(LinhaDigitavel, AppendedToTheAssembly)
+{
+    Montagem m;
+    m.bruto("linha: ");
+    TgbCobCodBar::DeUtf8("34194101600000150001091234567812345678900000").LinhaDigitavel(m);
+    EXPECT_EQ(m.texto(), std::string_view("linha: 34191.09123 34567.812341 56789.000009 4 10160000015000"));
+    for (const char* codigo : {"3419410160000015000109123456781234567890000X", "3419", "X4194101600000150001091234567812345678900000"}) {
+        Montagem outra;
+        outra.bruto("antes");
+        EXPECT_THROW(TgbCobCodBar::DeUtf8(codigo).LinhaDigitavel(outra), kavro::Error) << codigo;
+        EXPECT_EQ(outra.texto(), std::string_view("antes")) << codigo;
+    }
 }
 
 TEST(LinhaDigitavel, RefusesWhatIsNotABarCode)

@@ -1,5 +1,5 @@
 // Schema files applied to a database made from nothing and to one that already holds some of them:
-// the same tables, columns, defaults and rows either way; from nothing, a failing file leaves no file
+// the same tables, columns (added and dropped), defaults and rows either way; from nothing, a failing file leaves no file
 // recorded, while on a database in use the files before it stay applied.
 #include "TestDatabase.h"
 
@@ -41,6 +41,40 @@ std::vector<Migration> arquivos()
     };
 }
 
+// Columns dropped from tables made in the same run: one no statement names between (and one added
+// again after its drop), one whose values moved to a new column while its table held no row, and
+// the same move over a table that held one; a view over the first made after the drops.
+std::vector<Migration> arquivosComColunasLargadas()
+{
+    return {
+        arquivo(1, "CREATE TABLE KAVRO.MIG_D (ID NUMBER(5) NOT NULL PRIMARY KEY, ANTIGO VARCHAR2(10), FIM VARCHAR2(5));"
+                   "INSERT INTO KAVRO.MIG_D (ID, FIM) VALUES (1, 'f');"
+                   "UPDATE KAVRO.MIG_D SET ANTIGO = 'd';"
+                   "CREATE TABLE KAVRO.MIG_C (ID NUMBER(5) NOT NULL PRIMARY KEY, VELHO VARCHAR2(10), MEIO NUMBER(5), FIM VARCHAR2(5));"),
+        arquivo(2, "ALTER TABLE KAVRO.MIG_C ADD NOVO VARCHAR2(10);"
+                   "UPDATE KAVRO.MIG_C SET NOVO = VELHO;"
+                   "ALTER TABLE KAVRO.MIG_D ADD NOVO VARCHAR2(10);"
+                   "UPDATE KAVRO.MIG_D SET NOVO = ANTIGO;"),
+        arquivo(3, "ALTER TABLE KAVRO.MIG_C DROP COLUMN VELHO;"
+                   "ALTER TABLE KAVRO.MIG_D DROP COLUMN ANTIGO;"
+                   "ALTER TABLE KAVRO.MIG_C DROP COLUMN MEIO;"
+                   "ALTER TABLE KAVRO.MIG_C ADD MEIO NUMBER(5) DEFAULT 3;"
+                   "INSERT INTO KAVRO.MIG_C (ID, NOVO) VALUES (1, 'c');"
+                   "CREATE VIEW KAVRO.V_MIG_C AS SELECT C.* FROM KAVRO.MIG_C C;"),
+    };
+}
+
+QString colunas(const Database& db, const char* tabela)
+{
+    Query q(db);
+    q.sql() << QStringLiteral("SELECT * FROM %1").arg(QLatin1String(tabela));
+    q.open();
+    QStringList nomes;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        nomes << q.field(i).fieldName().toUpper();
+    return nomes.join(',');
+}
+
 } // namespace
 
 class MigrationFromNothing : public DbTest {
@@ -77,6 +111,26 @@ TEST_P(MigrationFromNothing, GivesTheSameTablesAsFileByFile)
         EXPECT_EQ(DbTest::linhas(banco.db(), "SELECT ID, VALOR, DIA, NOME FROM KAVRO.MIG_A ORDER BY ID"),
                   (QStringList{"1|7||novo", "2|7|05/01/2026|novo"}));
         EXPECT_EQ(DbTest::linhas(banco.db(), "SELECT ID, OBS FROM KAVRO.MIG_B"), QStringList{"1|b"});
+        EXPECT_EQ(DbTest::linhas(banco.db(), "SELECT VERSION FROM KAVRO.SCHEMA_MIGRATIONS ORDER BY VERSION"),
+                  (QStringList{"1", "2", "3"}));
+    }
+}
+
+TEST_P(MigrationFromNothing, DroppedColumnsGiveTheSameTablesAsFileByFile)
+{
+    const std::vector<Migration> todos = arquivosComColunasLargadas();
+    for (const std::size_t antes : {0, 1, 2}) {
+        SCOPED_TRACE(antes);
+        test::TestDatabase banco(GetParam(), Contents::Empty);
+        if (antes > 0)
+            migrate(banco.db(), {todos.begin(), todos.begin() + std::ptrdiff_t(antes)});
+        EXPECT_EQ(migrate(banco.db(), todos), MigrationResult::Applied);
+        EXPECT_EQ(colunas(banco.db(), "KAVRO.MIG_C"), "ID,FIM,NOVO,MEIO");
+        EXPECT_EQ(colunas(banco.db(), "KAVRO.V_MIG_C"), "ID,FIM,NOVO,MEIO");
+        EXPECT_EQ(colunas(banco.db(), "KAVRO.MIG_D"), "ID,FIM,NOVO");
+        EXPECT_EQ(DbTest::linhas(banco.db(), "SELECT ID, FIM, NOVO, MEIO FROM KAVRO.V_MIG_C"), QStringList{"1||c|3"});
+        // the value moved before its column went
+        EXPECT_EQ(DbTest::linhas(banco.db(), "SELECT ID, FIM, NOVO FROM KAVRO.MIG_D"), QStringList{"1|f|d"});
         EXPECT_EQ(DbTest::linhas(banco.db(), "SELECT VERSION FROM KAVRO.SCHEMA_MIGRATIONS ORDER BY VERSION"),
                   (QStringList{"1", "2", "3"}));
     }

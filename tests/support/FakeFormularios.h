@@ -5,6 +5,7 @@
 // dialog service (so the scripted dialog double sees them). FakesFormularios installs them in every
 // factory for the lifetime of the object.
 #include "framework/widgets/FormFactory.h"
+#include "inbound/editor/ISubDialogosNota.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "inbound/nota/ImportacaoLoteCte.h"
 #include "payables/ITitulosPagar.h"

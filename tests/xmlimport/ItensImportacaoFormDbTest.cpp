@@ -4,8 +4,8 @@
 #include "framework/widgets/FormFactory.h"
 #include "framework/widgets/GradeBandas.h"
 #include "inbound/nota/ImportacaoLoteCte.h"
-#include "inbound/tributos/IRegrasImpostoItem.h"
 #include "platform/ui/DialogService.h"
+#include "xmlimport/IRegrasImpostoItem.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <QApplication>

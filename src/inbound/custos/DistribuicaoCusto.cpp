@@ -3,7 +3,6 @@
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "inbound/custos/ContasCustoNota.h"
-#include "inbound/nota/ISubDialogs.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
@@ -210,8 +209,16 @@ void vinculaCusto(db::Query& q, const LinhaCusto& c)
 
 } // namespace
 
-void verificaLinhaDistribuicao(db::Query& linha, const LinhaCusto& contexto, INota_Entrada_Detalhe_Custo_Novo& dialogo,
-                               const std::function<void(CampoCusto)>& foca)
+ContaDialogoCusto contaDialogoCusto(db::Query& cc)
+{
+    const auto valor = [&cc](const char* nome) {
+        const db::Field* f = cc.active() && !cc.isEmpty() ? cc.findField(QLatin1String(nome)) : nullptr;
+        return f ? f->asFloat() : 0.0;
+    };
+    return {valor("possui_objeto_custo"), valor("possui_centro_custo"), valor("codigo_conta_contabil")};
+}
+
+void verificaLinhaDistribuicao(db::Query& linha, const LinhaCusto& contexto, const std::function<void(CampoCusto)>& foca)
 {
     const db::Field& empenho = linha.fieldByName(QStringLiteral("CODIGO_EMPENHO"));
     const db::Field& objeto = linha.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO"));
@@ -273,17 +280,12 @@ void verificaLinhaDistribuicao(db::Query& linha, const LinhaCusto& contexto, INo
         linha.fieldByName(QStringLiteral("CODIGO_CONTA_CONTABIL")).setValue(c.fieldByName(QStringLiteral("ID_CONTA_CONTABIL")).value());
     }
 
-    if (dialogo.plano_contas_unificado == 1) {
-        dialogo.verifica_conta_contabil(empenho.asFloat());
-        db::Query& cc = dialogo.Q_ContaContabil();
-        const auto valor = [&cc](const char* nome) {
-            const db::Field* f = cc.active() && !cc.isEmpty() ? cc.findField(QLatin1String(nome)) : nullptr;
-            return f ? f->asFloat() : 0.0;
-        };
-        if (valor("possui_objeto_custo") >= 1 && !core::objetoCustoDaConta(objeto.asFloat(), valor("codigo_conta_contabil")))
+    if (contexto.planoContasUnificadoDialogo == 1) {
+        const ContaDialogoCusto conta = contexto.contaDialogo ? contexto.contaDialogo(empenho.asFloat()) : ContaDialogoCusto{};
+        if (conta.possuiObjetoCusto >= 1 && !core::objetoCustoDaConta(objeto.asFloat(), conta.codigoContaContabil))
             recusaLinhaCusto(true, QStringLiteral("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "), foca,
                              std::nullopt);
-        if (valor("possui_centro_custo") == 0 && !objeto.isNull())
+        if (conta.possuiCentroCusto == 0 && !objeto.isNull())
             recusaLinhaCusto(true,
                              QStringLiteral("Objeto de Custo não Permitido! A Conta Contábil ") + empenho.asString() +
                                  QStringLiteral(" não requer Objeto de Custo! Verifique o Cadastro de Plano de Contas !"),

@@ -17,8 +17,6 @@ class UpdateSQL;
 
 namespace kavro::inbound {
 
-class INota_Entrada_Detalhe_Custo_Novo;
-
 namespace DistribuicaoCustoSql {
 // Q_DistribuicaoCusto (:SEQUENCIAL_NOTA_ENTRADA) with the descriptions of account, cost object and
 // chart account (CONTA); Upd_DistribuicaoCusto.
@@ -60,16 +58,28 @@ void verificaExclusaoDistribuicao(db::Query& distribuicao, db::Query& titulos);
 // The controls a refused row check focuses in the dialog.
 enum class CampoCusto { ObjetoCusto, Conta };
 
+// The account of the row as the distribution dialog looks it up (its Q_ContaContabil: possui_objeto_custo,
+// possui_centro_custo, codigo_conta_contabil; 0 without a row).
+struct ContaDialogoCusto {
+    double possuiObjetoCusto = 0;
+    double possuiCentroCusto = 0;
+    double codigoContaContabil = 0;
+};
+ContaDialogoCusto contaDialogoCusto(db::Query& contaContabil);
+
 struct LinhaCusto {
     double sequencialNota = 0;
     double empresa = 0;
     int planoContasUnificado = 0;      // the editor's
     int possuiObjetoCustoCabecalho = 0; // possui_objeto_custo of the header's account look-up
+    int planoContasUnificadoDialogo = 0; // the dialog's
+    // With the dialog's unified chart: the dialog's look-up of the row's account (which fills or locks
+    // the row's cost object) and what it found.
+    std::function<ContaDialogoCusto(double codigoEmpenho)> contaDialogo;
 };
 // Q_DistribuicaoCustoBeforePost: each refusal shows its message, focuses the dialog's control and
 // ends with a silent abort; CODIGO_CONTA_CONTABIL takes the key of the row's CONTA.
-void verificaLinhaDistribuicao(db::Query& linha, const LinhaCusto& contexto, INota_Entrada_Detalhe_Custo_Novo& dialogo,
-                               const std::function<void(CampoCusto)>& foca);
+void verificaLinhaDistribuicao(db::Query& linha, const LinhaCusto& contexto, const std::function<void(CampoCusto)>& foca);
 
 // The group box's height: half the tab's; with rows, the grid's header, panels and group row and
 // up to ten data rows, less 2; never below 115.

@@ -2,7 +2,7 @@
 // "Informe uma Justificativa...": the justification of a divergence write-off, at most 250
 // characters; an empty text is refused, blanks are a justification.
 #include "framework/filter/C_Filter.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/editor/ISubDialogosNota.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 // "Detalhes Divergências": the open divergences of the invoice, red where obligatory ("O").
 #include "framework/forms/C_Form.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/editor/ISubDialogosNota.h"
 #include "inbound/workspace/DelegateLinhaColorida.h"
 #include "platform/db/Query.h"
 

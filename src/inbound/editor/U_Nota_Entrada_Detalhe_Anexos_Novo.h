@@ -6,7 +6,7 @@
 #include "framework/forms/C_DetailGrid5.h"
 #include "framework/forms/DialogoAnexo.h"
 #include "framework/forms/DialogoEdicaoSimples.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/editor/ISubDialogosNota.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 // cost object the account allows or dictates, the accounting account and the value.
 #include "framework/forms/C_DetailGrid2.h"
 #include "framework/forms/DialogoEdicaoSimples.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/editor/ISubDialogosNota.h"
 #include "platform/db/Query.h"
 
 #include <memory>

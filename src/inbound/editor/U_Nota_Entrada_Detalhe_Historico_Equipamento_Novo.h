@@ -3,7 +3,7 @@
 // (a row of the editor's Q_HistoricoEquip); the asset is looked up among those cost rows only.
 #include "framework/forms/C_DetailGrid2.h"
 #include "framework/forms/DialogoEdicaoSimples.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/editor/ISubDialogosNota.h"
 
 #include <memory>
 

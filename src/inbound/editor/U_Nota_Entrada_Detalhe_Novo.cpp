@@ -13,6 +13,7 @@
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "framework/widgets/dbcontrols/DBMemo.h"
 #include "framework/widgets/dbcontrols/DBText.h"
+#include "inbound/editor/ISubDialogosNota.h"
 #include "inbound/nota/EstadoTelaNota.h"
 #include "inbound/nota/ExibicaoNotaDetalhe.h"
 #include "inbound/nota/ISubDialogs.h"

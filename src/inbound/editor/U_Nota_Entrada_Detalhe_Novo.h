@@ -75,6 +75,14 @@ class ConsultaChaveSefaz;
 struct NotaChaveSefaz;
 struct PedidoPesquisaNota;
 struct EfeitosCategoria;
+class INota_Entrada_Frete_Novo;
+class INota_Entrada_Detalhe_Ordem_Novo;
+class INota_Entrada_Detalhe_Outra_Tributacao_Novo;
+class IConsulta_Divergencia_Detalhe_Novo;
+class INota_Entrada_Detalhe_Custo_Novo;
+class INota_Entrada_Detalhe_Historico_Equipamento_Novo;
+class INota_Entrada_Detalhe_Tributacao_Novo;
+class INota_Entrada_Detalhe_Anexos_Novo;
 
 // The editor is the items' rules own view of it (IEditorRecalculoItens): the category switches, the
 // header values before and after an edit, vSelecao and quebraPeso are those members, one state.
@@ -91,6 +99,17 @@ class TF_Nota_Entrada_Detalhe_Novo : public framework::TF_DetailGrid2, public IE
 public:
     explicit TF_Nota_Entrada_Detalhe_Novo(QWidget* parent = nullptr);
     ~TF_Nota_Entrada_Detalhe_Novo() override;
+
+    // The sub-dialogs (inbound/editor/ISubDialogosNota.h) the editor makes once, before its first
+    // invoice, and frees in FormDestroy; nullptr where the installation fills no factory.
+    INota_Entrada_Frete_Novo* F_Nota_Entrada_Frete_Novo = nullptr;
+    INota_Entrada_Detalhe_Ordem_Novo* F_Nota_Entrada_Detalhe_Ordem_Novo = nullptr;
+    INota_Entrada_Detalhe_Outra_Tributacao_Novo* F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo = nullptr;
+    IConsulta_Divergencia_Detalhe_Novo* F_Consulta_Divergencia_Detalhe_Novo = nullptr;
+    INota_Entrada_Detalhe_Custo_Novo* F_Nota_Entrada_Detalhe_Custo_Novo = nullptr;
+    INota_Entrada_Detalhe_Historico_Equipamento_Novo* F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo = nullptr;
+    INota_Entrada_Detalhe_Tributacao_Novo* F_Nota_Entrada_Detalhe_Tributacao_Novo = nullptr;
+    INota_Entrada_Detalhe_Anexos_Novo* F_Nota_Entrada_Detalhe_Anexos_Novo = nullptr;
 
     // Binds every header control to the browse form's data source of the invoice.
     void ligaDataSource(db::DataSource* dsNotaEntrada) override;

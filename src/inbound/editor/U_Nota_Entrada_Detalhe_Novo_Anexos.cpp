@@ -2,7 +2,7 @@
 // the invoice's save, and opening an attachment. The rules are in AnexosNota.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/editor/ISubDialogosNota.h"
 #include "inbound/vinculos/AnexosNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
@@ -13,12 +13,12 @@ namespace kavro::inbound {
 
 namespace {
 
-INota_Entrada_Detalhe_Anexos_Novo& dialogoAnexosEditor()
+INota_Entrada_Detalhe_Anexos_Novo& dialogoAnexosEditor(TF_Nota_Entrada_Detalhe_Novo& e)
 {
-    if (!F_Nota_Entrada_Detalhe_Anexos_Novo)
+    if (!e.F_Nota_Entrada_Detalhe_Anexos_Novo)
         throw Error(QStringLiteral("O formulário %1 não está disponível nesta instalação.")
                         .arg(QLatin1String(INota_Entrada_Detalhe_Anexos_Novo::nomeFormulario)));
-    return *F_Nota_Entrada_Detalhe_Anexos_Novo;
+    return *e.F_Nota_Entrada_Detalhe_Anexos_Novo;
 }
 
 // The invoice saved first when it is being edited.
@@ -38,7 +38,7 @@ void TF_Nota_Entrada_Detalhe_Novo::B_AdicionaAnexosClick(QObject* /*Sender*/)
     if (!B_AdicionaAnexos || !B_AdicionaAnexos->isEnabled())
         return;
     gravaAntesDosAnexos(*this);
-    dialogoAnexosEditor().NovoRegistro(Q_NotaEntradaAnexos);
+    dialogoAnexosEditor(*this).NovoRegistro(Q_NotaEntradaAnexos);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::B_ModificaAnexosClick(QObject* /*Sender*/)
@@ -46,7 +46,7 @@ void TF_Nota_Entrada_Detalhe_Novo::B_ModificaAnexosClick(QObject* /*Sender*/)
     if (!B_ModificaAnexos || !B_ModificaAnexos->isEnabled() || Q_NotaEntradaAnexos.isEmpty())
         return;
     gravaAntesDosAnexos(*this);
-    dialogoAnexosEditor().AlteraRegistro(Q_NotaEntradaAnexos);
+    dialogoAnexosEditor(*this).AlteraRegistro(Q_NotaEntradaAnexos);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::B_ExcluiAnexosClick(QObject* /*Sender*/)
@@ -54,7 +54,7 @@ void TF_Nota_Entrada_Detalhe_Novo::B_ExcluiAnexosClick(QObject* /*Sender*/)
     if (!B_ExcluiAnexos || !B_ExcluiAnexos->isEnabled() || Q_NotaEntradaAnexos.isEmpty())
         return;
     gravaAntesDosAnexos(*this);
-    dialogoAnexosEditor().ExcluiRegistro(Q_NotaEntradaAnexos);
+    dialogoAnexosEditor(*this).ExcluiRegistro(Q_NotaEntradaAnexos);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(QObject* /*Sender*/)

@@ -1,11 +1,11 @@
 // The cost distribution of the invoice editor's financial tab and the equipment history tab: the
-// buttons over their dialogs (inbound/ISubDialogs.h), with the checks of inbound/DistribuicaoCusto.h
+// buttons over their dialogs (inbound/editor/ISubDialogosNota.h), with the checks of inbound/DistribuicaoCusto.h
 // and inbound/HistoricoEquipamento.h.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "inbound/custos/DistribuicaoCusto.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/editor/ISubDialogosNota.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

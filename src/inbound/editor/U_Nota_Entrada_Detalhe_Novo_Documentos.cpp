@@ -7,7 +7,7 @@
 #include "framework/widgets/FormFactory.h"
 #include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "framework/widgets/dbcontrols/DBComboBox.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/editor/ISubDialogosNota.h"
 #include "inbound/vinculos/DocumentosRelacionados.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"

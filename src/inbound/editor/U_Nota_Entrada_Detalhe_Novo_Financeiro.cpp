@@ -5,14 +5,18 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "core/U_KAVRO_Consultas.h"
+#include "framework/search/C_PesquisaGlobal.h"
+#include "framework/search/C_PesquisaGlobal5.h"
 #include "framework/widgets/DBGrid.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/custos/DistribuicaoCusto.h"
+#include "inbound/editor/DialogosTitulosNota.h"
 #include "inbound/custos/HistoricoEquipamento.h"
 #include "inbound/custos/RateioCustoItens.h"
 #include "inbound/financeiro/AlteracaoTitulosPagar.h"
 #include "inbound/financeiro/ContabilNota.h"
 #include "inbound/financeiro/ContratoDespesaNota.h"
+#include "inbound/editor/FormularioTituloPagar.h"
 #include "inbound/financeiro/InclusaoTitulosPagar.h"
 #include "inbound/financeiro/SqlTitulosNota.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
@@ -37,6 +41,32 @@
 namespace kavro::inbound {
 
 namespace {
+
+// The searches of the accounting tab and of the contract instalment.
+PesquisaContabil pesquisaGlobalContabil()
+{
+    return [](const QString& sql, int coluna, const std::function<void(db::Query&)>& vincula) {
+        if (!framework::F_PesquisaGlobal)
+            throw Error(QStringLiteral("A pesquisa não está disponível."));
+        framework::TF_PesquisaGlobal& f = *framework::F_PesquisaGlobal;
+        f.Query.close();
+        f.Query.sql() = QStringList{sql};
+        if (vincula)
+            vincula(f.Query);
+        f.ResultField = coluna;
+        f.WordSearch = false;
+        return f.Open();
+    };
+}
+
+PesquisaContrato pesquisaGlobalContrato()
+{
+    return [](const QString& sql, int coluna, const std::function<void(db::Query&)>& vincula) {
+        if (!framework::F_PesquisaGlobal5)
+            throw Error(QStringLiteral("A pesquisa não está disponível."));
+        return framework::F_PesquisaGlobal5->Open(sql, coluna, 1, 1, framework::pgSingle, QString(), vincula);
+    };
+}
 
 // What the titles rules read and write of the editor, over the editor itself: the titles' own
 // state lives in its estadoTitulos, the category's switches are copied in from its fields for each
@@ -103,6 +133,15 @@ public:
     {
         if (TF_Nota_Entrada_Novo* browse = e_.formNotaEntrada())
             e_.MainTable = &browse->Q_Nota_Entrada;
+    }
+    std::unique_ptr<IDialogoListaTitulos> dialogoAdiantamentos() override { return std::make_unique<DialogoAdiantamentosNota>(); }
+    std::unique_ptr<IDialogoCompensacaoTitulos> dialogoCompensacao(double sequencialNota) override
+    {
+        return std::make_unique<DialogoCompensacaoNota>(sequencialNota);
+    }
+    std::unique_ptr<IFormularioTituloNota> formularioTitulo(double chave) override
+    {
+        return std::make_unique<FormularioTituloNota>(chave, *this);
     }
 
 private:
@@ -349,7 +388,12 @@ void TF_Nota_Entrada_Detalhe_Novo::montaDatasetsFinanceiro()
             if (const db::Field* f = Q_ContaContabil.findField(QStringLiteral("POSSUI_OBJETO_CUSTO")))
                 contexto.possuiObjetoCustoCabecalho = f->asInteger();
         INota_Entrada_Detalhe_Custo_Novo& dialogo = *F_Nota_Entrada_Detalhe_Custo_Novo;
-        verificaLinhaDistribuicao(q, contexto, dialogo, [&dialogo](CampoCusto campo) {
+        contexto.planoContasUnificadoDialogo = dialogo.plano_contas_unificado;
+        contexto.contaDialogo = [&dialogo](double codigoEmpenho) {
+            dialogo.verifica_conta_contabil(codigoEmpenho);
+            return contaDialogoCusto(dialogo.Q_ContaContabil());
+        };
+        verificaLinhaDistribuicao(q, contexto, [&dialogo](CampoCusto campo) {
             if (QWidget* w = dialogo.controle(campo == CampoCusto::Conta ? QStringLiteral("DBEdit3") : QStringLiteral("DBEdit1")))
                 w->setFocus();
         });
@@ -388,7 +432,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaDatasetsFinanceiro()
     Q_HistoricoEquip.beforePost = [this](db::Query& q) {
         if (!MainTable)
             return;
-        verificaHistoricoEquip(q, MainTable->fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat(), [] {
+        verificaHistoricoEquip(q, MainTable->fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat(), [this] {
             if (F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo)
                 if (QWidget* w = F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo->controle(QStringLiteral("DBEdit4")))
                     w->setFocus();

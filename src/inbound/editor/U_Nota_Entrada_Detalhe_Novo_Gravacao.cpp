@@ -5,10 +5,10 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/widgets/dbcontrols/DBEdit.h"
+#include "inbound/editor/ISubDialogosNota.h"
 #include "inbound/fechamento/AvaliacaoDivergencias.h"
 #include "inbound/fechamento/FechamentoNota.h"
 #include "inbound/nota/ConsultasGravacaoNota.h"
-#include "inbound/nota/ISubDialogs.h"
 #include "inbound/nota/ReclassificacaoNota.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/core/Exceptions.h"

@@ -5,8 +5,8 @@
 
 #include "framework/widgets/FormFactory.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
+#include "inbound/editor/ISubDialogosNota.h"
 #include "inbound/nota/CategoriaEntrada.h"
-#include "inbound/nota/ISubDialogs.h"
 #include "inbound/nota/RecepcaoProduto.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

@@ -10,7 +10,7 @@
 #include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "framework/widgets/dbcontrols/DBComboBox.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/editor/ISubDialogosNota.h"
 #include "inbound/vinculos/AnexosNota.h"
 #include "inbound/vinculos/DespesaInvoiceNota.h"
 #include "inbound/vinculos/DocumentosRelacionados.h"
@@ -202,7 +202,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaVinculos()
     preparaUpdNotaEntradaAnexos(UPD_NotaEntradaAnexos);
     Q_NotaEntradaAnexos.onNewRecord = [this](db::Query& q) { novoAnexoNota(q, chaveNotaVinculos(MainTable)); };
     Q_NotaEntradaAnexos.beforePost = [](db::Query& q) { verificaAnexoNota(q); };
-    Q_NotaEntradaAnexos.afterPost = [](db::Query& q) {
+    Q_NotaEntradaAnexos.afterPost = [this](db::Query& q) {
         QString semArquivo;
         gravaAnexoNota(q, F_Nota_Entrada_Detalhe_Anexos_Novo ? F_Nota_Entrada_Detalhe_Anexos_Novo->arquivoAnexado : semArquivo);
     };
@@ -324,8 +324,8 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_ordemClick(QObject* /*Sender*/)
         DBEdit7Exit(DBEdit7);
         valorNotaExit(DBEdit29);
     };
-    adicionaOrdemCompra(Q_Ordem_Compra_Entregue, notaDaOrdemCompra(*MainTable, permite, validar_emissao_compra()),
-                        *F_Nota_Entrada_Detalhe_Ordem_Novo, passos);
+    passos.novaOrdem = [this](db::Query& lista) { F_Nota_Entrada_Detalhe_Ordem_Novo->NovoRegistro(lista); };
+    adicionaOrdemCompra(Q_Ordem_Compra_Entregue, notaDaOrdemCompra(*MainTable, permite, validar_emissao_compra()), passos);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_exclui_ordemClick(QObject* /*Sender*/)

@@ -3,7 +3,7 @@
 // purchase-order item (Q_Notas, set and opened by the editor), beside the editor's current order
 // item (its Q_ItensOrdemCompra). It changes no data.
 #include "framework/forms/C_DetailGrid5.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/editor/ISubDialogosNota.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 

@@ -1,8 +1,8 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
 
 #include "framework/search/C_PesquisaGlobal.h"
-#include "framework/widgets/FormFactory.h"
 #include "framework/search/PesquisaCampo.h"
+#include "framework/widgets/FormFactory.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/editor/U_Consulta_Divergencia_Baixar.h"
 #include "inbound/editor/U_Consulta_Divergencia_Detalhe_Novo.h"
@@ -16,6 +16,7 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Frete_Novo.h"
 #include "inbound/editor/U_Nota_entrada_Detalhe_Documento_Referenciados_Novo.h"
+#include "inbound/nota/ISubDialogs.h"
 #include "inbound/vinculos/PesquisaOrdemCompra.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/CacheAteCommit.h"

@@ -4,7 +4,7 @@
 // pending items. The link and its items are written together or not at all.
 #include "framework/forms/C_DetailGrid2.h"
 #include "framework/forms/DialogoEdicaoSimples.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/editor/ISubDialogosNota.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // grid does not hold), a row of the editor's Q_Outra_Tributacao. The type and retention code are
 // chosen while inserting only; the value follows base × rate unless the user releases it.
 #include "framework/forms/C_DetailGrid2.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/editor/ISubDialogosNota.h"
 #include "platform/db/DataSource.h"
 
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include "framework/forms/TitleSort.h"
 #include "inbound/financeiro/AdiantamentosNota.h"
+#include "inbound/nota/ISubDialogs.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"
 #include "platform/ui/EventGuard.h"
@@ -79,9 +80,10 @@ void TF_Nota_Entrada_Detalhe_Titulo_Adiantamento::SpeedButton1Click(QObject*)
         linhas.push_back(i.row());
     if (linhas.empty())
         DBGrid1->setFocus();
-    const db::Query* nota = contextoEditorNota().Q_Nota_Entrada;
+    const ContextoEditorNota& contexto = contextoEditorNota();
+    const db::Query* nota = contexto.Q_Nota_Entrada;
     const db::Field* chave = nota ? nota->findField(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")) : nullptr;
-    adicionaAdiantamentosNoVencimento(lista_, linhas, chave ? chave->asFloat() : 0);
+    adicionaAdiantamentosNoVencimento(lista_, linhas, chave ? chave->asFloat() : 0, contexto.Q_Titulo_Pagar);
     DBGrid1->clearSelection();
     mostraOrdemCompra();
 }

@@ -2,7 +2,7 @@
 // "Titulo Adiantamento": the supplier's advance titles with an open value; "Adiciona no Vencimento"
 // ties the settled ones chosen in the grid to the invoice the editor is editing, all or none.
 #include "framework/forms/C_Form.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/editor/ISubDialogosNota.h"
 #include "platform/db/Query.h"
 
 #include <memory>

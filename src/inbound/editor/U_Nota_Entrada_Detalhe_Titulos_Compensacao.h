@@ -2,7 +2,7 @@
 // "Adicionar Títulos a Receber": the client's open receivables, ticked in memory; "&OK" records the
 // ticked ones for compensation against the invoice.
 #include "framework/forms/C_Form.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/editor/ISubDialogosNota.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
 

@@ -3,7 +3,7 @@
 // editor's Q_Grid_Tributacao): an exempt or "other" amount with its base, corresponding ICMS rate and
 // observation. An automatic line, and any line of a freight invoice, is shown only.
 #include "framework/forms/C_DetailGrid2.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/editor/ISubDialogosNota.h"
 #include "platform/db/DataSource.h"
 
 #include <memory>

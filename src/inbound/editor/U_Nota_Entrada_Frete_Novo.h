@@ -4,7 +4,7 @@
 // belongs to. The number becomes the carried invoice's key when the row is saved.
 #include "framework/forms/C_DetailGrid2.h"
 #include "framework/forms/DialogoEdicaoSimples.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/editor/ISubDialogosNota.h"
 
 #include <memory>
 

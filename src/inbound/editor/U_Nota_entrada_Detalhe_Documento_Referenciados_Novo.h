@@ -6,7 +6,7 @@
 // PesquisaDocumentosReferenciados; the checks of the whole row are the editor's before-post.
 #include "framework/forms/C_DetailGrid5.h"
 #include "framework/forms/DialogoEdicaoSimples.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/editor/ISubDialogosNota.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 

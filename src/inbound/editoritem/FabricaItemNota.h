@@ -2,7 +2,7 @@
 // The item editor for the factory of ISubDialogs.h and the entry tax-rule viewer for that of
 // IRegrasImpostoItem.h.
 #include "inbound/nota/ISubDialogs.h"
-#include "inbound/tributos/IRegrasImpostoItem.h"
+#include "xmlimport/IRegrasImpostoItem.h"
 
 #include <memory>
 

@@ -3,8 +3,8 @@
 // rules an item received, side by side, each a read-only grid of one record (a row a column of the
 // rule). The item editor keeps one for its life; the import forms make their own through the
 // factory of IRegrasImpostoItem.h.
-#include "inbound/tributos/IRegrasImpostoItem.h"
 #include "platform/db/Query.h"
+#include "xmlimport/IRegrasImpostoItem.h"
 
 #include <QDialog>
 #include <vector>

@@ -2,7 +2,6 @@
 
 #include "dbpackages/PKG_ADIANTAMENTO_FORNECEDOR.h"
 #include "dbpackages/PKG_TITULO_PAGAR.h"
-#include "inbound/nota/ISubDialogs.h"
 #include "inbound/vinculos/U_KAVRO_OrdemCompra.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
@@ -50,11 +49,11 @@ ValoresAdiantamentos leValoresAdiantamentos(db::Query& lista)
     return v;
 }
 
-void reabreListasAdiantamento(db::Query& lista)
+void reabreListasAdiantamento(db::Query& lista, db::Query* titulosPagar)
 {
     lista.close();
     lista.open();
-    if (db::Query* titulos = contextoEditorNota().Q_Titulo_Pagar) {
+    if (db::Query* titulos = titulosPagar) {
         titulos->close();
         titulos->open();
     }
@@ -142,7 +141,8 @@ void preparaListaAdiantamentos(db::Query& lista)
     };
 }
 
-void adicionaAdiantamentosNoVencimento(db::Query& lista, const std::vector<int>& linhasSelecionadas, double sequencialNotaEntrada)
+void adicionaAdiantamentosNoVencimento(db::Query& lista, const std::vector<int>& linhasSelecionadas, double sequencialNotaEntrada,
+                                       db::Query* titulosPagar)
 {
     if (linhasSelecionadas.empty()) {
         ui::dialogs().error(QStringLiteral("ATENÇÃO: É necessário selecionar o(s) Titulo(s) !"));
@@ -172,7 +172,7 @@ void adicionaAdiantamentosNoVencimento(db::Query& lista, const std::vector<int>&
             u.execSql();
         }
     });
-    reabreListasAdiantamento(lista);
+    reabreListasAdiantamento(lista, titulosPagar);
 }
 
 } // namespace kavro::inbound

@@ -27,8 +27,8 @@ void preparaListaAdiantamentos(db::Query& lista);
 // Ties the selected advances (rows of the list, 0-based) to the invoice. None selected: "ATENÇÃO: É
 // necessário selecionar o(s) Titulo(s) !". Every row is checked first: one not settled refuses with
 // its number before anything is written. Then all are tied in one unit of work, the list and the
-// editor's payable titles reopened. Refusals: an error box and Abort.
+// editor's payable titles (`titulosPagar`, when given) reopened. Refusals: an error box and Abort.
 void adicionaAdiantamentosNoVencimento(db::Query& lista, const std::vector<int>& linhasSelecionadas,
-                                       double sequencialNotaEntrada);
+                                       double sequencialNotaEntrada, db::Query* titulosPagar);
 
 } // namespace kavro::inbound

@@ -1,6 +1,5 @@
 #include "inbound/financeiro/AlteracaoTitulosPagar.h"
 
-#include "inbound/financeiro/FormularioTituloPagar.h"
 #include "inbound/financeiro/SqlTitulosNota.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/db/Query.h"
@@ -46,16 +45,13 @@ void modificaTituloPagar(IEditorTitulosPagar& editor)
     estado.flag = QStringLiteral("Modifica");
     estado.vNotaGeradaImportacaoXML = false;
     {
-        FormularioTitulo form = abreFormularioTitulo(titulos.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat(), editor);
-        if (!form->Q_TituloPagar().isEmpty()) {
-            payables::IF_Titulo_Pagar_Detalhe& detalhe = form->F_Titulo_Pagar_Detalhe();
-            detalhe.restringeAoTituloDaNota();
+        const std::unique_ptr<IFormularioTituloNota> form =
+            editor.formularioTitulo(titulos.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat());
+        if (!form->titulo().isEmpty()) {
             const QString situacao = editor.notaEntrada().fieldByName(QStringLiteral("SITUACAO")).asString();
-            if (situacao.startsWith(QLatin1Char('C')) || situacao.startsWith(QLatin1Char('F')) || situacao.startsWith(QLatin1Char('R')))
-                detalhe.v_nota_entrada_fechado = 1;
-            else
-                detalhe.v_nota_entrada_fechado = geraTituloFreteAutomatico(chaveNotaAlteracao(editor)) ? 1 : 0;
-            form->B_AlteraClick(nullptr);
+            const bool fechada =
+                situacao.startsWith(QLatin1Char('C')) || situacao.startsWith(QLatin1Char('F')) || situacao.startsWith(QLatin1Char('R'));
+            form->altera(fechada || geraTituloFreteAutomatico(chaveNotaAlteracao(editor)) ? 1 : 0);
         } else {
             ui::dialogs().information(QStringLiteral("Usuário não possui direitos para alterar este vencimento !"));
         }
@@ -89,10 +85,9 @@ void excluiTituloPagar(IEditorTitulosPagar& editor)
             const QVariant tributacao = titulos.fieldByName(QStringLiteral("SEQUENCIAL_TRIBUTACAO_ENTRADA")).value();
             const QVariant empresa = titulos.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
             {
-                FormularioTitulo form = abreFormularioTitulo(titulo, editor);
-                if (!form->Q_TituloPagar().isEmpty()) {
-                    form->v_origem = QStringLiteral("O");
-                    form->F_Titulo_Pagar_Detalhe().ExcluiRegistro(titulos);
+                const std::unique_ptr<IFormularioTituloNota> form = editor.formularioTitulo(titulo);
+                if (!form->titulo().isEmpty()) {
+                    form->exclui(titulos);
                     // the delete the form left in the cache is written now
                     if (titulos.updatesPending()) {
                         titulos.applyUpdates();

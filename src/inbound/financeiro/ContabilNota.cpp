@@ -1,7 +1,6 @@
 #include "inbound/financeiro/ContabilNota.h"
 
 #include "core/U_KAVRO_Consultas.h"
-#include "framework/search/C_PesquisaGlobal.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
@@ -24,22 +23,6 @@ const char* const kContasDaEmpresaContabil =
     "   And Not Exists (Select 1 From KAVRO_FIS.conta_contabil fh Where fh.id_conta_contabil_pai = cc.id_conta_contabil)";
 
 } // namespace
-
-PesquisaContabil pesquisaGlobalContabil()
-{
-    return [](const QString& sql, int coluna, const std::function<void(db::Query&)>& vincula) {
-        if (!framework::F_PesquisaGlobal)
-            throw Error(QStringLiteral("A pesquisa não está disponível."));
-        framework::TF_PesquisaGlobal& f = *framework::F_PesquisaGlobal;
-        f.Query.close();
-        f.Query.sql() = QStringList{sql};
-        if (vincula)
-            vincula(f.Query);
-        f.ResultField = coluna;
-        f.WordSearch = false;
-        return f.Open();
-    };
-}
 
 std::optional<ContaContabilNota> DBEdit23Exit(db::Query& nota, int planoContasUnificado, const QString& texto,
                                               const std::function<void()>& foca)

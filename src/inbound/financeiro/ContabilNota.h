@@ -14,11 +14,10 @@ class Query;
 
 namespace kavro::inbound {
 
-// A search dialog (TF_PesquisaGlobal over the SELECT, `vincula` sets its parameters): the chosen
-// row's value of column `colunaResultado`, Null when none.
+// A search dialog (the editor's TF_PesquisaGlobal over the SELECT, `vincula` sets its parameters): the
+// chosen row's value of column `colunaResultado`, Null when none.
 using PesquisaContabil =
     std::function<QVariant(const QString& sql, int colunaResultado, const std::function<void(db::Query&)>& vincula)>;
-PesquisaContabil pesquisaGlobalContabil();
 
 // DBEdit23Exit: `texto` is the edit's text. Under the unified chart the account look-up runs first
 // and its answer is returned (the form applies its controls).

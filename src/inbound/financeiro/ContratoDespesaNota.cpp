@@ -1,6 +1,5 @@
 #include "inbound/financeiro/ContratoDespesaNota.h"
 
-#include "framework/search/C_PesquisaGlobal5.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
@@ -49,15 +48,6 @@ bool semFornecedorContrato(db::Query& nota)
 double chaveNotaContrato(db::Query& nota) { return nota.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat(); }
 
 } // namespace
-
-PesquisaContrato pesquisaGlobalContrato()
-{
-    return [](const QString& sql, int coluna, const std::function<void(db::Query&)>& vincula) {
-        if (!framework::F_PesquisaGlobal5)
-            throw Error(QStringLiteral("A pesquisa não está disponível."));
-        return framework::F_PesquisaGlobal5->Open(sql, coluna, 1, 1, framework::pgSingle, QString(), vincula);
-    };
-}
 
 QString sqlPesquisaContratos()
 {

@@ -15,11 +15,10 @@ class Query;
 namespace kavro::inbound {
 
 // A search dialog over the SELECT (its parameters set by `vincula`): the value of column
-// `colunaResultado` of the chosen row, Null when none was chosen.
+// `colunaResultado` of the chosen row, Null when none was chosen (the editor's: the library's
+// TF_PesquisaGlobal5).
 using PesquisaContrato =
     std::function<QVariant(const QString& sql, int colunaResultado, const std::function<void(db::Query&)>& vincula)>;
-// The library's TF_PesquisaGlobal5.
-PesquisaContrato pesquisaGlobalContrato();
 
 // The SELECTs of the searches and look-ups (parameters CODIGO_FORNECEDOR, ID_CONTRATO,
 // SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO as each needs).

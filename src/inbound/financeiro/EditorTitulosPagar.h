@@ -4,6 +4,7 @@
 // tests answer with a double.
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace kavro::db {
 class Query;
@@ -21,6 +22,35 @@ struct EstadoTitulosPagar {
     int contrato_despesa = 0;              // the category's CONTRATO_DESPESA
     bool nao_gravou_detalhe = false;
     bool vNotaGeradaImportacaoXML = false;
+};
+
+// A list dialog of titles the adding of a title opens: its list (the caller sets the parameters and
+// opens it) and its modal show.
+class IDialogoListaTitulos {
+public:
+    virtual ~IDialogoListaTitulos() = default;
+    virtual db::Query& lista() = 0;
+    virtual void mostra() = 0;
+};
+// The compensation dialog, which also answers whether receivables were chosen in it.
+class IDialogoCompensacaoTitulos : public IDialogoListaTitulos {
+public:
+    virtual bool inseriuCompensacao() const = 0;
+};
+
+// The payable-title forms on one title of the invoice as the title rules drive them: the browse form
+// on the title's key (1: a new title) and its detail form restricted to the invoice's title.
+class IFormularioTituloNota {
+public:
+    virtual ~IFormularioTituloNota() = default;
+    // The browse form's Q_TituloPagar, open on the key (empty: a title the user may not see).
+    virtual db::Query& titulo() = 0;
+    // A new title: the detail form shown (AtivaOuDesativa 1) with the invoice's context as it stands.
+    virtual void mostraNovo() = 0;
+    // The title changed through the detail form; `notaFechada` its v_nota_entrada_fechado.
+    virtual void altera(int notaFechada) = 0;
+    // The title deleted through the detail form from the editor's list (origin "O").
+    virtual void exclui(db::Query& titulos) = 0;
 };
 
 class IEditorTitulosPagar {
@@ -52,6 +82,16 @@ public:
     virtual void habilitaDesabilitaCampos() = 0;
     // The editor's main dataset reference set back to the browse form's Q_Nota_Entrada.
     virtual void restauraTabelaPrincipal() = 0;
+    // "Titulo Adiantamento": the supplier's advance titles (parameters CGC_FORNECEDOR and CODIGO_EMPRESA);
+    // "Adiciona no Vencimento" ties the settled ones chosen to the invoice at once.
+    virtual std::unique_ptr<IDialogoListaTitulos> dialogoAdiantamentos() = 0;
+    // "Adicionar Títulos a Receber" for the invoice: the client's open receivables (parameters
+    // CODIGO_CLIENTE, CODIGO_EMPRESA, MOEDA); its OK records the chosen ones under key 3 of
+    // KAVRO.CLAUSULA_IN and in KAVRO_MAT.NOTA_ENTRADA_COMPENSACAO.
+    virtual std::unique_ptr<IDialogoCompensacaoTitulos> dialogoCompensacao(double sequencialNota) = 0;
+    // The payable-title forms on the title of the key (1: a new title), the invoice handed to them
+    // before their list opens.
+    virtual std::unique_ptr<IFormularioTituloNota> formularioTitulo(double chave) = 0;
 };
 
 } // namespace kavro::inbound

@@ -6,14 +6,10 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_TextoSQL.h"
 #include "core/U_Utilitarios_Numeros.h"
-#include "framework/widgets/FormFactory.h"
 #include "inbound/custos/RateioCustoItens.h"
-#include "inbound/financeiro/FormularioTituloPagar.h"
 #include "inbound/financeiro/ParcelasFrete.h"
 #include "inbound/financeiro/SqlTitulosNota.h"
-#include "inbound/nota/ISubDialogs.h"
 #include "inbound/vinculos/U_KAVRO_OrdemCompra.h"
-#include "payables/ITitulosPagar.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/FollowUps.h"
@@ -220,8 +216,8 @@ void InclusaoTitulosPagar::executa()
 
     // advances of the purchase orders
     if (valorPagoNota(chaveNota) < total) {
-        auto adiantamento = framework::FormFactory<INota_Entrada_Detalhe_Titulo_Adiantamento>::create();
-        db::Query& lista = adiantamento->Q_Titulo_Adiantamento();
+        std::unique_ptr<IDialogoListaTitulos> adiantamento = editor_.dialogoAdiantamentos();
+        db::Query& lista = adiantamento->lista();
         lista.close();
         lista.paramByName(QStringLiteral("CGC_FORNECEDOR")).setValue(nota.fieldByName(QStringLiteral("CGC_FORNECEDOR")).value());
         lista.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresaNota);
@@ -229,7 +225,7 @@ void InclusaoTitulosPagar::executa()
         incluiAdiantamentoOrdemCompra(lista, editor_.ordensCompraEntregues(),
                                       nota.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), chaveNota);
         if (valorPagoNota(chaveNota) < total && !lista.isEmpty())
-            adiantamento->ShowModal();
+            adiantamento->mostra();
     }
 
     const double usado = valorUsadoNota(chaveNota);
@@ -265,9 +261,8 @@ void InclusaoTitulosPagar::executa()
             aberto.open();
             if (aberto.field(0).asFloat() > 0 &&
                 ui::dialogs().ask(QStringLiteral("Existem Títulos a Receber abertos a compensar. Deseja utiliza-los?"))) {
-                auto compensacao = framework::FormFactory<INota_Entrada_Detalhe_Titulos_Compensacao>::create();
-                compensacao->vSequencialNotaEntrada = chaveNota;
-                db::Query& receber = compensacao->Q_Titulo_Compensacao();
+                std::unique_ptr<IDialogoCompensacaoTitulos> compensacao = editor_.dialogoCompensacao(chaveNota);
+                db::Query& receber = compensacao->lista();
                 receber.close();
                 receber.paramByName(QStringLiteral("CODIGO_CLIENTE"))
                     .setAsFloat(nota.fieldByName(QStringLiteral("CODIGO_CLIENTE_FORNECEDOR")).asFloat());
@@ -275,8 +270,8 @@ void InclusaoTitulosPagar::executa()
                 receber.paramByName(QStringLiteral("MOEDA")).setValue(nota.fieldByName(QStringLiteral("CODIGO_INDICE")).value());
                 receber.open();
                 if (!receber.isEmpty()) {
-                    compensacao->ShowModal();
-                    estado.InseriuCompensacao = compensacao->InseriuCompensacao;
+                    compensacao->mostra();
+                    estado.InseriuCompensacao = compensacao->inseriuCompensacao();
                 }
             }
         }
@@ -406,8 +401,8 @@ void InclusaoTitulosPagar::geraPorFormulario(double fornecedor, double empresaLo
         }
     }
 
-    FormularioTitulo form = abreFormularioTitulo(1, editor_);
-    db::Query& titulo = form->Q_TituloPagar();
+    std::unique_ptr<IFormularioTituloNota> form = editor_.formularioTitulo(1);
+    db::Query& titulo = form->titulo();
     titulo.insert();
     const double chave = titulo.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat();
     ultimaChave_ = chave;
@@ -536,11 +531,7 @@ void InclusaoTitulosPagar::geraPorFormulario(double fornecedor, double empresaLo
         }
     }
 
-    form->contextoNota = contextoNotaEditor(editor_);
-    payables::IF_Titulo_Pagar_Detalhe& detalhe = form->F_Titulo_Pagar_Detalhe();
-    detalhe.AtivaOuDesativa = 1;
-    detalhe.restringeAoTituloDaNota();
-    detalhe.ShowModal();
+    form->mostraNovo();
 }
 
 void InclusaoTitulosPagar::vinculaCompensacao(double sequencialNota)

@@ -1,7 +1,6 @@
 #include "inbound/vinculos/OrdemCompraNota.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "inbound/nota/ISubDialogs.h"
 #include "inbound/vinculos/U_KAVRO_OrdemCompra.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
@@ -77,8 +76,7 @@ bool notaTemItens(double sequencialNota)
     return !q.isEmpty();
 }
 
-void adicionaOrdemCompra(db::Query& lista, const NotaDaOrdemCompra& nota, INota_Entrada_Detalhe_Ordem_Novo& dialogo,
-                         const PassosVinculosNota& passos)
+void adicionaOrdemCompra(db::Query& lista, const NotaDaOrdemCompra& nota, const PassosVinculosNota& passos)
 {
     if (notaTemItens(nota.sequencial) && !ui::dialogs().ask(kMsgItensLancadosOrdem))
         return;
@@ -91,7 +89,8 @@ void adicionaOrdemCompra(db::Query& lista, const NotaDaOrdemCompra& nota, INota_
     lista.close();
     lista.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(nota.sequencial);
     lista.open();
-    dialogo.NovoRegistro(lista);
+    if (passos.novaOrdem)
+        passos.novaOrdem(lista);
     if (passos.pesoNota)
         passos.pesoNota();
     if (passos.saidasValores)

@@ -18,8 +18,6 @@ class UpdateSQL;
 
 namespace kavro::inbound {
 
-class INota_Entrada_Detalhe_Ordem_Novo;
-
 // A search dialog over the SELECT (its parameters set by `vincula`): the value of column
 // `colunaResultado` of the chosen row, Null when none was chosen (the library's TF_PesquisaGlobal5).
 using PesquisaVinculo =
@@ -30,6 +28,7 @@ struct PassosVinculosNota {
     std::function<void()> grava;          // invoice into edit state, the editor's save, edit state again
     std::function<void()> pesoNota;       // the invoice weights from the items
     std::function<void()> saidasValores;  // the exits of the total-products and service-value fields
+    std::function<void(db::Query& lista)> novaOrdem; // the order dialog on a new row of the list
 };
 
 inline const QString kMsgVariasOrdensCompra = QStringLiteral(
@@ -60,8 +59,7 @@ bool notaTemItens(double sequencialNota);
 
 // b_add_ordemClick: the items question (No ends), the save, the one-order rule, the order dialog on
 // a new row, then the weights, the value exits and the save again.
-void adicionaOrdemCompra(db::Query& lista, const NotaDaOrdemCompra& nota, INota_Entrada_Detalhe_Ordem_Novo& dialogo,
-                         const PassosVinculosNota& passos);
+void adicionaOrdemCompra(db::Query& lista, const NotaDaOrdemCompra& nota, const PassosVinculosNota& passos);
 // Q_Ordem_Compra_EntregueAfterInsert.
 void novaOrdemCompraEntregue(db::Query& lista, double sequencialNota);
 // Q_Ordem_Compra_EntregueBeforePost: the one-order rule against the database, an empty number

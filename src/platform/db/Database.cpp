@@ -148,6 +148,11 @@ Database Database::open(const QString& url, const QString& connectionName)
             // pages kept in memory (KiB; the default 2 MiB rereads a list of some thousand invoices
             // from the file at every opening)
             db.execNative(QStringLiteral("PRAGMA cache_size = -%1").arg(kSqliteCacheKiB));
+            // The session tables' rollback journal kept in memory: with the file journal every
+            // statement that wrote into them (an IN-list filled key by key) wrote and truncated a
+            // file, ten times the insert itself once the table had pages to reuse. They are lost with
+            // the connection anyway; a rollback still takes their rows back.
+            db.execNative("PRAGMA temp.journal_mode = MEMORY");
         } else {
             db.execNative("SET client_min_messages = warning");
             // a statement waits this long for a row or table another session holds, then fails

@@ -700,7 +700,7 @@ void bindDemoParameters(const Database& db, Query& q)
 }
 
 // A migration file with its statements, parsed once; a statement marked folded was written into the
-// CREATE TABLE of its table (foldAddedColumns) and is not run again.
+// CREATE TABLE of its table, or changed no row of a table still empty (foldAddedColumns), and is not run.
 struct PlannedMigration {
     const Migration* migration = nullptr;
     std::vector<SchemaStatement> statements;
@@ -709,28 +709,116 @@ struct PlannedMigration {
 
 QString tableKey(const TableDef& t) { return t.schema + QLatin1Char('.') + t.name; }
 
+// Whether `texto` holds `palavra` as a whole word of SQL (not inside a longer name), in any case.
+bool temPalavraSql(const QString& texto, const QString& palavra)
+{
+    const auto parteDeNome = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    for (qsizetype at = texto.indexOf(palavra, 0, Qt::CaseInsensitive); at >= 0;
+         at = texto.indexOf(palavra, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype fim = at + palavra.size();
+        if ((at == 0 || !parteDeNome(texto.at(at - 1))) && (fim == texto.size() || !parteDeNome(texto.at(fim))))
+            return true;
+    }
+    return false;
+}
+
+// A place in the plan: the file and the statement.
+struct PosicaoPlano {
+    std::size_t arquivo = 0;
+    std::size_t comando = 0;
+};
+
+// Whether the statement is an UPDATE or a DELETE of the table `nome` ("SCHEMA.TABELA").
+bool alteraLinhasDe(const SchemaStatement& st, const QString& nome)
+{
+    static const QRegularExpression inicio(R"(^\s*(?:UPDATE|DELETE\s+FROM|DELETE)\s+([A-Za-z0-9_.]+))",
+                                           QRegularExpression::CaseInsensitiveOption);
+    const auto m = inicio.match(stripSqlComments(st.text));
+    return m.hasMatch() && m.captured(1).compare(nome, Qt::CaseInsensitive) == 0;
+}
+
+// Whether a column can leave the CREATE TABLE of its table in place of its DROP: no statement run
+// between the two (a row written or moved, an index, a sequence raised over it) names it, but an
+// UPDATE or DELETE of the table while nothing can have written a row into it, which changes nothing
+// and is left out with the column (in `semEfeito`). A view does not count: SQLite keeps a view's
+// text and resolves it when it is read, and the DROP that runs on the database itself succeeds only
+// when no view then reads the column.
+bool colunaSaiDoCreate(const std::vector<PlannedMigration>& plan, PosicaoPlano criada, PosicaoPlano largada, const QString& tabela,
+                       const QString& coluna, std::vector<PosicaoPlano>& semEfeito)
+{
+    const QString nomeTabela = tabela.section(QLatin1Char('.'), -1);
+    bool vazia = true;
+    semEfeito.clear();
+    for (std::size_t f = criada.arquivo; f <= largada.arquivo; ++f) {
+        const PlannedMigration& p = plan[f];
+        const std::size_t de = f == criada.arquivo ? criada.comando + 1 : 0;
+        const std::size_t ate = f == largada.arquivo ? largada.comando : p.statements.size();
+        for (std::size_t i = de; i < ate; ++i) {
+            const SchemaStatement& st = p.statements[i];
+            if (p.folded[i])
+                continue;
+            const bool executa = st.kind == SchemaStatement::Other || st.kind == SchemaStatement::CreateIndex
+                                 || st.kind == SchemaStatement::RaiseSequence;
+            if (!executa)
+                continue;
+            const bool alteraATabela = st.kind == SchemaStatement::Other && alteraLinhasDe(st, tabela);
+            if (st.kind == SchemaStatement::Other && !alteraATabela && temPalavraSql(st.text, nomeTabela))
+                vazia = false;   // maybe a row written into it
+            if (!temPalavraSql(st.text, coluna))
+                continue;
+            if (!(alteraATabela && vazia))
+                return false;
+            semEfeito.push_back({f, i});
+        }
+    }
+    return true;
+}
+
 // On an SQLite database made from nothing, the columns that later schema files add to a table made
-// earlier in the same run are written into its CREATE TABLE, in their order: SQLite reads its whole schema
-// again after each ALTER TABLE ... ADD COLUMN (some 1,700 of them over a schema of more than a
-// thousand objects). A table stops taking columns at the first column it drops; the folded files
-// run in one transaction, so no file is recorded without the columns of the files after it.
+// earlier in the same run are written into its CREATE TABLE, in their order, and a column they drop
+// leaves it: SQLite reads its whole schema again after each ALTER TABLE ... ADD COLUMN (some 1,700
+// of them over a schema of more than a thousand objects) and copies the whole table's definition
+// for a DROP COLUMN. The columns after a dropped one keep their order, as the DROP leaves them, and
+// one added again goes last, as its ADD puts it. A table stops taking columns at a drop that cannot
+// be folded (colunaSaiDoCreate); the folded files run in one transaction, so no file is recorded
+// without the columns of the files after it.
 void foldAddedColumns(std::vector<PlannedMigration>& plan)
 {
-    QHash<QString, SchemaStatement*> created;
-    for (PlannedMigration& p : plan) {
+    struct Criada {
+        SchemaStatement* create = nullptr;
+        PosicaoPlano posicao;
+    };
+    QHash<QString, Criada> created;
+    for (std::size_t f = 0; f < plan.size(); ++f) {
+        PlannedMigration& p = plan[f];
         if (p.migration->demo)
             continue;
         for (std::size_t i = 0; i < p.statements.size(); ++i) {
             SchemaStatement& st = p.statements[i];
             if (st.kind == SchemaStatement::CreateTable && !st.table.sessionScoped) {
-                created.insert(tableKey(st.table), &st);
+                created.insert(tableKey(st.table), {&st, {f, i}});
             } else if (st.kind == SchemaStatement::AlterTableAdd) {
-                if (SchemaStatement* create = created.value(tableKey(st.table))) {
-                    create->table.columns.push_back(st.table.columns.front());
+                if (const auto it = created.constFind(tableKey(st.table)); it != created.constEnd()) {
+                    it->create->table.columns.push_back(st.table.columns.front());
                     p.folded[i] = true;
                 }
             } else if (st.kind == SchemaStatement::AlterTableDrop) {
-                created.remove(st.schema + QLatin1Char('.') + st.name);
+                const QString chave = st.schema + QLatin1Char('.') + st.name;
+                const auto it = created.constFind(chave);
+                if (it == created.constEnd())
+                    continue;
+                std::vector<ColumnDef>& colunas = it->create->table.columns;
+                const auto coluna = std::find_if(colunas.begin(), colunas.end(),
+                                                 [&](const ColumnDef& c) { return c.name.compare(st.query, Qt::CaseInsensitive) == 0; });
+                std::vector<PosicaoPlano> semEfeito;
+                if (coluna != colunas.end() && colunaSaiDoCreate(plan, it->posicao, {f, i}, chave, st.query, semEfeito)) {
+                    colunas.erase(coluna);
+                    p.folded[i] = true;
+                    for (const PosicaoPlano& s : semEfeito)
+                        plan[s.arquivo].folded[s.comando] = true;
+                } else {
+                    created.remove(chave);
+                }
             }
         }
     }

@@ -222,8 +222,12 @@ TEST_P(DistribuicaoCustoDbTest, TheRowChecksInBothChartModes)
         if (c.conta)
             distribuicao.fieldByName("CONTA").setAsFloat(c.conta);
         std::optional<CampoCusto> focado;
-        const inbound::LinhaCusto contexto{double(chave), 1, c.unificado, c.possuiCabecalho};
-        EXPECT_EQ(recusa([&] { inbound::verificaLinhaDistribuicao(distribuicao, contexto, *dialogo, [&](CampoCusto f) { focado = f; }); }),
+        const inbound::LinhaCusto contexto{double(chave), 1, c.unificado, c.possuiCabecalho, custo->plano_contas_unificado,
+                                           [custo](double codigoEmpenho) {
+                                               custo->verifica_conta_contabil(codigoEmpenho);
+                                               return inbound::contaDialogoCusto(custo->Q_ContaContabil());
+                                           }};
+        EXPECT_EQ(recusa([&] { inbound::verificaLinhaDistribuicao(distribuicao, contexto, [&](CampoCusto f) { focado = f; }); }),
                   c.mensagem)
             << c.nome;
         EXPECT_EQ(focado, c.foco) << c.nome;

@@ -11,10 +11,13 @@
 #include "platform/db/Field.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QTabWidget>
 #include <QToolButton>
+#include <vector>
 
 using namespace kavro;
 using namespace kavro::test;
@@ -84,25 +87,31 @@ TEST_P(EditorNotaDetalhe, SubDialogsAreMadeOnceInOrderBeforeAnyInvoiceAndFreedWi
     const QStringList esperada = {"frete", "ordem", "item", "outraTributacao", "divergencia", "custo", "historicoEquipamento",
                                   "tributacao", "anexos"};
     EXPECT_EQ(ordem, esperada);
-    EXPECT_EQ(inbound::F_Nota_Entrada_Frete_Novo, fakes.frete.ultimo);
+    TF_Nota_Entrada_Detalhe_Novo& e = editor();
+    EXPECT_EQ(e.F_Nota_Entrada_Frete_Novo, fakes.frete.ultimo);
+    EXPECT_EQ(e.F_Nota_Entrada_Detalhe_Ordem_Novo, fakes.ordem.ultimo);
     EXPECT_EQ(inbound::F_Nota_Entrada_Detalhe_Item_Novo, fakes.item.ultimo);
-    EXPECT_EQ(inbound::F_Consulta_Divergencia_Detalhe_Novo, fakes.divergencia.ultimo);
-    EXPECT_EQ(inbound::F_Nota_Entrada_Detalhe_Anexos_Novo, fakes.anexos.ultimo);
+    EXPECT_EQ(e.F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo, fakes.outraTributacao.ultimo);
+    EXPECT_EQ(e.F_Consulta_Divergencia_Detalhe_Novo, fakes.divergencia.ultimo);
+    EXPECT_EQ(e.F_Nota_Entrada_Detalhe_Custo_Novo, fakes.custo.ultimo);
+    EXPECT_EQ(e.F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo, fakes.historicoEquipamento.ultimo);
+    EXPECT_EQ(e.F_Nota_Entrada_Detalhe_Tributacao_Novo, fakes.tributacao.ultimo);
+    EXPECT_EQ(e.F_Nota_Entrada_Detalhe_Anexos_Novo, fakes.anexos.ultimo);
+    // each sub-dialog's own form goes with it
+    std::vector<QPointer<QDialog>> formularios;
+    for (QDialog* d : {&fakes.frete.ultimo->form(), &fakes.ordem.ultimo->form(), &fakes.outraTributacao.ultimo->form(),
+                       &fakes.divergencia.ultimo->form(), &fakes.custo.ultimo->form(), &fakes.historicoEquipamento.ultimo->form(),
+                       &fakes.tributacao.ultimo->form(), &fakes.anexos.ultimo->form()})
+        formularios.emplace_back(d);
 
     for (int vez = 0; vez < 2; ++vez)
         altera(f, chave, [](TF_Nota_Entrada_Detalhe_Novo& e) { e.close(); });
     EXPECT_EQ(ordem, esperada);   // none made again for an invoice
 
     liberaForm();
-    EXPECT_EQ(inbound::F_Nota_Entrada_Frete_Novo, nullptr);
-    EXPECT_EQ(inbound::F_Nota_Entrada_Detalhe_Ordem_Novo, nullptr);
     EXPECT_EQ(inbound::F_Nota_Entrada_Detalhe_Item_Novo, nullptr);
-    EXPECT_EQ(inbound::F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo, nullptr);
-    EXPECT_EQ(inbound::F_Consulta_Divergencia_Detalhe_Novo, nullptr);
-    EXPECT_EQ(inbound::F_Nota_Entrada_Detalhe_Custo_Novo, nullptr);
-    EXPECT_EQ(inbound::F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo, nullptr);
-    EXPECT_EQ(inbound::F_Nota_Entrada_Detalhe_Tributacao_Novo, nullptr);
-    EXPECT_EQ(inbound::F_Nota_Entrada_Detalhe_Anexos_Novo, nullptr);
+    for (size_t i = 0; i < formularios.size(); ++i)
+        EXPECT_TRUE(formularios[i].isNull()) << i;
 }
 
 TEST_P(EditorNotaDetalhe, EachInvoiceShownReopensEveryChildDatasetWithItsOwnKey)

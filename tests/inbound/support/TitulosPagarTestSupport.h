@@ -3,7 +3,9 @@
 #pragma once
 #include "FakeFormularios.h"
 #include "NotaEntradaTestSupport.h"
+#include "inbound/editor/DialogosTitulosNota.h"
 #include "inbound/financeiro/EditorTitulosPagar.h"
+#include "inbound/editor/FormularioTituloPagar.h"
 #include "inbound/financeiro/SqlTitulosNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
@@ -60,6 +62,19 @@ public:
     double valorNotaTransferenciaICMS() override { return icmsTransferencia; }
     void habilitaDesabilitaCampos() override { ++habilitacoes; }
     void restauraTabelaPrincipal() override {}
+    // the dialogs as the editor makes them, through the fakes' factories
+    std::unique_ptr<inbound::IDialogoListaTitulos> dialogoAdiantamentos() override
+    {
+        return std::make_unique<inbound::DialogoAdiantamentosNota>();
+    }
+    std::unique_ptr<inbound::IDialogoCompensacaoTitulos> dialogoCompensacao(double sequencialNota) override
+    {
+        return std::make_unique<inbound::DialogoCompensacaoNota>(sequencialNota);
+    }
+    std::unique_ptr<inbound::IFormularioTituloNota> formularioTitulo(double chave) override
+    {
+        return std::make_unique<inbound::FormularioTituloNota>(chave, *this);
+    }
 
     mutable db::Query nota;
     db::UpdateSQL updNota;

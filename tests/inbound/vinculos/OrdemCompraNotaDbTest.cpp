@@ -179,10 +179,11 @@ TEST_P(OrdemCompraNotaDbTest, OneOrderPerInvoiceIsRefusedAtTheButtonAndAtThePost
     r.valores["NUMERO_ORDEM"] = QStringLiteral("OC-50");
     dialogo.roteiros.push_back(r);
     QStringList passos;
-    inbound::PassosVinculosNota p{[&] { passos << "grava"; }, [&] { passos << "peso"; }, [&] { passos << "saidas"; }};
+    inbound::PassosVinculosNota p{[&] { passos << "grava"; }, [&] { passos << "peso"; }, [&] { passos << "saidas"; },
+                                  [&](db::Query& l) { dialogo.NovoRegistro(l); }};
     nota.cgcFornecedor = QStringLiteral("55000000000100");
 
-    inbound::adicionaOrdemCompra(lista, nota, dialogo, p);
+    inbound::adicionaOrdemCompra(lista, nota, p);
     EXPECT_EQ(passos, (QStringList{"grava", "peso", "saidas", "grava"}));
     EXPECT_EQ(registro->chamadas, QStringList{"TF_Nota_Entrada_Detalhe_Ordem_Novo.NovoRegistro(Q_Ordem_Compra_Entregue)"});
     EXPECT_EQ(vinculosNoBanco(), 1);
@@ -197,7 +198,7 @@ TEST_P(OrdemCompraNotaDbTest, OneOrderPerInvoiceIsRefusedAtTheButtonAndAtThePost
     // the button: the save runs, then the refusal; no dialog
     dialogos().clear();
     passos.clear();
-    inbound::adicionaOrdemCompra(lista, nota, dialogo, p);
+    inbound::adicionaOrdemCompra(lista, nota, p);
     EXPECT_EQ(passos, QStringList{"grava"});
     EXPECT_EQ(dialogos().texts(), QStringList{inbound::kMsgVariasOrdensCompra});
     EXPECT_EQ(registro->chamadas.size(), 1);
@@ -211,15 +212,15 @@ TEST_P(OrdemCompraNotaDbTest, WithItemsTheQuestionAsksAndNoEndsBeforeTheSave)
     FakeDialogoEdicao<inbound::INota_Entrada_Detalhe_Ordem_Novo> dialogo(registro);
     dialogo.padrao.grava = false;
     int gravacoes = 0;
-    inbound::PassosVinculosNota p{[&] { ++gravacoes; }, {}, {}};
+    inbound::PassosVinculosNota p{[&] { ++gravacoes; }, {}, {}, [&](db::Query& l) { dialogo.NovoRegistro(l); }};
     dialogos().answer(ui::Button::No);
-    inbound::adicionaOrdemCompra(lista, nota, dialogo, p);
+    inbound::adicionaOrdemCompra(lista, nota, p);
     EXPECT_EQ(dialogos().texts(), QStringList{inbound::kMsgItensLancadosOrdem});
     EXPECT_EQ(gravacoes, 0);
     EXPECT_TRUE(registro->chamadas.isEmpty());
 
     dialogos().answer(ui::Button::Yes);
-    inbound::adicionaOrdemCompra(lista, nota, dialogo, p);
+    inbound::adicionaOrdemCompra(lista, nota, p);
     EXPECT_EQ(gravacoes, 2);
     EXPECT_EQ(registro->chamadas.size(), 1);
 }
