@@ -38,6 +38,35 @@ bool registroAlterado(const db::Query* consulta)
     return false;
 }
 
+QVariantList valoresDoRegistro(const db::Query* consulta)
+{
+    QVariantList valores;
+    if (!consulta || !consulta->active() || consulta->isEmpty())
+        return valores;
+    for (int i = 0; i < consulta->fieldCount(); ++i)
+        valores << consulta->field(i).value();
+    return valores;
+}
+
+bool registroDifere(const db::Query* consulta, const QVariantList& valores)
+{
+    const QVariantList agora = valoresDoRegistro(consulta);
+    if (agora.size() != valores.size())
+        return !agora.isEmpty() || !valores.isEmpty();
+    for (int i = 0; i < agora.size(); ++i) {
+        const db::Field& f = consulta->field(i);
+        if (f.isCalculated())
+            continue;
+        if (f.dataType() == db::FieldType::Integer || f.dataType() == db::FieldType::Float) {
+            if (db::convert::toFloat(agora[i]) != db::convert::toFloat(valores[i]))
+                return true;
+        } else if (db::convert::toString(agora[i]) != db::convert::toString(valores[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void fechaConsultasForm(QObject* form)
 {
     if (!form)

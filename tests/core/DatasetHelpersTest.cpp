@@ -95,6 +95,39 @@ TEST_P(DatasetHelpers, RegistroAlteradoByStateAndField)
     EXPECT_FALSE(registroAlterado(empty.get()));
 }
 
+// A record against the values a form showed it with: what the form wrote before the snapshot is no
+// change, a blank number made 0 neither; another number, text or date is.
+TEST_P(DatasetHelpers, RegistroDifereComparesWithTheValuesShown)
+{
+    exec("UPDATE KAVRO.TESTE_DATASET SET VALOR = NULL WHERE ID = 2");
+    struct Case {
+        const char* what;
+        int id;
+        std::function<void(Query&)> antes;    // the form's own writes, before the values are taken
+        std::function<void(Query&)> depois;   // after
+        bool expected;
+    };
+    const std::vector<Case> cases{
+        {"nothing after the snapshot", 1, [](Query& q) { q.fieldByName("NOME").setAsString("Escrito ao mostrar"); }, [](Query&) {}, false},
+        {"the same number written again", 1, [](Query&) {}, [](Query& q) { q.fieldByName("VALOR").setAsString("10,00"); }, false},
+        {"a blank number made 0", 2, [](Query&) {}, [](Query& q) { q.fieldByName("VALOR").setAsFloat(0); }, false},
+        {"another number", 1, [](Query&) {}, [](Query& q) { q.fieldByName("VALOR").setAsFloat(10.01); }, true},
+        {"another text", 1, [](Query&) {}, [](Query& q) { q.fieldByName("NOME").setAsString("Outro"); }, true},
+        {"a text cleared", 1, [](Query&) {}, [](Query& q) { q.fieldByName("NOME").clear(); }, true},
+        {"another date", 1, [](Query&) {}, [](Query& q) { q.fieldByName("DATA").setAsDate(QDate(2026, 1, 2)); }, true},
+    };
+    for (const Case& c : cases) {
+        auto q = openTable();
+        ASSERT_TRUE(q->locate("ID", c.id)) << c.what;
+        q->edit();
+        c.antes(*q);
+        const QVariantList mostrado = kavro::core::valoresDoRegistro(q.get());
+        c.depois(*q);
+        EXPECT_EQ(kavro::core::registroDifere(q.get(), mostrado), c.expected) << c.what;
+    }
+    EXPECT_FALSE(kavro::core::registroDifere(nullptr, {}));
+}
+
 TEST_P(DatasetHelpers, ReabreMantendoPosicaoReturnsToTheSamePosition)
 {
     auto q = openTable();

@@ -7,11 +7,18 @@
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "framework/widgets/dbcontrols/DBText.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editoritem/FabricaItemNota.h"
+#include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "payables/ITitulosPagar.h"
 #include "payables/U_Titulo_Pagar.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QListWidget>
+#include <QTest>
 #include <QPalette>
 #include <QTabWidget>
 #include <QToolButton>
@@ -147,6 +154,97 @@ TEST_P(BotoesDoEscriturario, CloseAndReopenKeepTheAccessKey)
         dialogs->setDefaultAnswer(ui::Button::None);
     });
     EXPECT_EQ(linhas(chave).join(QLatin1Char(';')), antes);
+}
+
+// The workspace's filter asks each value under the column's caption as the list shows it, never
+// its column name: "=" and "Período" on "Remetente", then "OK" narrows the list to supplier 101.
+TEST_P(BotoesDoEscriturario, TheFilterAsksItsValuesUnderTheListsCaptions)
+{
+    TF_Nota_Entrada_Novo& f = formMostrado();
+    abreTudo(f);
+    db::Query& lista = f.Q_Nota_Entrada;
+    int doFornecedor = 0;
+    for (lista.first(); !lista.eof(); lista.next())
+        doFornecedor += lista.fieldByName(QStringLiteral("CODIGO_CLIENTE_FORNECEDOR")).asInteger() == 101 ? 1 : 0;
+    ASSERT_GT(doFornecedor, 0);
+    ASSERT_LT(doFornecedor, lista.recordCount());
+    bool mostrou = false;
+    dialogs->answerDialog(QStringLiteral("F_FiltroGlobal"), [&](QDialog& d) {
+        mostrou = true;
+        auto* campos = d.findChild<QListWidget*>(QStringLiteral("ListFieldWhere"));
+        const QList<QListWidgetItem*> remetente = campos->findItems(QStringLiteral("Remetente"), Qt::MatchExactly);
+        EXPECT_EQ(remetente.size(), 1);
+        if (remetente.size() != 1)
+            return int(QDialog::Rejected);
+        QTest::mouseClick(campos->viewport(), Qt::LeftButton, {}, campos->visualItemRect(remetente.front()).center());
+        dialogs->answerInput(QStringLiteral("101"));
+        d.findChild<QToolButton*>(QStringLiteral("SpeedButton3"))->click();   // "="
+        d.findChild<QToolButton*>(QStringLiteral("SpeedButton8"))->click();   // "OU"
+        dialogs->answerInput(QStringLiteral("100"));
+        dialogs->answerInput(QStringLiteral("101"));
+        d.findChild<QToolButton*>(QStringLiteral("SpeedButton12"))->click();  // "Período"
+        d.findChild<QToolButton*>(QStringLiteral("B_OK"))->click();
+        return d.result();
+    });
+    f.B_Filtro->click();
+    ASSERT_TRUE(mostrou);
+    std::vector<std::pair<QString, QString>> pedidos;
+    for (const ui::InputRequest& r : dialogs->inputRequests())
+        pedidos.emplace_back(r.caption, r.prompt);
+    const std::vector<std::pair<QString, QString>> esperados{{QStringLiteral("Valor igual a"), QStringLiteral("Remetente")},
+                                                             {QStringLiteral("Valor Inicial"), QStringLiteral("Remetente")},
+                                                             {QStringLiteral("Valor Final"), QStringLiteral("Remetente")}};
+    EXPECT_EQ(pedidos, esperados);
+    EXPECT_EQ(lista.recordCount(), doFornecedor) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    for (lista.first(); !lista.eof(); lista.next())
+        EXPECT_EQ(lista.fieldByName(QStringLiteral("CODIGO_CLIENTE_FORNECEDOR")).asInteger(), 101);
+}
+
+// The clerk opens an item of the cattle invoice, looks through its tax tabs and leaves: nothing was
+// typed, so "Sair" asks nothing and the item's row is as it was; a discount typed (still in its box)
+// is a change, and "Sair" asks (answered "Não": the row stays as it was).
+TEST_P(BotoesDoEscriturario, LeavingAnItemAsksToSaveOnlyWhatTheClerkChanged)
+{
+    framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo> itemReal(criaItemNota);
+    const int nota = notaDeNumero(45871);
+    ASSERT_NE(nota, 0);
+    const QString item = QStringLiteral("SELECT * FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(nota);
+    const QStringList antes = linhas(item);
+    const struct {
+        const char* digitado;   // typed into "Desconto" before "Sair"; empty: nothing
+        QStringList perguntas;
+    } casos[] = {{"", {}}, {"10", {QStringLiteral("Dados alterados. Deseja gravar o registro?")}}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+            bool mostrou = false;
+            dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& d) {
+                mostrou = true;
+                QApplication::setActiveWindow(&d);
+                auto* impostos = d.findChild<QTabWidget*>(QStringLiteral("PageControl4"));
+                for (int i = 0; i < impostos->count(); ++i)
+                    if (impostos->isTabVisible(i))
+                        QTest::mouseClick(impostos->tabBar(), Qt::LeftButton, {}, impostos->tabBar()->tabRect(i).center());
+                QTest::mouseClick(impostos->tabBar(), Qt::LeftButton, {}, impostos->tabBar()->tabRect(0).center());
+                if (*c.digitado) {
+                    auto* desconto = d.findChild<QLineEdit*>(QStringLiteral("DBEdit17"));
+                    desconto->setFocus(Qt::MouseFocusReason);
+                    desconto->selectAll();
+                    QTest::keyClicks(desconto, QString::fromLatin1(c.digitado));
+                }
+                dialogs->clear();
+                dialogs->answer(ui::Button::No);
+                d.findChild<QToolButton*>(QStringLiteral("B_Sair"))->click();
+                EXPECT_EQ(dialogs->texts(), c.perguntas) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+                return d.result();
+            });
+            e.PageControl1->setCurrentWidget(e.TabSheetItens);
+            e.b_modifica_item->click();
+            EXPECT_TRUE(mostrou) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        });
+        dialogs->clear();
+        EXPECT_EQ(linhas(item), antes);
+    }
 }
 
 KAVRO_DB_TEST_SUITE(BotoesDoEscriturario);

@@ -199,6 +199,23 @@ public:
     }
 };
 
+// The texts the grid's delegate draws for a cell.
+QStringList textosDaCelula(QTableView& grade, const QModelIndex& i)
+{
+    FolhaDeTextos folha;
+    QStyleOptionViewItem opcao;
+    opcao.initFrom(grade.viewport());
+    opcao.widget = &grade;
+    opcao.rect = QRect(0, 0, 1900, grade.verticalHeader()->defaultSectionSize());
+    opcao.font = grade.font();
+    opcao.fontMetrics = grade.fontMetrics();
+    {
+        QPainter p(&folha);
+        grade.itemDelegateForIndex(i)->paint(&p, opcao, i);
+    }
+    return folha.motor.textos;
+}
+
 // Each cell of the grid's first rows painted by its delegate: its text drawn once, never a code
 // letter alone where the grid shows a caption.
 QStringList textosPintados(QTableView& grade)
@@ -210,19 +227,9 @@ QStringList textosPintados(QTableView& grade)
             const QString texto = i.data(Qt::DisplayRole).toString();
             if (grade.isColumnHidden(c) || texto.isEmpty())
                 continue;
-            FolhaDeTextos folha;
-            QStyleOptionViewItem opcao;
-            opcao.initFrom(grade.viewport());
-            opcao.widget = &grade;
-            opcao.rect = QRect(0, 0, 1900, grade.verticalHeader()->defaultSectionSize());
-            opcao.font = grade.font();
-            opcao.fontMetrics = grade.fontMetrics();
-            {
-                QPainter p(&folha);
-                grade.itemDelegateForIndex(i)->paint(&p, opcao, i);
-            }
-            if (folha.motor.textos.size() != 1)
-                faltas << QStringLiteral("cell %1,%2 painted %3 times: %4").arg(r).arg(c).arg(folha.motor.textos.size()).arg(texto);
+            const QStringList pintados = textosDaCelula(grade, i);
+            if (pintados.size() != 1)
+                faltas << QStringLiteral("cell %1,%2 painted %3 times: %4").arg(r).arg(c).arg(pintados.size()).arg(texto);
             if (texto.size() == 1 && texto.at(0).isLetter())
                 faltas << QStringLiteral("cell %1,%2 shows the code %3").arg(r).arg(c).arg(texto);
         }
@@ -426,8 +433,32 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
         e.PageControl1->setCurrentWidget(e.TabSheetCusto);
         mede("editor's titles", e, e.view_Titulo_Pagar, 3);
         e.PageControl1->setCurrentWidget(e.TabSheetItens);
-        abre(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&] { e.b_modifica_item->click(); },
-             [&](QDialog& d) { mede("item editor", d, nullptr, 0); });
+        abre(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&] { e.b_modifica_item->click(); }, [&](QDialog& d) {
+            mede("item editor", d, nullptr, 0);
+            // each tax tab the clerk can click, its edits as high as their text and nothing scrolled
+            auto* impostos = d.findChild<QTabWidget*>(QStringLiteral("PageControl4"));
+            ASSERT_NE(impostos, nullptr);
+            QStringList paginas;
+            for (int i = 0; i < impostos->count(); ++i) {
+                if (!impostos->isTabVisible(i) || !impostos->isTabEnabled(i))
+                    continue;
+                QTest::mouseClick(impostos->tabBar(), Qt::LeftButton, {}, impostos->tabBar()->tabRect(i).center());
+                if (impostos->currentIndex() != i)
+                    faltas["item editor's tax tabs"] << impostos->tabText(i) + QStringLiteral(" not shown on its click");
+                const QString nome = QStringLiteral("item editor, ") + impostos->tabText(i).replace(QLatin1Char('/'), QLatin1Char('-'));
+                for (const QString& falta : faltasDaJanela(nome, d, nullptr, 0))
+                    faltas["item editor's tax tabs"] << impostos->tabText(i) + QStringLiteral(": ") + falta;
+                paginas << impostos->tabText(i);
+                // no page asks more height than the ICMS one the window is sized by: under a window
+                // manager's title bar a higher page would scroll
+                const int altura = impostos->widget(i)->minimumSizeHint().height();
+                const int icms = d.findChild<QWidget*>(QStringLiteral("TabSheet10"))->minimumSizeHint().height();
+                if (altura > icms)
+                    faltas["item editor's tax tabs"] << impostos->tabText(i) + QStringLiteral(": %1 px high, ICMS %2").arg(altura).arg(icms);
+            }
+            EXPECT_GE(paginas.size(), 6) << paginas.join(QLatin1Char(' ')).toStdString();
+            faltas.try_emplace("item editor's tax tabs");
+        });
     });
 
     // the title detail from the editor's titles tab; the invoice's titles of a species of the demo user's,
@@ -488,7 +519,36 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
 
     for (const auto& [janela, lista] : faltas)
         EXPECT_TRUE(lista.isEmpty()) << janela << ":\n  " << lista.join(QStringLiteral("\n  ")).toStdString();
-    EXPECT_EQ(faltas.size(), 15u) << "every window measured";
+    EXPECT_EQ(faltas.size(), 16u) << "every window measured";
+}
+
+// The cattle invoice's items as the grid paints them: the purchase quantity and its unit beside the
+// price and the total (40 head at 3.500,00; 10.000 kg of feed at 4,64205).
+TEST_P(TelasDoEscriturario, TheItemsGridShowsEachItemsQuantityAndUnit)
+{
+    naTela(notaDeNumero(45871), [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        e.PageControl1->setCurrentWidget(e.TabSheetItens);
+        QTableView& grade = *e.view_ItensEntrada;
+        QAbstractItemModel* modelo = grade.model();
+        const auto coluna = [&](const char* titulo) {
+            for (int c = 0; c < modelo->columnCount(); ++c)
+                if (!grade.isColumnHidden(c) && modelo->headerData(c, Qt::Horizontal).toString() == QString::fromUtf8(titulo))
+                    return c;
+            return -1;
+        };
+        QStringList linhasPintadas;
+        for (int r = 0; r < modelo->rowCount(); ++r) {
+            QStringList celulas;
+            for (const char* titulo : {"Quantidade", "Und", "Unitário", "Valor Total"})
+                celulas << (coluna(titulo) < 0 ? QStringLiteral("(no column %1)").arg(QString::fromUtf8(titulo))
+                                               : textosDaCelula(grade, modelo->index(r, coluna(titulo))).join(QLatin1Char('+')));
+            linhasPintadas << celulas.join(QLatin1Char('|'));
+        }
+        linhasPintadas.sort();
+        EXPECT_EQ(linhasPintadas, (QStringList{QStringLiteral("10.000,0000|KG|4,6420500|46.420,50"),
+                                               QStringLiteral("40,0000|CB|3.500,0000000|140.000,00")}))
+            << linhasPintadas.join(QStringLiteral(" / ")).toStdString();
+    });
 }
 
 TEST_P(TelasDoEscriturario, TabGoesThroughEachFormInTheOrderOfTheScreen)
@@ -540,12 +600,15 @@ TEST_P(TelasDoEscriturario, TabGoesThroughEachFormInTheOrderOfTheScreen)
         EXPECT_NE(e.focusWidget(), e.DBMemoObservacoes);
         EXPECT_EQ(e.DBMemoObservacoes->toPlainText(), antes);
 
+        // the ICMS rate stays locked as the demo's automatic entry taxes leave it: leaving the code
+        // field unchanged applies no rule again
         abre(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&] { e.b_modifica_item->click(); }, [&](QDialog& d) {
             confere("item editor", d.findChild<QWidget*>(QStringLiteral("DBEdit1")),
                     {QStringLiteral("DBEdit1"), QStringLiteral("DBLookupComboBox1"), QStringLiteral("DBEdit13"),
                      QStringLiteral("DBEdit3"), QStringLiteral("DBEdit14"), QStringLiteral("DBEdit15"), QStringLiteral("DBEdit12"),
                      QStringLiteral("DBEdit17"), QStringLiteral("DBEdit9"), QStringLiteral("DBEdit2"), QStringLiteral("PageControl4"),
-                     QStringLiteral("DBEdit4"), QStringLiteral("DBEdit44"), QStringLiteral("PageControl1")});
+                     QStringLiteral("DBEdit44"), QStringLiteral("PageControl1")});
+            EXPECT_FALSE(d.findChild<QWidget*>(QStringLiteral("DBEdit4"))->isEnabled());
         });
     });
 

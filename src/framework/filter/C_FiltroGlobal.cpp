@@ -146,6 +146,10 @@ QString TF_FiltroGlobal::Filtro(db::Query& MainTable, bool Oculto)
     ParametersCount = int(ParametersValues.size());
 
     columns_ = Colunas.isEmpty() ? colunasDaConsulta(MainTable) : Colunas;
+    // a column the list shows is titled as the list titles it, in the lists and in the value prompts
+    for (ColunaLista& c : columns_)
+        if (const QString titulo = TitulosDaLista.value(c.nome.toUpper()); !titulo.isEmpty())
+            c.titulo = titulo;
     // the clerk picks the columns the list shows, by their captions; without captions, every column
     const auto oferecida = [this](const ColunaLista& c) {
         return TitulosDaLista.isEmpty() || TitulosDaLista.contains(c.nome.toUpper());
@@ -153,7 +157,7 @@ QString TF_FiltroGlobal::Filtro(db::Query& MainTable, bool Oculto)
     ListFieldWhere->clear();
     for (const ColunaLista& c : columns_)
         if (oferecida(c))
-            itemDaLista(ListFieldWhere, c.nome)->setToolTip(c.titulo);
+            itemDaLista(ListFieldWhere, c.nome)->setToolTip(rotulo(c));
 
     // the chosen sort keeps only the list's own columns, in their own spelling
     QStringList chosen;
@@ -236,6 +240,8 @@ void TF_FiltroGlobal::appendCriterio(const QString& text)
     MemoWhere->moveCursor(QTextCursor::End);
 }
 
+QString TF_FiltroGlobal::rotulo(const ColunaLista& coluna) { return coluna.titulo.isEmpty() ? coluna.nome : coluna.titulo; }
+
 const ColunaLista* TF_FiltroGlobal::selectedColumn() const
 {
     const QListWidgetItem* item = ListFieldWhere->currentItem();
@@ -271,7 +277,7 @@ QString TF_FiltroGlobal::newParameter(const ColunaLista& column, const QString& 
 void TF_FiltroGlobal::comparacaoClick(const QString& operador, const QString& caption)
 {
     const ColunaLista* column = selectedColumn();
-    const QString value = ui::dialogs().inputBox(caption, column ? column->nome : QString());
+    const QString value = ui::dialogs().inputBox(caption, column ? rotulo(*column) : QString());
     if (value.isEmpty())
         return;
     if (!column) {
@@ -290,7 +296,7 @@ void TF_FiltroGlobal::likeClick(const QString& caption, const QString& before, c
         ui::dialogs().error(kNenhumCampo);
         return;
     }
-    const QString value = ui::dialogs().inputBox(caption, column->nome);
+    const QString value = ui::dialogs().inputBox(caption, rotulo(*column));
     if (value.isEmpty())
         return;
     const QString param = newParameter(*column, before + value + after, true);
@@ -304,10 +310,10 @@ void TF_FiltroGlobal::periodoClick()
         ui::dialogs().error(kSelecioneCampo);
         return;
     }
-    const QString low = ui::dialogs().inputBox(QStringLiteral("Valor Inicial"), column->nome);
+    const QString low = ui::dialogs().inputBox(QStringLiteral("Valor Inicial"), rotulo(*column));
     if (low.isEmpty())
         return;
-    const QString high = ui::dialogs().inputBox(QStringLiteral("Valor Final"), column->nome);
+    const QString high = ui::dialogs().inputBox(QStringLiteral("Valor Final"), rotulo(*column));
     if (high.isEmpty())
         return;
     const QString p1 = newParameter(*column, low, false);

@@ -100,6 +100,8 @@ public:
 
 private:
     const ColunaLista* selectedColumn() const;
+    // The column as the clerk reads it: its caption, or its name when it has none.
+    static QString rotulo(const ColunaLista& coluna);
     // An entry of a field list: shown by the column's caption, holding its name (a sort entry's
     // name may end in " desc").
     QListWidgetItem* itemDaLista(QListWidget* lista, const QString& entrada) const;

@@ -49,11 +49,12 @@ bool EstadoEditorNotaDetalhe::notaFechada() const
 
 bool EstadoEditorNotaDetalhe::mostrando() const { return editor_ && editor_->isVisible(); }
 
+bool chaveAcessoDoModelo(const QWidget* edit) { return !edit || !edit->testAttribute(Qt::WA_ForceDisabled); }
+
 bool EstadoEditorNotaDetalhe::chaveAcessoHabilitada() const
 {
-    // the edit's own state, which the document model sets: a closed invoice's locked header disables the
-    // panels around it, and the key of an electronic document is not cleared for that
-    return !editor_ || !editor_->DBEdit_ChaveAcessoNFe || !editor_->DBEdit_ChaveAcessoNFe->testAttribute(Qt::WA_ForceDisabled);
+    // the key of an electronic document is not cleared for a locked header
+    return !editor_ || chaveAcessoDoModelo(editor_->DBEdit_ChaveAcessoNFe);
 }
 
 QString EstadoEditorNotaDetalhe::rotuloParte() const

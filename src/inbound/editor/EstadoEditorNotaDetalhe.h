@@ -8,9 +8,15 @@
 
 #include <QPointer>
 
+class QWidget;
+
 namespace kavro::inbound {
 
 class TF_Nota_Entrada_Detalhe_Novo;
+
+// Whether the document model leaves the access key's edit enabled: the edit's own state, which the
+// model sets; a closed invoice's locked header disables the panels around it, not the edit.
+bool chaveAcessoDoModelo(const QWidget* edit);
 
 class EstadoEditorNotaDetalhe : public IEstadoEditorNota {
 public:

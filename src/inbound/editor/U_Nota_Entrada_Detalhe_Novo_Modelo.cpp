@@ -12,6 +12,7 @@
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "framework/widgets/dbcontrols/DBText.h"
 #include "inbound/editor/ApoioCabecalhoNota.h"
+#include "inbound/editor/EstadoEditorNotaDetalhe.h"
 #include "inbound/nota/ContraparteNota.h"
 #include "inbound/nota/EstadoTelaNota.h"
 #include "inbound/nota/FormatoSerie.h"
@@ -125,7 +126,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraConsultaSefaz()
     LblResultadoSefaz->setVisible(false);
     LblResultadoSefaz->clear();
     TimerSefaz->stop();
-    const bool visivel = painelConsultaSefazVisivel(consultaChaveSefazAtiva(), DBEdit_ChaveAcessoNFe->isEnabled(), auxT,
+    const bool visivel = painelConsultaSefazVisivel(consultaChaveSefazAtiva(), chaveAcessoDoModelo(DBEdit_ChaveAcessoNFe), auxT,
                                                     valorNota(QStringLiteral("IMPORTADA")));
     PnConsultaChaveAcesso->setVisible(visivel);
     if (visivel)

@@ -597,6 +597,11 @@ private:
 
     bool ajustandoPosicao_ = false;
     bool mostrando_ = false;
+    // The item as the show left it: leaving asks to save only what changed since, and the material's
+    // exit re-reads the material and its taxes only for another code than the one shown.
+    QVariantList registroMostrado_;
+    QString materialMostrado_;
+    bool itemAlterado() const;
     std::map<CampoFiscalItem, std::unique_ptr<IEdicaoFiscal>> edicoesFiscais_;
 };
 

@@ -170,6 +170,36 @@ void compactaLinhas(QGridLayout* grade)
     }
 }
 
+// The rows of a grid from the row of `primeiro` on moved into a second column of rows beside the
+// first, from the top, after a narrow gap: a tab of many fields as low as the ICMS tab.
+void linhasAoLado(QGridLayout* grade, QWidget* primeiro, int coluna)
+{
+    const int indice = primeiro ? grade->indexOf(primeiro) : -1;
+    if (indice < 0)
+        return;
+    int desde = 0, c = 0, rs = 0, cs = 0;
+    grade->getItemPosition(indice, &desde, &c, &rs, &cs);
+    struct Posicao {
+        QLayoutItem* item;
+        int linha, coluna, linhas, colunas;
+    };
+    std::vector<Posicao> mudam;
+    int topo = desde;
+    for (int i = 0; i < grade->count(); ++i) {
+        Posicao p{grade->itemAt(i), 0, 0, 0, 0};
+        grade->getItemPosition(i, &p.linha, &p.coluna, &p.linhas, &p.colunas);
+        if (p.linha >= desde)
+            mudam.push_back(p);
+        else
+            topo = std::min(topo, p.linha);
+    }
+    for (const Posicao& p : mudam) {
+        grade->removeItem(p.item);
+        grade->addItem(p.item, topo + p.linha - desde, coluna + 1 + p.coluna, p.linhas, p.colunas, p.item->alignment());
+    }
+    grade->setColumnMinimumWidth(coluna, 16);
+}
+
 } // namespace
 
 QWidget* TF_Nota_Entrada_Detalhe_Item_Novo::tab(const char* nome) const { return findChild<QWidget*>(QString::fromLatin1(nome)); }
@@ -392,7 +422,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     auto* lprev = new QVBoxLayout(prev);
     QFrame* cliente = MontaItem::painel(prev, "pnlPrevClient");
     lprev->addWidget(cliente, 1);
+    // the types and the box on the left, the retentions' pages beside them: the tab as low as the ICMS tab
     auto* gcli = new QGridLayout(cliente);
+    gcli->setContentsMargins(0, 0, 0, 0);
     // typed edits carry Tag 1; the computed ones start read-only, navy bold, out of the tab order
     const auto digitado = [](QWidget* w) {
         framework::setTag(w, 1);
@@ -417,7 +449,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
                     2, 0, 1, 4);
     auto* retencoes = new QTabWidget(cliente);
     retencoes->setObjectName(QStringLiteral("pgctrlPrevidRetencoes"));
-    gcli->addWidget(retencoes, 3, 0, 1, 4);
+    gcli->addWidget(retencoes, 0, 4, 4, 1);
+    gcli->setRowStretch(3, 1);
+    gcli->setColumnStretch(3, 1);
+    gcli->setColumnStretch(4, 2);
     QWidget* principal = MontaItem::pagina(retencoes, "tbPrincipal", "Retenção Principal");
     auto* gpri = new QGridLayout(principal);
     const auto linhaPrev = [](QGridLayout* g, QWidget* pai, int l, const char* titulo, QWidget* w) {
@@ -456,6 +491,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     QFrame* totalPrev = MontaItem::painel(prev, "pnlTotalPrev");
     lprev->addWidget(totalPrev);
     auto* gtot = new QHBoxLayout(totalPrev);
+    gtot->setContentsMargins(0, 0, 0, 0);
     gtot->addWidget(MontaItem::rotulo(totalPrev, "lblPrevTotalRetencao", "Total Retenção"));
     gtot->addWidget(calculado(m.edit<framework::TcxDBCurrencyEdit>(totalPrev, "edtTotalGeralPrevidencia", "PREV_TOTAL_GERAL")));
     new framework::TeclaPesquisa(controle(QStringLiteral("edtTipoImposto")), findChild<QToolButton*>(QStringLiteral("btnTipoImposto")), false);
@@ -639,11 +675,27 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::arrumaCaixasLibera()
         grade->addWidget(caixa, linha, 3);
         caixa->show();
     }
+    // PIS/COFINS: the credit's base and type and the bases beside the rates and values; the
+    // situation's description, long in the official table, takes two lines rather than the room
+    if (QWidget* pis = tab("TabSheet13"))
+        if (auto* grade = qobject_cast<QGridLayout*>(pis->layout())) {
+            linhasAoLado(grade, controle(QStringLiteral("DBEdit49")), 4);
+            if (auto* descricao = pis->findChild<QLabel*>(QStringLiteral("DBText16")))
+                descricao->setWordWrap(true);
+        }
+    // DIFAL: the values and the calculation beside the bases and rates
+    if (QWidget* difal = tab("tbDifal"))
+        if (auto* grade = qobject_cast<QGridLayout*>(difal->layout())) {
+            linhasAoLado(grade, controle(QStringLiteral("edtDifaValorICMSInicio")), 2);
+            grade->setRowStretch(grade->rowCount(), 1);
+        }
     // the rows the boxes left closed up
     for (const char* aba : {"TabSheet12", "TabSheet13", "TabSheet14"})
         if (QWidget* pagina = tab(aba))
-            if (auto* grade = qobject_cast<QGridLayout*>(pagina->layout()))
+            if (auto* grade = qobject_cast<QGridLayout*>(pagina->layout())) {
                 compactaLinhas(grade);
+                grade->setRowStretch(grade->rowCount(), 1);
+            }
     // the book observation's box and values, labelled, in a column of their own beside the ICMS fields
     QWidget* icms = tab("TabSheet10");
     auto* gi = icms ? qobject_cast<QGridLayout*>(icms->layout()) : nullptr;

@@ -3,6 +3,7 @@
 // routines the show and the tabs share.
 #include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
+#include "core/U_KAVRO_Datasets.h"
 #include "framework/widgets/FormControlHelpers.h"
 #include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "framework/widgets/dbcontrols/DBComboBox.h"
@@ -64,16 +65,35 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::abaVisivel(QTabWidget* paginas, const ch
     return i >= 0 && paginas->isTabVisible(i);
 }
 
+bool TF_Nota_Entrada_Detalhe_Item_Novo::itemAlterado() const
+{
+    const db::Query* item = MainTable;
+    if (!item)
+        return false;
+    if (item->updatesPending() || item->state() == db::DatasetState::Insert)
+        return true;
+    // what is being typed counts as a change
+    if (const auto* editor = dynamic_cast<const framework::DataAware*>(focusWidget()); editor && editor->dataLink().isModified())
+        return true;
+    return item->state() == db::DatasetState::Edit && core::registroDifere(item, registroMostrado_);
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
 {
     if (!MainTable)
         return;
     mostrando_ = true;
-    struct FimMostra {
-        bool& f;
-        ~FimMostra() { f = false; }
-    } fim{mostrando_};
     db::Query& item = *MainTable;
+    struct FimMostra {
+        TF_Nota_Entrada_Detalhe_Item_Novo& form;
+        db::Query& item;
+        ~FimMostra()
+        {
+            form.mostrando_ = false;
+            form.registroMostrado_ = core::valoresDoRegistro(&item);
+            form.materialMostrado_ = campos::texto(item, "CODIGO_MATERIAL");
+        }
+    } fim{*this, item};
     const QString situacao = situacaoNota();
     const bool fechada = notaFechadaItem(situacao);
     const bool inserindo = item.state() == db::DatasetState::Insert;

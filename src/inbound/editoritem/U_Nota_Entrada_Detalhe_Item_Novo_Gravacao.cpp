@@ -172,7 +172,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(QObject* /*Sender*/, framework
         return aborta();
     // 4
     db::Query* item = MainTable;
-    if (item && (item->updatesPending() || item->editing())) {
+    if (item && itemAlterado()) {
         const ui::Button resposta = ui::dialogs().confirm(QStringLiteral("Dados alterados. Deseja gravar o registro?"),
                                                           {ui::Button::Yes, ui::Button::No, ui::Button::Cancel});
         if (resposta == ui::Button::Yes) {

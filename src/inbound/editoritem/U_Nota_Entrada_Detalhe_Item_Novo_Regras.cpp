@@ -150,9 +150,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit(QObject* Sender)
     const double material = campos::numero(item, "CODIGO_MATERIAL");
     const double sequencialNota = campos::numero(item, "SEQUENCIAL_NOTA_ENTRADA");
     const bool inserindo = item.state() == db::DatasetState::Insert;
+    // a stored item still on the material it was shown with keeps the material's data and the taxes
+    // it holds: the focus leaving the field (a tab change, a save from it) writes nothing
+    const bool outroMaterial = inserindo || codigo != materialMostrado_;
 
     // the material's data, only after a change
-    if (!codigo.isEmpty() && core::registroAlterado(&item)) {
+    if (outroMaterial && !codigo.isEmpty() && core::registroAlterado(&item)) {
         if (!materialCadastrado(base, codigo))
             recusa(QStringLiteral("Código Informado não é um material cadastrado!"));
         if (situacaoMaterial(base, codigo) == QLatin1String("B"))
@@ -231,7 +234,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit(QObject* Sender)
     }
 
     // the automatic rules
-    if (item.editing() && DBEdit1 && !DBEdit1->text().isEmpty()) {
+    if (outroMaterial && item.editing() && DBEdit1 && !DBEdit1->text().isEmpty()) {
         configuraImpostoEntradaAutomatico();
         if (vImpostoEntradaAutomatico) {
             CriteriosRegrasItem c;

@@ -66,11 +66,13 @@ struct MontaSt {
         g->addWidget(c, linha, coluna);
         return c;
     }
-    static QGridLayout* grupo(QWidget* pai, QGridLayout* g, int linha, const char* nome, const char* titulo)
+    // A group in a column of the tab's first row: the groups side by side keep the tab as low as
+    // the ICMS tab, so the item window needs no more height for it.
+    static QGridLayout* grupo(QWidget* pai, QGridLayout* g, int coluna, const char* nome, const char* titulo)
     {
         auto* b = new QGroupBox(QString::fromUtf8(titulo), pai);
         b->setObjectName(QString::fromLatin1(nome));
-        g->addWidget(b, linha, 0, 1, 2);
+        g->addWidget(b, 0, coluna, Qt::AlignTop);
         return new QGridLayout(b);
     }
 };
@@ -107,6 +109,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControlesSt()
     m.edit(ret, 1, 0, "Valor ad rem", "Edt_adRemICMSRet", "ADREMICMSRET");
     m.edit(ret, 2, 0, "Valor ICMS", "Edt_vICMSMonoRet", "VICMSMONORET");
     m.caixa(ret, 2, 2, "CkB_LiberavICMSMonoRet", "LIBERA_VICMSMONORET", "Alterar o valor do imposto");
+    gm->setRowStretch(1, 1);
 
     auto* st = new QWidget;
     st->setObjectName(QStringLiteral("TSICMSST"));
@@ -131,8 +134,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControlesSt()
     m.edit(com, 1, 0, "Alíquota %", "DbEdtAliquotaAproveitamentoICMSST", "ALIQUOTA_ICMS_ST");
     m.edit(com, 2, 0, "Alíquota Redução %", "DbEdtAliquotaRedAproveitamentoICMSST", "ALIQUOTA_REDUCAO_ICMS_ST");
     m.edit(com, 3, 0, "Valor", "DbEdtValorAproveitamentoICMSST", "VALOR_ICMS_ST");
-    framework::TDBCheckBox* pauta = m.caixa(gs, 2, 0, "ckbBaseICMSSTPauta", "MODALIDADE_ICMS_ST", "");
+    framework::TDBCheckBox* pauta = m.caixa(gs, 1, 0, "ckbBaseICMSSTPauta", "MODALIDADE_ICMS_ST", "");
     pauta->setText(QStringLiteral("Base ICMS ST Calculada com Pauta"));
+    gs->setRowStretch(2, 1);
 
     // the ICMS tab's labels the single-phase items rename, and its base edit
     QWidget* icms = tab("TabSheet10");

@@ -12,9 +12,11 @@
 #include <QTreeView>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -245,6 +247,21 @@ Button WidgetDialogService::show(const Message& m)
     return fromStandard(box.exec(), buttons);
 }
 
+namespace {
+
+// The width a window needs for its title in the window system's frame.
+int larguraParaTitulo(const QWidget& janela)
+{
+    QString titulo = janela.windowTitle();
+    if (!QGuiApplication::applicationDisplayName().isEmpty())
+        titulo += QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    QFont negrito = janela.font();
+    negrito.setBold(true);
+    return QFontMetrics(negrito).horizontalAdvance(titulo) + 4 * QFontMetrics(negrito).height() + 24;
+}
+
+} // namespace
+
 QStringList WidgetDialogService::chooseFiles(const FileChooserRequest& r)
 {
     TiposDeArquivoEmPortugues tipos;   // outlives the dialog that reads it
@@ -253,12 +270,18 @@ QStringList WidgetDialogService::chooseFiles(const FileChooserRequest& r)
         fd.setOption(QFileDialog::DontUseNativeDialog);
         fd.setIconProvider(&tipos);
         fd.setProxyModel(new DatasETamanhosDaSessao(&fd));
-        // the date column as wide as a date and its title
+        // the date column as wide as a date and its title with the header's margins and sort mark; the
+        // name column takes what the others leave, so the last one ends inside the list, clear of its
+        // scroll bar
         if (auto* lista = fd.findChild<QTreeView*>(QStringLiteral("treeView"))) {
-            const QFontMetrics fm(lista->header()->font());
+            QHeaderView* cabecalho = lista->header();
+            const QFontMetrics fm(cabecalho->font());
             const QString titulo = lista->model()->headerData(3, Qt::Horizontal).toString();
-            lista->header()->resizeSection(3, std::max(fm.horizontalAdvance(QStringLiteral("00/00/0000 00:00")),
-                                                       fm.horizontalAdvance(titulo)) + 24);
+            const int margens = 2 * cabecalho->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cabecalho)
+                                + cabecalho->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, cabecalho) + 12;
+            cabecalho->resizeSection(3, std::max(fm.horizontalAdvance(QStringLiteral("00/00/0000 00:00")), fm.horizontalAdvance(titulo)) + margens);
+            cabecalho->setStretchLastSection(false);
+            cabecalho->setSectionResizeMode(0, QHeaderView::Stretch);
         }
     }
     switch (r.kind) {
@@ -298,13 +321,21 @@ QStringList WidgetDialogService::chooseFiles(const FileChooserRequest& r)
 
 std::optional<QString> WidgetDialogService::input(const InputRequest& r)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(dialogParent(), r.caption, r.prompt,
-                                               r.password ? QLineEdit::Password : QLineEdit::Normal,
-                                               r.defaultValue, &ok);
-    if (!ok)
+    QInputDialog box(dialogParent());
+    box.setWindowTitle(r.caption);
+    box.setLabelText(r.prompt);
+    box.setTextEchoMode(r.password ? QLineEdit::Password : QLineEdit::Normal);
+    box.setTextValue(r.defaultValue);
+    // as wide as its title in the window's frame (the window system adds the program's name and
+    // the frame's buttons), so the caption is read whole; the box takes its layout's size, so its
+    // line edit asks for the width
+    if (auto* linha = box.findChild<QLineEdit*>()) {
+        const QMargins m = box.layout() ? box.layout()->contentsMargins() : QMargins();
+        linha->setMinimumWidth(larguraParaTitulo(box) - m.left() - m.right());
+    }
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return box.textValue();
 }
 
 int WidgetDialogService::exec(QDialog& dialog) { return dialog.exec(); }

@@ -181,6 +181,31 @@ TEST_P(ModeloFreteNota, TheKeyPanelOnlyForANewHandTypedModel55AndTheSameKeyIsChe
     });
 }
 
+// A closed invoice's locked header disables the panels round the key, not the key's edit: after the
+// close's lock and refresh the key query panel is as the model wants it (a new NF-e keeps it, a
+// paper invoice never has it).
+TEST_P(ModeloFreteNota, TheKeyPanelFollowsTheModelAndNotTheLockOfAClosedInvoice)
+{
+    consultaChaveDaEmpresa(1);
+    const struct {
+        const char* modelo;
+        bool painel;
+    } casos[] = {{"55", true}, {"01", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        nova([&](TF_Nota_Entrada_Detalhe_Novo& e) {
+            campo(e, "CODIGO_EMPRESA").setValue(1);
+            EXPECT_FALSE(trocaModelo(e, c.modelo));
+            EXPECT_EQ(e.PnConsultaChaveAcesso->isVisibleTo(&e), c.painel);
+            e.ativaDesativaTela(false);
+            EXPECT_FALSE(e.DBEdit_ChaveAcessoNFe->isEnabled());
+            e.configuraConsultaSefaz();
+            EXPECT_EQ(e.PnConsultaChaveAcesso->isVisibleTo(&e), c.painel);
+            e.close();
+        });
+    }
+}
+
 TEST_P(ModeloFreteNota, TheSeriesTakesTheModelsFormatAndASeriesWithALetterStaysAsTyped)
 {
     const int chave = insereNota({.numero = 9202});   // model 55, format "000"

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -138,7 +139,7 @@ TEST(QtTranslations, TheFileChooserNamesKindsAndDatesInPortuguese)
     ui::WidgetDialogService service;
     QMap<QString, QStringList> linhas;   // the name, then the other columns as shown
     QStringList cabecalhos;
-    int larguraData = 0, colunaData = 0;
+    int larguraData = 0, colunaData = 0, fimData = 0, larguraLista = 0, tituloData = 0;
     whenModalOpens([&](QWidget& w) {
         auto* fd = qobject_cast<QFileDialog*>(&w);
         ASSERT_NE(fd, nullptr);
@@ -159,6 +160,14 @@ TEST(QtTranslations, TheFileChooserNamesKindsAndDatesInPortuguese)
             larguraData = std::max(larguraData, lista->fontMetrics().horizontalAdvance(data));
         }
         colunaData = lista->header()->sectionSize(3);
+        // the date column, the last, whole inside the list: clear of the scroll bar, its title not cut,
+        // also in the chooser's size on a workstation's screen
+        const QHeaderView* cabecalho = lista->header();
+        fd->resize(640, 420);
+        QCoreApplication::processEvents();
+        fimData = cabecalho->sectionViewportPosition(3) + colunaData;
+        larguraLista = lista->viewport()->width();
+        tituloData = cabecalho->fontMetrics().horizontalAdvance(modelo->headerData(3, Qt::Horizontal).toString());
         fd->reject();
     });
     ui::FileChooserRequest pedido;
@@ -174,8 +183,32 @@ TEST(QtTranslations, TheFileChooserNamesKindsAndDatesInPortuguese)
               (QStringList{QStringLiteral("2,00 kB"), QStringLiteral("Arquivo XML"), QStringLiteral("25/12/2026 17:52")}))
         << linhas.value(QStringLiteral("nota.xml")).join(QLatin1Char('|')).toStdString();
     EXPECT_GT(colunaData, larguraData + 6) << "the date column cuts its dates";
+    EXPECT_GT(colunaData, tituloData + 12) << "the date column cuts its title";
+    EXPECT_LE(fimData, larguraLista) << "the date column runs under the scroll bar";
     for (const QString& c : cabecalhos)
         EXPECT_FALSE(QStringList({"Name", "Size", "Type", "Kind", "Date Modified"}).contains(c)) << c.toStdString();
+}
+
+// The value prompt of a filter: its title read whole in the window's frame, the column named.
+TEST(QtTranslations, TheValuePromptIsAsWideAsItsTitle)
+{
+    ui::WidgetDialogService service;
+    int largura = 0;
+    QString rotulo;
+    whenModalOpens([&](QWidget& w) {
+        auto* caixa = qobject_cast<QInputDialog*>(&w);
+        ASSERT_NE(caixa, nullptr);
+        largura = caixa->width();
+        rotulo = caixa->labelText();
+        caixa->setTextValue(QStringLiteral("101"));
+        caixa->accept();
+    });
+    EXPECT_EQ(service.inputBox(QStringLiteral("Valor igual a"), QStringLiteral("Remetente")), QStringLiteral("101"));
+    EXPECT_EQ(rotulo, QStringLiteral("Remetente"));
+    QFont negrito = QApplication::font();
+    negrito.setBold(true);
+    const QString titulo = QStringLiteral("Valor igual a \u2014 ") + QGuiApplication::applicationDisplayName();
+    EXPECT_GE(largura, QFontMetrics(negrito).horizontalAdvance(titulo) + 4 * QFontMetrics(negrito).height());
 }
 
 TEST(QtTranslations, EnglishSessionsKeepQtsOwnTexts)
