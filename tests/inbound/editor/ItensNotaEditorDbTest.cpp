@@ -10,6 +10,8 @@
 #include "inbound/itens/ItensNotaEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
+#include "platform/db/ScopeExit.h"
+#include "platform/db/Transaction.h"
 
 #include <QToolButton>
 
@@ -461,6 +463,68 @@ TEST_P(ItensNotaEditor, ChangingAnItemKeepsItsMaterialAndWritesTheChange)
     });
     EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR_TOTAL FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 9319")),
               QStringList{"30"});
+}
+
+// The average cost the items show: the company's entries of the material up to today, read when the
+// rows are read. A closed invoice of 4 units for 100.00, a cancelled one that does not count and this
+// invoice's two items of 2 units, 10.00 and 20.00: (100 + 10 + 20) / (4 + 2 + 2) = 16.25. Changed to
+// 30.00 by the item editor: (100 + 30 + 20) / 8 = 18.75. Another workstation's invoice of 2 units for
+// 50.00, entered while the editor shows the items, counts from the next reading: (150 + 50) / 10 = 20.
+TEST_P(ItensNotaEditor, TheAverageCostIsTheCompanysEntriesWhenTheItemsAreRead)
+{
+    const QString fiscais = QStringLiteral(
+        ", UTILIZACAO, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, SITUACAO_TRIBUTARIA_IPI, SITUACAO_TRIBUTARIA_PIS,"
+        " CODIGO_BASE_CREDITO, CODIGO_TIPO_CREDITO");
+    const QString valoresFiscais = QStringLiteral(", 'C', 1102, '090', '03', '70', 1, 1");
+    const auto itemDeQuatro = [&](int nota, int chave, double valor) {
+        item(nota, chave, valor);
+        exec(QStringLiteral("UPDATE KAVRO_MAT.ITEM_ENTRADA SET QUANTIDADE_UND = 4 WHERE SEQUENCIAL_ITEM_ENTRADA = %1").arg(chave));
+    };
+    itemDeQuatro(insereNota({.numero = 61, .situacao = QStringLiteral("F"), .diasEntrada = 10}), 9321, 100);
+    itemDeQuatro(insereNota({.numero = 62, .situacao = QStringLiteral("C"), .diasEntrada = 5}), 9322, 1000);
+    const int nota = insereNota({.numero = 63});
+    item(nota, 9319, 10, fiscais, valoresFiscais);
+    item(nota, 9320, 20, fiscais, valoresFiscais);
+    const db::Database outra = database().openAnother(QStringLiteral("segunda_estacao"));
+    const db::ScopeExit fecha{[] { db::Database::close(QStringLiteral("segunda_estacao")); }};
+
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        const auto custos = [&] {
+            QList<double> c;
+            for (e.Q_Item_Entrada.first(); !e.Q_Item_Entrada.eof(); e.Q_Item_Entrada.next())
+                c << e.Q_Item_Entrada.fieldByName("CUSTO_MEDIO").asFloat();
+            e.Q_Item_Entrada.first();
+            return c;
+        };
+        ASSERT_EQ(custos(), (QList<double>{16.25, 16.25}));
+
+        kavro::test::FakeItem& ie = *fakes.item.ultimo;
+        ie.padrao.valores = {{"VALOR_TOTAL", 30}, {"VALOR_MERCADORIA", 30}, {"VALOR_UNITARIO_ITEM", 15}};
+        e.b_modifica_item->click();
+        ASSERT_EQ(linhas(QStringLiteral("SELECT VALOR_TOTAL FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 9319")),
+                  QStringList{"30"});
+        EXPECT_EQ(custos(), (QList<double>{18.75, 18.75}));
+
+        // the other workstation's invoice, committed on its own connection
+        {
+            db::Transaction t(outra);
+            db::Query q(outra);
+            q.sql() << "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, DATA_ENTRADA, SITUACAO)"
+                    << " VALUES (9330, 1, 64, :ENTRADA, 'A')";
+            q.paramByName("ENTRADA").setAsDate(hoje().addDays(-1));
+            q.execSql();
+            db::Query i(outra);
+            i.sql() << "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                    << " CODIGO_ALMOXARIFADO, QUANTIDADE_UND, VALOR_TOTAL) VALUES (9331, 9330, 9290, 9291, 2, 50)";
+            i.execSql();
+            t.commit();
+        }
+        EXPECT_EQ(custos(), (QList<double>{18.75, 18.75}));
+        ie.padrao.valores = {{"VALOR_TOTAL", 30}, {"VALOR_MERCADORIA", 30}, {"VALOR_UNITARIO_ITEM", 15}};
+        e.b_modifica_item->click();
+        EXPECT_EQ(custos(), (QList<double>{20, 20}));
+        EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join('\n').toStdString();
+    });
 }
 
 } // namespace
