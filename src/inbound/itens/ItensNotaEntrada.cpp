@@ -150,9 +150,15 @@ void montaItensNotaEntrada(db::Query& itens, db::UpdateSQL& atualizacao)
         custos->porMaterial.clear();
     };
     itens.beforeRefresh = [custos](db::Query&) { custos->porMaterial.clear(); };
-    // a row written changes the sums its material's figure is made of
+    // a row added, removed or changed in what the figures sum makes them be read again
     itens.onUpdateRecord = [custos](db::Query& q, db::UpdateKind kind, db::UpdateAction& acao) {
-        custos->porMaterial.clear();
+        const auto mudou = [&q](const char* c) {
+            const db::Field& f = q.fieldByName(QString::fromLatin1(c));
+            return f.value() != f.oldValue();
+        };
+        if (kind != db::UpdateKind::Modify || mudou("CODIGO_MATERIAL") || mudou("SEQUENCIAL_NOTA_ENTRADA") || mudou("VALOR_TOTAL")
+            || mudou("QUANTIDADE_UND"))
+            custos->porMaterial.clear();
         if (db::UpdateSQL* u = q.updateObject()) {
             u->apply(kind);
             acao = db::UpdateAction::Applied;

@@ -5,6 +5,7 @@
 #include "NotaEntradaTestSupport.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
+#include "core/VersaoRegistro.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound/itens/ItensNotaEntrada.h"
@@ -463,6 +464,55 @@ TEST_P(ItensNotaEditor, ChangingAnItemKeepsItsMaterialAndWritesTheChange)
     });
     EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR_TOTAL FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 9319")),
               QStringList{"30"});
+}
+
+// The figures of a reading stay while the dataset writes what they do not sum, and are read again
+// once it writes what they sum. The invoice's item of 2 units for 100.00 and another invoice's 2 for
+// 60.00: 160 / 4 = 40. Another workstation then enters 4 units for 40.00: a write of the selection
+// box keeps 40; the item changed to 140.00 and written gives (140 + 60 + 40) / 8 = 30.
+TEST_P(ItensNotaEditor, TheAverageCostIsReadAgainOnlyWhenAWriteChangesWhatItSums)
+{
+    item(insereNota({.numero = 65, .situacao = QStringLiteral("F"), .diasEntrada = 3}), 9323, 60);
+    const int nota = insereNota({.numero = 66});
+    item(nota, 9324, 100);
+    const db::Database outra = database().openAnother(QStringLiteral("segunda_estacao"));
+    const db::ScopeExit fecha{[] { db::Database::close(QStringLiteral("segunda_estacao")); }};
+
+    db::Query itens(db());
+    db::UpdateSQL upd;
+    montaItensNotaEntrada(itens, upd);
+    itens.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(nota);
+    itens.open();
+    EXPECT_EQ(itens.fieldByName("CUSTO_MEDIO").asFloat(), 40);
+    {
+        db::Transaction t(outra);
+        db::Query q(outra);
+        q.sql() << "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, DATA_ENTRADA, SITUACAO)"
+                << " VALUES (9332, 1, 67, :ENTRADA, 'A')";
+        q.paramByName("ENTRADA").setAsDate(hoje().addDays(-2));
+        q.execSql();
+        db::Query i(outra);
+        i.sql() << "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                << " CODIGO_ALMOXARIFADO, QUANTIDADE_UND, VALOR_TOTAL) VALUES (9333, 9332, 9290, 9291, 4, 40)";
+        i.execSql();
+        t.commit();
+    }
+    const auto grava = [&](const char* campo, const QVariant& valor) {
+        itens.edit();
+        itens.fieldByName(QLatin1String(campo)).setValue(valor);
+        // the editor's check before each post: the row's version as stored
+        core::confereVersaoRegistro(itens, core::TabelaVersionada::ItemEntrada, QStringLiteral("alterado"));
+        itens.post();
+        itens.applyUpdates();
+        itens.commitUpdates();
+        itens.recalculateFields();
+        return itens.fieldByName("CUSTO_MEDIO").asFloat();
+    };
+    EXPECT_EQ(grava("SELECIONADO", 1), 40);
+    EXPECT_EQ(grava("VALOR_TOTAL", 140), 30);
+    itens.close();
+    itens.open();
+    EXPECT_EQ(itens.fieldByName("CUSTO_MEDIO").asFloat(), 30);
 }
 
 // The average cost the items show: the company's entries of the material up to today, read when the
