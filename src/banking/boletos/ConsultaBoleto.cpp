@@ -169,7 +169,7 @@ QStringList sqlBoleto(bool laser)
       << "       AC.FLAG_MENSAGEM,"
       << "       COALESCE(TITULO_RECEBER.SITUACAO_APROVACAO, 'A') SITUACAO_APROVACAO"
       << "  FROM KAVRO_FIN.TITULO_RECEBER TITULO_RECEBER"
-      // the run's titles first, each read by its key, before the joins around them
+      // the run's titles first, so that the joins around them read only those
       << "  /*CRITERIO-00(R) JOIN (SELECT DISTINCT S10.NUMERO FROM KAVRO.CLAUSULA_IN S10 WHERE S10.CHAVE = 10) SEL"
       << "        ON SEL.NUMERO = TITULO_RECEBER.SEQUENCIAL_TITULO_RECEBER CRITERIO-00(R)*/"
       << "  /*CRITERIO-01(R) JOIN (SELECT DISTINCT R9.SEQUENCIAL_TITULO_RECEBER NUMERO FROM KAVRO_FIN.RELACIONAMENTO_TITULO_RECEBER R9"
