@@ -79,6 +79,26 @@ protected:
         e.Q_Item_Entrada.post();
     }
     QStringList chamadasItem() const { return fakes.registro->chamadas; }
+    // Another workstation's invoice of company 1 (key and number `nota`, entered `dias` days ago) with
+    // one item of the tab's material, committed on its own connection.
+    void entradaNaOutraEstacao(const db::Database& outra, int nota, int dias, double quantidade, double valor)
+    {
+        db::Transaction t(outra);
+        db::Query q(outra);
+        q.sql() << "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, DATA_ENTRADA, SITUACAO)"
+                << " VALUES (:NOTA, 1, :NOTA, :ENTRADA, 'A')";
+        q.paramByName("NOTA").setAsFloat(nota);
+        q.paramByName("ENTRADA").setAsDate(hoje().addDays(-dias));
+        q.execSql();
+        db::Query i(outra);
+        i.sql() << "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                << " CODIGO_ALMOXARIFADO, QUANTIDADE_UND, VALOR_TOTAL) VALUES (:NOTA + 1, :NOTA, 9290, 9291, :QUANTIDADE, :VALOR)";
+        i.paramByName("NOTA").setAsFloat(nota);
+        i.paramByName("QUANTIDADE").setAsFloat(quantidade);
+        i.paramByName("VALOR").setAsFloat(valor);
+        i.execSql();
+        t.commit();
+    }
 };
 
 TEST_P(ItensNotaEditor, TheItemsQueryReadsTheAddedColumns)
@@ -484,19 +504,7 @@ TEST_P(ItensNotaEditor, TheAverageCostIsReadAgainOnlyWhenAWriteChangesWhatItSums
     itens.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(nota);
     itens.open();
     EXPECT_EQ(itens.fieldByName("CUSTO_MEDIO").asFloat(), 40);
-    {
-        db::Transaction t(outra);
-        db::Query q(outra);
-        q.sql() << "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, DATA_ENTRADA, SITUACAO)"
-                << " VALUES (9332, 1, 67, :ENTRADA, 'A')";
-        q.paramByName("ENTRADA").setAsDate(hoje().addDays(-2));
-        q.execSql();
-        db::Query i(outra);
-        i.sql() << "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
-                << " CODIGO_ALMOXARIFADO, QUANTIDADE_UND, VALOR_TOTAL) VALUES (9333, 9332, 9290, 9291, 4, 40)";
-        i.execSql();
-        t.commit();
-    }
+    entradaNaOutraEstacao(outra, 9332, 2, 4, 40);
     const auto grava = [&](const char* campo, const QVariant& valor) {
         itens.edit();
         itens.fieldByName(QLatin1String(campo)).setValue(valor);
@@ -556,19 +564,7 @@ TEST_P(ItensNotaEditor, TheAverageCostIsTheCompanysEntriesWhenTheItemsAreRead)
         EXPECT_EQ(custos(), (QList<double>{18.75, 18.75}));
 
         // the other workstation's invoice, committed on its own connection
-        {
-            db::Transaction t(outra);
-            db::Query q(outra);
-            q.sql() << "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, DATA_ENTRADA, SITUACAO)"
-                    << " VALUES (9330, 1, 64, :ENTRADA, 'A')";
-            q.paramByName("ENTRADA").setAsDate(hoje().addDays(-1));
-            q.execSql();
-            db::Query i(outra);
-            i.sql() << "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
-                    << " CODIGO_ALMOXARIFADO, QUANTIDADE_UND, VALOR_TOTAL) VALUES (9331, 9330, 9290, 9291, 2, 50)";
-            i.execSql();
-            t.commit();
-        }
+        entradaNaOutraEstacao(outra, 9330, 1, 2, 50);
         EXPECT_EQ(custos(), (QList<double>{18.75, 18.75}));
         ie.padrao.valores = {{"VALOR_TOTAL", 30}, {"VALOR_MERCADORIA", 30}, {"VALOR_UNITARIO_ITEM", 15}};
         e.b_modifica_item->click();
