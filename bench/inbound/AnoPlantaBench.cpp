@@ -104,10 +104,12 @@ const char* const kAno[] = {
     "INSERT INTO kavro_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material, codigo_almoxarifado,"
     " quantidade, quantidade_und, valor_unitario, valor_total)"
     " SELECT s, (s + 9) / 10, 1 + s % 500, 1 + ((s + 9) / 10) % 5, 10, 10, 25.5, 255 FROM generate_series(%1 * 10 + 1, %2 * 10) s",
+    // the invoices' titles are of materials, one in two thousand an advance and one a contract's
     "INSERT INTO kavro_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor, numero_titulo, valor, data_emissao,"
-    " data_vencimento, sequencial_nota_entrada)"
+    " data_vencimento, sequencial_nota_entrada, origem)"
     " SELECT sequencial_nota_entrada, codigo_empresa, codigo_fornecedor, nota_entrada || '/1', valor_total, data_entrada,"
-    " data_entrada + 30, sequencial_nota_entrada FROM kavro_mat.nota_entrada WHERE sequencial_nota_entrada > %1 AND sequencial_nota_entrada <= %2",
+    " data_entrada + 30, sequencial_nota_entrada,"
+    " CASE sequencial_nota_entrada % 2000 WHEN 0 THEN 'A' WHEN 1000 THEN 'T' ELSE 'M' END FROM kavro_mat.nota_entrada WHERE sequencial_nota_entrada > %1 AND sequencial_nota_entrada <= %2",
     // awareness of two keys in three, then a confirmation of one in six
     "INSERT INTO kavro_nfe.historico_manifesto (chave_acesso, evento, usuario) SELECT lpad(i::text, 44, '0'), '2', 'BENCH'"
     " FROM generate_series(%1 + 1, %2) i WHERE i % 3 <> 0 ORDER BY i",
@@ -295,6 +297,8 @@ void fechamento(benchmark::State& state, int notas)
         return;
     const Database& db = banco();
     inbound::TF_Nota_Entrada_Novo& f = form();
+    // the close and the reopen say what they did
+    ui::ScopedScriptedDialogs dialogos;
     notaEmPapel(db, kNotaFechada);
     f.ComboCampo->setCurrentIndex(int(inbound::CampoPesquisa::Documento));
     f.ComboOperador->setCurrentIndex(f.ComboOperador->findText(QStringLiteral("=")));
@@ -319,7 +323,7 @@ void fechamento(benchmark::State& state, int notas)
         e.b_conferir_nota->click();
         state.PauseTiming();
         if (const QString agora = situacao(db, kNotaFechada); agora != QLatin1String("F")) {
-            falha = ("the invoice was not closed (" + agora + ", close " + QString::number(state.iterations()) + "): " + bench::ambientesNotaEntrada[1].dialogos->texts().join(QStringLiteral(" | ")))
+            falha = ("the invoice was not closed (" + agora + ", close " + QString::number(state.iterations()) + "): " + dialogos.texts().join(QStringLiteral(" | ")))
                         .toStdString();
             state.SkipWithError(falha.c_str());
             break;

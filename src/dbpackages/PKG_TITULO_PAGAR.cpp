@@ -45,11 +45,14 @@ const QString kMarca = QStringLiteral("Itens da nota: ");
 std::vector<double> titulosDaNota(const db::Database& db, double sequencialNota)
 {
     auto q = consulta(db,
+                      // the invoice's titles and those of its due dates, each found by its index
                       "SELECT T.SEQUENCIAL_TITULO_PAGAR FROM KAVRO_FIN.TITULO_PAGAR T"
                       " WHERE COALESCE(T.SITUACAO, 'A') <> 'C'"
-                      "   AND (T.SEQUENCIAL_NOTA_ENTRADA = :NOTA"
-                      "        OR T.SEQUENCIAL_TITULO_PAGAR IN (SELECT V.SEQUENCIAL_TITULO_PAGAR FROM KAVRO_MAT.VENCIMENTOS_NOTA V"
-                      "                                          WHERE V.SEQUENCIAL_NOTA_ENTRADA = :NOTA))"
+                      "   AND T.SEQUENCIAL_TITULO_PAGAR IN (SELECT TN.SEQUENCIAL_TITULO_PAGAR FROM KAVRO_FIN.TITULO_PAGAR TN"
+                      "                                      WHERE TN.SEQUENCIAL_NOTA_ENTRADA = :NOTA"
+                      "                                     UNION"
+                      "                                     SELECT V.SEQUENCIAL_TITULO_PAGAR FROM KAVRO_MAT.VENCIMENTOS_NOTA V"
+                      "                                      WHERE V.SEQUENCIAL_NOTA_ENTRADA = :NOTA)"
                       " ORDER BY T.SEQUENCIAL_TITULO_PAGAR",
                       {{"NOTA", sequencialNota}});
     std::vector<double> out;

@@ -5,7 +5,9 @@
 #include "inbound/itens/UpdItemEntrada.h"
 #include "platform/db/Field.h"
 
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace kavro::inbound {
 
@@ -111,8 +113,20 @@ QString codigoComNome(double codigo, int digitos, const QString& nome, int taman
 
 namespace {
 
-struct DataCustoItens {
+// The average costs of one reading of the rows: each material's figure is read once for the
+// company, on the day the rows are read, and again once the dataset has written a row.
+struct CustosItens {
     QDateTime data;
+    std::map<std::pair<double, double>, double> porMaterial;
+
+    double custo(const db::Database& db, double material, double empresa)
+    {
+        const auto chave = std::make_pair(material, empresa);
+        auto it = porMaterial.find(chave);
+        if (it == porMaterial.end())
+            it = porMaterial.emplace(chave, dbpackages::CUSTO_MEDIO(db, material, data, empresa)).first;
+        return it->second;
+    }
 };
 
 } // namespace
@@ -130,17 +144,33 @@ void montaItensNotaEntrada(db::Query& itens, db::UpdateSQL& atualizacao)
         itens.addCalculatedField(QStringLiteral("ALMOXARIFADO"), db::FieldType::String, 50);
         itens.addCalculatedField(QStringLiteral("DESC_BOLETIM"), db::FieldType::String, 100);
     }
-    // the average cost of the day the rows are read
-    auto dataCusto = std::make_shared<DataCustoItens>();
-    itens.beforeOpen = [dataCusto](db::Query&) { dataCusto->data = core::dataServidor(); };
-    itens.onCalcFields = [dataCusto](db::Query& q) {
+    auto custos = std::make_shared<CustosItens>();
+    itens.beforeOpen = [custos](db::Query&) {
+        custos->data = core::dataServidor();
+        custos->porMaterial.clear();
+    };
+    itens.beforeRefresh = [custos](db::Query&) { custos->porMaterial.clear(); };
+    // a row added, removed or changed in what the figures sum makes them be read again
+    itens.onUpdateRecord = [custos](db::Query& q, db::UpdateKind kind, db::UpdateAction& acao) {
+        const auto mudou = [&q](const char* c) {
+            const db::Field& f = q.fieldByName(QString::fromLatin1(c));
+            return f.value() != f.oldValue();
+        };
+        if (kind != db::UpdateKind::Modify || mudou("CODIGO_MATERIAL") || mudou("SEQUENCIAL_NOTA_ENTRADA") || mudou("VALOR_TOTAL")
+            || mudou("QUANTIDADE_UND"))
+            custos->porMaterial.clear();
+        if (db::UpdateSQL* u = q.updateObject()) {
+            u->apply(kind);
+            acao = db::UpdateAction::Applied;
+        }
+    };
+    itens.onCalcFields = [custos](db::Query& q) {
         const auto valor = [&q](const char* c) { return q.fieldByName(QString::fromLatin1(c)).value(); };
         const auto numero = [&q](const char* c) { return q.fieldByName(QString::fromLatin1(c)).asFloat(); };
         const QVariant material = valor("CODIGO_MATERIAL");
         q.fieldByName(QStringLiteral("CUSTO_MEDIO"))
             .setValue(material.isNull() ? QVariant()
-                                        : QVariant(dbpackages::CUSTO_MEDIO(q.database(), numero("CODIGO_MATERIAL"), dataCusto->data,
-                                                                           numero("CODIGO_EMPRESA"))));
+                                        : QVariant(custos->custo(q.database(), numero("CODIGO_MATERIAL"), numero("CODIGO_EMPRESA"))));
         q.fieldByName(QStringLiteral("MATERIAL"))
             .setValue(material.isNull() ? QVariant()
                                         : QVariant(codigoComNome(numero("CODIGO_MATERIAL"), 6,

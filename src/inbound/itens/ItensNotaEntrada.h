@@ -4,7 +4,8 @@
 // formats, and the columns of the items grid.
 //
 // Columns worked out after a row is read: CUSTO_MEDIO (the KAVRO_MAT.CUSTO_MEDIO stand-in for the
-// material, today and the invoice's company), MATERIAL and ALMOXARIFADO (the code zero-padded to six
+// material, today and the invoice's company; read once a material each time the rows are read or
+// refreshed and after the dataset writes a row, so others' entries show at the next reading), MATERIAL and ALMOXARIFADO (the code zero-padded to six
 // and four digits, " - " and the name, cut to 200 and 50 characters) and DESC_BOLETIM.
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"

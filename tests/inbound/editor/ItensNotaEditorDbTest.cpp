@@ -5,11 +5,14 @@
 #include "NotaEntradaTestSupport.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
+#include "core/VersaoRegistro.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound/itens/ItensNotaEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
+#include "platform/db/ScopeExit.h"
+#include "platform/db/Transaction.h"
 
 #include <QToolButton>
 
@@ -77,6 +80,26 @@ protected:
         e.gravaItem(e.Q_Item_Entrada, e.itemNota()->contextoGravacao());
     }
     QStringList chamadasItem() const { return fakes.registro->chamadas; }
+    // Another workstation's invoice of company 1 (key and number `nota`, entered `dias` days ago) with
+    // one item of the tab's material, committed on its own connection.
+    void entradaNaOutraEstacao(const db::Database& outra, int nota, int dias, double quantidade, double valor)
+    {
+        db::Transaction t(outra);
+        db::Query q(outra);
+        q.sql() << "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, DATA_ENTRADA, SITUACAO)"
+                << " VALUES (:NOTA, 1, :NOTA, :ENTRADA, 'A')";
+        q.paramByName("NOTA").setAsFloat(nota);
+        q.paramByName("ENTRADA").setAsDate(hoje().addDays(-dias));
+        q.execSql();
+        db::Query i(outra);
+        i.sql() << "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                << " CODIGO_ALMOXARIFADO, QUANTIDADE_UND, VALOR_TOTAL) VALUES (:NOTA + 1, :NOTA, 9290, 9291, :QUANTIDADE, :VALOR)";
+        i.paramByName("NOTA").setAsFloat(nota);
+        i.paramByName("QUANTIDADE").setAsFloat(quantidade);
+        i.paramByName("VALOR").setAsFloat(valor);
+        i.execSql();
+        t.commit();
+    }
 };
 
 TEST_P(ItensNotaEditor, TheItemsQueryReadsTheAddedColumns)
@@ -462,6 +485,93 @@ TEST_P(ItensNotaEditor, ChangingAnItemKeepsItsMaterialAndWritesTheChange)
     });
     EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR_TOTAL FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 9319")),
               QStringList{"30"});
+}
+
+// The figures of a reading stay while the dataset writes what they do not sum, and are read again
+// once it writes what they sum. The invoice's item of 2 units for 100.00 and another invoice's 2 for
+// 60.00: 160 / 4 = 40. Another workstation then enters 4 units for 40.00: a write of the selection
+// box keeps 40; the item changed to 140.00 and written gives (140 + 60 + 40) / 8 = 30.
+TEST_P(ItensNotaEditor, TheAverageCostIsReadAgainOnlyWhenAWriteChangesWhatItSums)
+{
+    item(insereNota({.numero = 65, .situacao = QStringLiteral("F"), .diasEntrada = 3}), 9323, 60);
+    const int nota = insereNota({.numero = 66});
+    item(nota, 9324, 100);
+    const db::Database outra = database().openAnother(QStringLiteral("segunda_estacao"));
+    const db::ScopeExit fecha{[] { db::Database::close(QStringLiteral("segunda_estacao")); }};
+
+    db::Query itens(db());
+    db::UpdateSQL upd;
+    montaItensNotaEntrada(itens, upd);
+    itens.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(nota);
+    itens.open();
+    EXPECT_EQ(itens.fieldByName("CUSTO_MEDIO").asFloat(), 40);
+    entradaNaOutraEstacao(outra, 9332, 2, 4, 40);
+    const auto grava = [&](const char* campo, const QVariant& valor) {
+        itens.edit();
+        itens.fieldByName(QLatin1String(campo)).setValue(valor);
+        // the editor's check before each post: the row's version as stored
+        core::confereVersaoRegistro(itens, core::TabelaVersionada::ItemEntrada, QStringLiteral("alterado"));
+        itens.post();
+        itens.applyUpdates();
+        itens.commitUpdates();
+        itens.recalculateFields();
+        return itens.fieldByName("CUSTO_MEDIO").asFloat();
+    };
+    EXPECT_EQ(grava("SELECIONADO", 1), 40);
+    EXPECT_EQ(grava("VALOR_TOTAL", 140), 30);
+    itens.close();
+    itens.open();
+    EXPECT_EQ(itens.fieldByName("CUSTO_MEDIO").asFloat(), 30);
+}
+
+// The average cost the items show: the company's entries of the material up to today, read when the
+// rows are read. A closed invoice of 4 units for 100.00, a cancelled one that does not count and this
+// invoice's two items of 2 units, 10.00 and 20.00: (100 + 10 + 20) / (4 + 2 + 2) = 16.25. Changed to
+// 30.00 by the item editor: (100 + 30 + 20) / 8 = 18.75. Another workstation's invoice of 2 units for
+// 50.00, entered while the editor shows the items, counts from the next reading: (150 + 50) / 10 = 20.
+TEST_P(ItensNotaEditor, TheAverageCostIsTheCompanysEntriesWhenTheItemsAreRead)
+{
+    const QString fiscais = QStringLiteral(
+        ", UTILIZACAO, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, SITUACAO_TRIBUTARIA_IPI, SITUACAO_TRIBUTARIA_PIS,"
+        " CODIGO_BASE_CREDITO, CODIGO_TIPO_CREDITO");
+    const QString valoresFiscais = QStringLiteral(", 'C', 1102, '090', '03', '70', 1, 1");
+    const auto itemDeQuatro = [&](int nota, int chave, double valor) {
+        item(nota, chave, valor);
+        exec(QStringLiteral("UPDATE KAVRO_MAT.ITEM_ENTRADA SET QUANTIDADE_UND = 4 WHERE SEQUENCIAL_ITEM_ENTRADA = %1").arg(chave));
+    };
+    itemDeQuatro(insereNota({.numero = 61, .situacao = QStringLiteral("F"), .diasEntrada = 10}), 9321, 100);
+    itemDeQuatro(insereNota({.numero = 62, .situacao = QStringLiteral("C"), .diasEntrada = 5}), 9322, 1000);
+    const int nota = insereNota({.numero = 63});
+    item(nota, 9319, 10, fiscais, valoresFiscais);
+    item(nota, 9320, 20, fiscais, valoresFiscais);
+    const db::Database outra = database().openAnother(QStringLiteral("segunda_estacao"));
+    const db::ScopeExit fecha{[] { db::Database::close(QStringLiteral("segunda_estacao")); }};
+
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        const auto custos = [&] {
+            QList<double> c;
+            for (e.Q_Item_Entrada.first(); !e.Q_Item_Entrada.eof(); e.Q_Item_Entrada.next())
+                c << e.Q_Item_Entrada.fieldByName("CUSTO_MEDIO").asFloat();
+            e.Q_Item_Entrada.first();
+            return c;
+        };
+        ASSERT_EQ(custos(), (QList<double>{16.25, 16.25}));
+
+        kavro::test::FakeItem& ie = *fakes.item.ultimo;
+        ie.padrao.valores = {{"VALOR_TOTAL", 30}, {"VALOR_MERCADORIA", 30}, {"VALOR_UNITARIO_ITEM", 15}};
+        e.b_modifica_item->click();
+        ASSERT_EQ(linhas(QStringLiteral("SELECT VALOR_TOTAL FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 9319")),
+                  QStringList{"30"});
+        EXPECT_EQ(custos(), (QList<double>{18.75, 18.75}));
+
+        // the other workstation's invoice, committed on its own connection
+        entradaNaOutraEstacao(outra, 9330, 1, 2, 50);
+        EXPECT_EQ(custos(), (QList<double>{18.75, 18.75}));
+        ie.padrao.valores = {{"VALOR_TOTAL", 30}, {"VALOR_MERCADORIA", 30}, {"VALOR_UNITARIO_ITEM", 15}};
+        e.b_modifica_item->click();
+        EXPECT_EQ(custos(), (QList<double>{20, 20}));
+        EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join('\n').toStdString();
+    });
 }
 
 } // namespace
