@@ -653,7 +653,7 @@ void Query::runStatement(bool select)
     // the statement back to the cache once its rows are read; a change of the schema frees the others
     auto keep = [&] {
         if (sqlite && sqlite3_stmt_busy(sqlite))
-            sqlite3_reset(sqlite);   // idle, whatever was left unread (the next run resets it anyway)
+            sqlite3_reset(sqlite);   // idle, whatever was left unread; one run to its end is idle already
         if (schemaChange)
             db.releaseStatements();
         else if (postgres)
@@ -696,12 +696,30 @@ void Query::runStatement(bool select)
             }
         }
     }
+    // the shape goes back to the cache with the statement: the names are shared, the types copied
+    // only where they differ from the statement's
     const QStringList names = shape.names;
-    std::vector<FieldType> types = shape.types;
     const int columns = int(names.size());
+    std::vector<FieldType> typesOfValues;   // the statement's types, an expression's from its values
+    std::vector<FieldType> declaredTypes;   // a field declared in code keeps its own type
+    const std::vector<FieldType>* types = &shape.types;
+    const std::vector<FieldType>* readTypes = &shape.types;
+    auto readTypesToChange = [&]() -> std::vector<FieldType>& {
+        if (readTypes != &declaredTypes) {
+            declaredTypes = *readTypes;
+            readTypes = &declaredTypes;
+        }
+        return declaredTypes;
+    };
+    auto typesToChange = [&]() -> std::vector<FieldType>& {
+        if (types != &typesOfValues) {
+            typesOfValues = *types;
+            types = &typesOfValues;
+        }
+        return typesOfValues;
+    };
     // the type each column's field will have (as setFieldsFrom gives it): a field declared in code
     // keeps its own
-    std::vector<FieldType> readTypes = types;
     if (std::any_of(fields_.begin(), fields_.end(), [](const auto& f) { return f->persistent_ && !f->isCalculated(); })) {
         std::vector<char> taken(fields_.size());
         for (int i = 0; i < columns; ++i)
@@ -710,8 +728,8 @@ void Query::runStatement(bool select)
                 if (taken[j] || f.isCalculated() || f.fieldName().compare(names[i], Qt::CaseInsensitive) != 0)
                     continue;
                 taken[j] = 1;
-                if (f.persistent_ && f.type_ != FieldType::Unknown)
-                    readTypes[size_t(i)] = f.type_;
+                if (f.persistent_ && f.type_ != FieldType::Unknown && f.type_ != (*readTypes)[size_t(i)])
+                    readTypesToChange()[size_t(i)] = f.type_;
                 break;
             }
     }
@@ -720,13 +738,13 @@ void Query::runStatement(bool select)
     std::vector<std::vector<QVariant>> rows;
     if (sqlite) {
         // straight from SQLite, each value of a known type converted as it is read
-        SqliteRead read = readSqliteRows(sqlite, readTypes, calculated, &rowMemory_, SpareRows::ofThisThread());
+        SqliteRead read = readSqliteRows(sqlite, *readTypes, calculated, &rowMemory_, SpareRows::ofThisThread());
         if (read.error)
             throw fail(read.error);
         rows = std::move(read.rows);
     } else if (postgres) {
         rows = postgres->takeRows(calculated, &rowMemory_);
-        std::fill(readTypes.begin(), readTypes.end(), FieldType::Unknown);
+        readTypesToChange().assign(size_t(columns), FieldType::Unknown);
     } else {
         while (q->next()) {
             std::vector<QVariant> row;
@@ -738,26 +756,26 @@ void Query::runStatement(bool select)
         if (q->lastError().isValid())
             throw fail();
         // not converted yet
-        std::fill(readTypes.begin(), readTypes.end(), FieldType::Unknown);
+        readTypesToChange().assign(size_t(columns), FieldType::Unknown);
     }
     for (int i = 0; i < columns; ++i) {
-        if (types[size_t(i)] != FieldType::Unknown || readTypes[size_t(i)] != FieldType::Unknown)
+        if ((*types)[size_t(i)] != FieldType::Unknown || (*readTypes)[size_t(i)] != FieldType::Unknown)
             continue;
         // an expression column: the type its values have
         if (backend == Backend::SQLite) {
-            types[size_t(i)] = sqliteValuesType(rows, size_t(i));
+            typesToChange()[size_t(i)] = sqliteValuesType(rows, size_t(i));
         } else {
             for (const auto& row : rows)
                 if (!row[size_t(i)].isNull()) {
-                    types[size_t(i)] = fieldTypeOfMeta(row[size_t(i)].typeId());
+                    typesToChange()[size_t(i)] = fieldTypeOfMeta(row[size_t(i)].typeId());
                     break;
                 }
         }
     }
-    setFieldsFrom(names, types);
+    setFieldsFrom(names, *types);
     std::vector<int> unconverted;
     for (int i = 0; i < columns; ++i)
-        if (readTypes[size_t(i)] == FieldType::Unknown || readTypes[size_t(i)] != fields_[size_t(i)]->dataType())
+        if ((*readTypes)[size_t(i)] == FieldType::Unknown || (*readTypes)[size_t(i)] != fields_[size_t(i)]->dataType())
             unconverted.push_back(i);
     if (!unconverted.empty())
         for (auto& row : rows)

@@ -51,11 +51,6 @@ public:
             return emptyIsNull ? QVariant() : QVariant(QString());
         if (!hashed_.empty())
             return hashedText(t, n);
-        if (!read_) {
-            // the first row's text is not remembered: most reads by a key end with it
-            read_ = true;
-            return QVariant(QString::fromUtf8(t, n));
-        }
         for (Entry& e : recent_)
             if (e.used && e.same(t, n))
                 return e.value;
@@ -99,12 +94,25 @@ private:
     std::vector<Entry> hashed_;
     size_t next_ = 0;
     int misses_ = 0;
-    bool read_ = false;
 };
 
-// The value of a column of a known type; the common pairs without the driver's value between.
-QVariant sqliteFieldValue(sqlite3_stmt* stmt, int column, FieldType type, SqliteColumnTexts& texts)
+// A text of the first row: not remembered, since most reads by a key end with it.
+QVariant firstRowText(sqlite3_stmt* stmt, int column, bool emptyIsNull)
 {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    const int n = sqlite3_column_bytes(stmt, column);
+    if (n == 0 || !t)
+        return emptyIsNull ? QVariant() : QVariant(QString());
+    return QVariant(QString::fromUtf8(t, n));
+}
+
+// The value of a column of a known type; the common pairs without the driver's value between.
+// `texts` is null for the first row.
+QVariant sqliteFieldValue(sqlite3_stmt* stmt, int column, FieldType type, SqliteColumnTexts* texts)
+{
+    auto text = [&](bool emptyIsNull) {
+        return texts ? texts->text(stmt, column, emptyIsNull) : firstRowText(stmt, column, emptyIsNull);
+    };
     const int kind = sqlite3_column_type(stmt, column);
     if (kind == SQLITE_NULL)
         return QVariant(QMetaType::fromType<QString>());
@@ -143,9 +151,9 @@ QVariant sqliteFieldValue(sqlite3_stmt* stmt, int column, FieldType type, Sqlite
         break;
     case FieldType::String:
         if (kind == SQLITE_TEXT)
-            return texts.text(stmt, column, true);
+            return text(true);
         break;
-    case FieldType::Unknown: return kind == SQLITE_TEXT ? texts.text(stmt, column, false) : sqliteDriverValue(stmt, column, kind);
+    case FieldType::Unknown: return kind == SQLITE_TEXT ? text(false) : sqliteDriverValue(stmt, column, kind);
     default: break;
     }
     return convert::toFieldValue(sqliteDriverValue(stmt, column, kind), type);
@@ -222,13 +230,11 @@ std::optional<QSqlError> runSqliteStatement(sqlite3_stmt* stmt, const std::vecto
     for (size_t i = 0; i < values.size(); ++i)
         if (const int rc = sqliteBind(stmt, int(i) + 1, values[i]); rc != SQLITE_OK)
             return sqliteError(stmt, "Unable to bind parameters", QSqlError::StatementError, rc);
+    // a statement run to its end is idle (no longer busy, its read or write ended) until the next
+    // run resets it
     const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW)
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
         return std::nullopt;
-    if (rc == SQLITE_DONE) {
-        sqlite3_reset(stmt);
-        return std::nullopt;
-    }
     return sqliteStepError(stmt, rc);
 }
 
@@ -244,8 +250,15 @@ QStringList sqliteColumnNames(sqlite3_stmt* stmt)
 sqlite3_stmt* sqliteStatement(const QSqlQuery& q)
 {
     const QVariant h = q.result() ? q.result()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+    if (!h.isValid())
         return nullptr;
+    // the driver's type, known by its name the first time (it registers it itself)
+    thread_local QMetaType statementType;
+    if (h.metaType() != statementType) {
+        if (qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+            return nullptr;
+        statementType = h.metaType();
+    }
     return *static_cast<sqlite3_stmt* const*>(h.constData());
 }
 
@@ -296,10 +309,11 @@ SqliteRead readSqliteRows(sqlite3_stmt* stmt, const std::vector<FieldType>& type
 {
     SqliteRead out;
     const int columns = int(types.size());
-    // the driver stepped the first row when it ran the statement; with none it reset the statement
+    // the first row was stepped when the statement ran; with none the statement is no longer busy
     if (!sqlite3_stmt_busy(stmt))
         return out;
-    std::vector<SqliteColumnTexts> texts(static_cast<size_t>(columns));
+    // the texts repeated down the columns, from the second row on (a read by a key has one)
+    std::vector<SqliteColumnTexts> texts;
     for (;;) {
         std::vector<QVariant> row;
         if (memory && (memory->kept() > 0 || !spare || spare->empty()))
@@ -308,15 +322,18 @@ SqliteRead readSqliteRows(sqlite3_stmt* stmt, const std::vector<FieldType>& type
             row = spare->take(size_t(columns) + extra);
         else
             row.reserve(size_t(columns) + extra);
+        SqliteColumnTexts* columnTexts = texts.empty() ? nullptr : texts.data();
         for (int i = 0; i < columns; ++i)
-            row.push_back(sqliteFieldValue(stmt, i, types[size_t(i)], texts[size_t(i)]));
+            row.push_back(sqliteFieldValue(stmt, i, types[size_t(i)], columnTexts ? columnTexts + i : nullptr));
         out.rows.push_back(std::move(row));
         const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW)
+        if (rc == SQLITE_ROW) {
+            if (texts.empty())
+                texts.resize(static_cast<size_t>(columns));
             continue;
-        if (rc == SQLITE_DONE) {
-            sqlite3_reset(stmt);   // as the driver does: the read ends here
-        } else {
+        }
+        // run to its end the statement is idle: the next run resets it
+        if (rc != SQLITE_DONE) {
             out.rows.clear();
             out.error = sqliteStepError(stmt, rc);
         }
