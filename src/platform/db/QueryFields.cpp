@@ -111,7 +111,8 @@ void Query::setFieldsFrom(const QStringList& names, const std::vector<FieldType>
             if (i >= columns)
                 continue;
             const QString& name = names[qsizetype(i)];
-            if (!f.fieldName().isSharedWith(name) && f.fieldName() != name)
+            const QString& own = f.fieldName();
+            if ((own.constData() != name.constData() || own.size() != name.size()) && own != name)
                 return false;
             if ((!f.persistent_ || f.type_ == FieldType::Unknown) && f.type_ != types[i])
                 return false;

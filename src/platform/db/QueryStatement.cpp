@@ -10,6 +10,7 @@
 #include "platform/db/PostgresRows.h"
 #include "platform/db/ReadOnly.h"
 #include "platform/db/Schema.h"
+#include "platform/db/ScopeExit.h"
 #include "platform/db/SqliteRows.h"
 #include "platform/db/StatementCache.h"
 #include "platform/db/SqlTranslator.h"
@@ -219,6 +220,15 @@ const TextFacts& textFacts(const QString& text)
     f.mayReadTableFunction = text.contains(QLatin1String("TABLE"), Qt::CaseInsensitive);
     known.put(text, std::move(f));
     return *known.find(text);
+}
+
+// The signature of a parameter as its text translates: its type, and whether it stands as the
+// literal NULL (a Null of no type).
+char parameterSignature(const Param& p)
+{
+    const FieldType type = p.serverConverts() ? FieldType::Unknown : p.effectiveType();
+    const bool null = p.isNull() && p.effectiveType() == FieldType::Unknown;
+    return char(u'A' + int(type) * 2 + (null ? 1 : 0));
 }
 
 // The datasets made on a database name ("Data_Base"), for closeDatasets. Never freed: a dataset
@@ -501,11 +511,8 @@ TranslatedSql Query::translation(const Database& db, const QString& text)
     key.reserve(text.size() + 1 + qsizetype(params_.size()));
     key += text;
     key += QChar(0x1f);
-    for (const auto& p : params_) {
-        const FieldType type = p->serverConverts() ? FieldType::Unknown : p->effectiveType();
-        const bool null = p->isNull() && p->effectiveType() == FieldType::Unknown;
-        key += QChar(u'A' + int(type) * 2 + (null ? 1 : 0));
-    }
+    for (const auto& p : params_)
+        key += QChar(parameterSignature(*p));
     StatementCache& cache = db.state()->statements;
     if (const TranslatedSql* kept = cache.translation(key))
         return *kept;
@@ -516,11 +523,43 @@ TranslatedSql Query::translation(const Database& db, const QString& text)
     return t;
 }
 
+// What the dataset's last text was worked out to, for its next run while the text, the types of
+// its parameters and the backend stay: a dataset opened again and again (a read by a key, a list
+// searched anew) neither looks its text up nor translates it again.
+struct Query::LastRun {
+    Backend backend = Backend::SQLite;
+    QString text;                  // the dataset's text
+    std::vector<char> signature;   // its parameters' (parameterSignature)
+    bool answersRows = false;
+    TranslatedSql translation;
+    bool schemaChange = false;
+    std::vector<QVariant> bound;   // the values of the last run, their room for the next
+
+    bool standsFor(Backend b, const QString& t, const std::vector<std::unique_ptr<Param>>& params) const
+    {
+        if (backend != b || signature.size() != params.size()
+            || ((text.constData() != t.constData() || text.size() != t.size()) && text != t))
+            return false;
+        for (size_t i = 0; i < params.size(); ++i)
+            if (signature[i] != parameterSignature(*params[i]))
+                return false;
+        return true;
+    }
+};
+
 void Query::runStatement(bool select)
 {
     syncParams();
     resolveDatabase();
     const Database& db = database();
+    const Backend backend = db.backend();
+    if (lastRun_ && lastRun_->standsFor(backend, parsedText_, params_)) {
+        if (select && !lastRun_->answersRows)
+            throw Error(QStringLiteral("A instrução não devolve registros."));
+        runTranslated(select, *lastRun_);
+        return;
+    }
+    lastRun_.reset();
     const TextFacts facts = textFacts(parsedText_);   // a copy: the statements below may read other texts
     if (select && facts.mayCallFunction) {
         if (auto fn = parseFunctionSelect(parsedText_)) {
@@ -536,11 +575,34 @@ void Query::runStatement(bool select)
     // refused before anything runs (a table function's filling included): the statement would write
     if (select && !facts.answersRows)
         throw Error(QStringLiteral("A instrução não devolve registros."));
+    auto run = std::make_unique<LastRun>();
+    run->backend = backend;
+    run->answersRows = facts.answersRows;
+    if (facts.mayReadTableFunction || facts.mayCallFunction) {
+        // a table function's table is filled anew at each run, and a function may be registered
+        // after it: nothing of such a text is kept
+        run->translation = translation(db, facts.mayReadTableFunction ? withTableFunctions(parsedText_) : parsedText_);
+        run->schemaChange = changesSchema(run->translation.text);
+        runTranslated(select, *run);
+        return;
+    }
+    run->text = parsedText_;
+    run->signature.reserve(params_.size());
+    for (const auto& p : params_)
+        run->signature.push_back(parameterSignature(*p));
+    run->translation = translation(db, parsedText_);
+    run->schemaChange = changesSchema(run->translation.text);
+    lastRun_ = std::move(run);
+    runTranslated(select, *lastRun_);
+}
+
+void Query::runTranslated(bool select, LastRun& run)
+{
+    const Database& db = database();
     const Backend backend = db.backend();
-    const QString text = facts.mayReadTableFunction ? withTableFunctions(parsedText_) : parsedText_;
-    const TranslatedSql t = translation(db, text);
+    const TranslatedSql& t = run.translation;
     StatementCache& cache = db.state()->statements;
-    const bool schemaChange = changesSchema(t.text);
+    const bool schemaChange = run.schemaChange;
 
     KeptStatement kept = schemaChange ? KeptStatement{} : cache.takeKept(t.text);
     std::unique_ptr<QSqlQuery> statement = std::move(kept.query);
@@ -561,10 +623,22 @@ void Query::runStatement(bool select)
         }
         return e;
     };
+    // the SQLite statement behind the driver's, asked of the driver once a statement
+    sqlite3_stmt* sqliteHandle = nullptr;
+    bool sqliteAsked = false;
+    auto sqliteOfStatement = [&]() -> sqlite3_stmt* {
+        if (!sqliteAsked && backend == Backend::SQLite && statement) {
+            sqliteHandle = sqliteStatement(*statement);
+            sqliteAsked = true;
+        }
+        return sqliteHandle;
+    };
     // the driver's statement (on PostgreSQL for a run whose values libpq's would not send alike)
     auto prepareDriver = [&] {
         shape = {};
         postgres.reset();
+        sqliteHandle = nullptr;
+        sqliteAsked = false;
         statement = std::make_unique<QSqlQuery>(db.qt());
         statement->setForwardOnly(true);
         statement->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -587,8 +661,9 @@ void Query::runStatement(bool select)
         prepareDriver();
     };
     // the values of the slots in order: session values and parameters
-    auto values = [&] {
-        std::vector<QVariant> out;
+    auto values = [&]() -> const std::vector<QVariant>& {
+        std::vector<QVariant>& out = run.bound;
+        out.clear();
         out.reserve(t.bindings.size());
         for (const ParameterSlot& slot : t.bindings) {
             if (slot.session != SessionValue::None) {
@@ -606,7 +681,7 @@ void Query::runStatement(bool select)
     // columns and copies the first row again each time.
     std::optional<QSqlError> runError;
     auto execute = [&](const std::vector<QVariant>& bound) {
-        if (sqlite3_stmt* st = backend == Backend::SQLite ? sqliteStatement(*statement) : nullptr) {
+        if (sqlite3_stmt* st = sqliteOfStatement()) {
             runError = runSqliteStatement(st, bound);
             return !runError;
         }
@@ -625,7 +700,8 @@ void Query::runStatement(bool select)
     };
     if (!statement && !postgres)
         prepare();
-    const std::vector<QVariant> bound = values();
+    const std::vector<QVariant>& bound = values();
+    ScopeExit unbind{[&] { run.bound.clear(); }};   // the values go, their room stays
     resumeCommitSync(db);
     if (!t.sessionTables.tables.empty())
         db.state()->sessionTables.beforeRunning(db, t.sessionTables);
@@ -641,7 +717,7 @@ void Query::runStatement(bool select)
     if (!ran)
         throw fail(runError);
     QSqlQuery* q = statement.get();
-    sqlite3_stmt* sqlite = backend == Backend::SQLite ? sqliteStatement(*q) : nullptr;
+    sqlite3_stmt* sqlite = sqliteOfStatement();
     const bool answers = sqlite ? sqlite3_column_count(sqlite) > 0 : postgres ? postgres->answersRows() : q->isSelect();
 
     rowsAffected_ = answers ? 0
