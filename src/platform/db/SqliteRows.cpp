@@ -14,24 +14,34 @@
 namespace kavro::db {
 namespace {
 
-QString sqliteText(sqlite3_stmt* stmt, int column)
+// A column's value is read through its sqlite3_value: SQLite's per-column calls each take the
+// connection's lock and check for a failed allocation, for every value of every row.
+
+QString sqliteText(sqlite3_value* value)
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return QString::fromUtf8(text, sqlite3_value_bytes(value));
+}
+
+// The driver's Null: a Null of text.
+QVariant sqliteNull()
+{
+    static const QVariant null{QMetaType::fromType<QString>()};
+    return null;
 }
 
 // The value as Qt's driver reads it (its numbers as double, as the dataset asks of it).
-QVariant sqliteDriverValue(sqlite3_stmt* stmt, int column, int kind)
+QVariant sqliteDriverValue(sqlite3_value* value, int kind)
 {
     switch (kind) {
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(value));
     case SQLITE_BLOB: {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, column)));
+        const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+        return QVariant(QByteArray(data, sqlite3_value_bytes(value)));
     }
-    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
-    default: return QVariant(sqliteText(stmt, column));
+    case SQLITE_NULL: return sqliteNull();
+    default: return QVariant(sqliteText(value));
     }
 }
 
@@ -43,10 +53,10 @@ QVariant sqliteDriverValue(sqlite3_stmt* stmt, int column, int kind)
 class SqliteColumnTexts {
 public:
     // The column's text of the current row; `emptyIsNull` gives an empty text as Null (a field of text).
-    QVariant text(sqlite3_stmt* stmt, int column, bool emptyIsNull)
+    QVariant text(sqlite3_value* column, bool emptyIsNull)
     {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        const int n = sqlite3_column_bytes(stmt, column);
+        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(column));
+        const int n = sqlite3_value_bytes(column);
         if (n == 0 || !t)
             return emptyIsNull ? QVariant() : QVariant(QString());
         if (!hashed_.empty())
@@ -97,10 +107,10 @@ private:
 };
 
 // A text of the first row: not remembered, since most reads by a key end with it.
-QVariant firstRowText(sqlite3_stmt* stmt, int column, bool emptyIsNull)
+QVariant firstRowText(sqlite3_value* value, bool emptyIsNull)
 {
-    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    const int n = sqlite3_column_bytes(stmt, column);
+    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    const int n = sqlite3_value_bytes(value);
     if (n == 0 || !t)
         return emptyIsNull ? QVariant() : QVariant(QString());
     return QVariant(QString::fromUtf8(t, n));
@@ -110,28 +120,27 @@ QVariant firstRowText(sqlite3_stmt* stmt, int column, bool emptyIsNull)
 // `texts` is null for the first row.
 QVariant sqliteFieldValue(sqlite3_stmt* stmt, int column, FieldType type, SqliteColumnTexts* texts)
 {
-    auto text = [&](bool emptyIsNull) {
-        return texts ? texts->text(stmt, column, emptyIsNull) : firstRowText(stmt, column, emptyIsNull);
-    };
-    const int kind = sqlite3_column_type(stmt, column);
+    sqlite3_value* value = sqlite3_column_value(stmt, column);
+    auto text = [&](bool emptyIsNull) { return texts ? texts->text(value, emptyIsNull) : firstRowText(value, emptyIsNull); };
+    const int kind = sqlite3_value_type(value);
     if (kind == SQLITE_NULL)
-        return QVariant(QMetaType::fromType<QString>());
+        return sqliteNull();
     switch (type) {
     case FieldType::Integer:
         if (kind == SQLITE_INTEGER)
-            return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+            return QVariant(qlonglong(sqlite3_value_int64(value)));
         break;
     case FieldType::Float:
         if (kind == SQLITE_FLOAT)
-            return QVariant(sqlite3_column_double(stmt, column));
+            return QVariant(sqlite3_value_double(value));
         if (kind == SQLITE_INTEGER)
-            return QVariant(double(sqlite3_column_int64(stmt, column)));
+            return QVariant(double(sqlite3_value_int64(value)));
         break;
     case FieldType::Date:
         if (kind == SQLITE_TEXT) {
             // the ISO day the database holds, without a text between
-            const auto* t = sqlite3_column_text(stmt, column);
-            const int n = sqlite3_column_bytes(stmt, column);
+            const auto* t = sqlite3_value_text(value);
+            const int n = sqlite3_value_bytes(value);
             auto digits = [t](int at, int count) {
                 int value = 0;
                 for (int i = at; i < at + count; ++i) {
@@ -153,10 +162,10 @@ QVariant sqliteFieldValue(sqlite3_stmt* stmt, int column, FieldType type, Sqlite
         if (kind == SQLITE_TEXT)
             return text(true);
         break;
-    case FieldType::Unknown: return kind == SQLITE_TEXT ? text(false) : sqliteDriverValue(stmt, column, kind);
+    case FieldType::Unknown: return kind == SQLITE_TEXT ? text(false) : sqliteDriverValue(value, kind);
     default: break;
     }
-    return convert::toFieldValue(sqliteDriverValue(stmt, column, kind), type);
+    return convert::toFieldValue(sqliteDriverValue(value, kind), type);
 }
 
 QSqlError sqliteError(sqlite3_stmt* stmt, const char* what, QSqlError::ErrorType type, int code)
