@@ -222,6 +222,25 @@ const TextFacts& textFacts(const QString& text)
     return *known.find(text);
 }
 
+// Whether a value is already what convert::toFieldValue makes of it for a field of that type (an
+// expression's values mostly are: a list has thousands of them).
+bool holdsFieldValue(const QVariant& v, FieldType type)
+{
+    const int id = v.typeId();
+    const auto nonEmptyText = [&] { return id == QMetaType::QString && !static_cast<const QString*>(v.constData())->isEmpty(); };
+    switch (type) {
+    case FieldType::Float: return id == QMetaType::Double;
+    case FieldType::Integer: return id == QMetaType::LongLong;
+    case FieldType::String: return nonEmptyText();
+    case FieldType::Blob: return id == QMetaType::QByteArray;
+    case FieldType::Boolean: return id == QMetaType::Bool;
+    case FieldType::Unknown: return id != QMetaType::QString || nonEmptyText();
+    case FieldType::Date:
+    case FieldType::DateTime: return false;
+    }
+    return false;
+}
+
 // The signature of a parameter as its text translates: its type, and whether it stands as the
 // literal NULL (a Null of no type).
 char parameterSignature(const Param& p)
@@ -855,9 +874,12 @@ void Query::runTranslated(bool select, LastRun& run)
             unconverted.push_back(i);
     if (!unconverted.empty())
         for (auto& row : rows)
-            for (int i : unconverted)
-                if (!row[size_t(i)].isNull())
-                    row[size_t(i)] = convert::toFieldValue(row[size_t(i)], fields_[size_t(i)]->dataType());
+            for (int i : unconverted) {
+                QVariant& v = row[size_t(i)];
+                const FieldType type = fields_[size_t(i)]->dataType();
+                if (!holdsFieldValue(v, type) && !v.isNull())
+                    v = convert::toFieldValue(v, type);
+            }
     keep();
     loadRows(std::move(rows));
 }
