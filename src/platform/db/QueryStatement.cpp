@@ -374,8 +374,9 @@ void Query::syncParams()
 Param* Query::findParam(const QString& name)
 {
     syncParams();
+    // most callers spell a name as the text does: compared as it stands first
     for (auto& p : params_)
-        if (p->name().compare(name, Qt::CaseInsensitive) == 0)
+        if (p->name().size() == name.size() && (p->name() == name || p->name().compare(name, Qt::CaseInsensitive) == 0))
             return p.get();
     return nullptr;
 }
@@ -553,6 +554,9 @@ struct Query::LastRun {
     TranslatedSql translation;
     bool schemaChange = false;
     std::vector<QVariant> bound;   // the values of the last run, their room for the next
+    // the place among the dataset's parameters of each slot's (-1: a session value); the same text
+    // names the same parameters in the same order
+    std::vector<int> slotParams;
 
     bool standsFor(Backend b, const QString& t, const std::vector<std::unique_ptr<Param>>& params) const
     {
@@ -684,15 +688,27 @@ void Query::runTranslated(bool select, LastRun& run)
         std::vector<QVariant>& out = run.bound;
         out.clear();
         out.reserve(t.bindings.size());
-        for (const ParameterSlot& slot : t.bindings) {
-            if (slot.session != SessionValue::None) {
-                out.push_back(sessionValue(db.session(), slot.session));
+        if (run.slotParams.size() != t.bindings.size()) {
+            run.slotParams.clear();
+            for (const ParameterSlot& slot : t.bindings) {
+                if (slot.session != SessionValue::None) {
+                    run.slotParams.push_back(-1);
+                    continue;
+                }
+                Param* p = findParam(slot.name);
+                if (!p)
+                    throw Error(QStringLiteral("Parâmetro '%1' não encontrado").arg(slot.name));
+                const auto at = std::find_if(params_.begin(), params_.end(), [p](const auto& q) { return q.get() == p; });
+                run.slotParams.push_back(int(at - params_.begin()));
+            }
+        }
+        for (size_t i = 0; i < t.bindings.size(); ++i) {
+            if (run.slotParams[i] < 0) {
+                out.push_back(sessionValue(db.session(), t.bindings[i].session));
                 continue;
             }
-            Param* p = findParam(slot.name);
-            if (!p)
-                throw Error(QStringLiteral("Parâmetro '%1' não encontrado").arg(slot.name));
-            out.push_back(bindable(p->value(), p->effectiveType(), backend));
+            const Param& p = *params_[size_t(run.slotParams[i])];
+            out.push_back(bindable(p.value(), p.effectiveType(), backend));
         }
         return out;
     };
