@@ -65,8 +65,7 @@ public:
         const auto it = locate(key);
         if (it == entries_.end() || it->vacant)
             return V{};
-        V v = std::move(it->value);
-        it->value = V{};
+        V v = std::move(it->value);   // what is left behind is moved from, to be assigned anew
         it->vacant = true;
         --filled_;
         return v;
