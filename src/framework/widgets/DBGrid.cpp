@@ -1,5 +1,7 @@
 #include "framework/widgets/DBGrid.h"
 
+#include "platform/db/DatasetModel.h"
+
 #include <QAbstractItemDelegate>
 #include <QEvent>
 #include <QHash>
@@ -71,12 +73,17 @@ int TDBGrid::sizeHintForColumn(int column) const
     if (!m || column < 0 || column >= m->columnCount(rootIndex()) || isColumnHidden(column))
         return -1;
     const int linhas = std::min(m->rowCount(rootIndex()), kLinhasAjusteColuna);
+    // a dataset's grid: the lengths of its texts, each value formatted once
+    const auto* dados = rootIndex().isValid() ? nullptr : qobject_cast<const db::DatasetModel*>(m);
+    const std::vector<qsizetype> comprimentos = dados ? dados->displayTextLengths(column, linhas) : std::vector<qsizetype>{};
     std::vector<std::pair<qsizetype, int>> maiores; // (length, row), the longest first
     maiores.reserve(kTextosMedidosColuna + 1);
     for (int r = 0; r < linhas; ++r) {
         if (isRowHidden(r))
             continue;
-        const qsizetype n = m->index(r, column, rootIndex()).data(Qt::DisplayRole).toString().size();
+        const qsizetype n = size_t(r) < comprimentos.size()
+                                ? comprimentos[size_t(r)]
+                                : m->index(r, column, rootIndex()).data(Qt::DisplayRole).toString().size();
         if (maiores.size() == kTextosMedidosColuna && n <= maiores.back().first)
             continue;
         const auto pos = std::find_if(maiores.begin(), maiores.end(), [n](const auto& e) { return e.first < n; });

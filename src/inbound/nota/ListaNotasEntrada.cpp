@@ -53,15 +53,18 @@ void calculaTextosListaNota(db::Query& lista)
     lista.addCalculatedField(QStringLiteral("DESC_SITUACAO"), db::FieldType::String, 255);
     lista.addCalculatedField(QStringLiteral("DESC_FORMA_EMISSAO"), db::FieldType::String, 255);
     lista.addCalculatedField(QStringLiteral("CRIACAO"), db::FieldType::String, 60);
+    // the names as literals of static text: a list calculates some thousands of rows
     lista.onCalcFields = [](db::Query& q) {
-        q.fieldByName("DESC_SITUACAO")
-            .setValue(descricaoSituacaoLista(q.fieldByName("SITUACAO").value(), q.fieldByName("SITUACAO_NFE").value(),
-                                             q.fieldByName("EMITENTE_NFE").value()));
-        q.fieldByName("DESC_FORMA_EMISSAO")
-            .setValue(descricaoFormaEmissaoLista(q.fieldByName("FORMA_EMISSAO_NFE").value(),
-                                                 q.fieldByName("EMITENTE_NFE").value()));
-        q.fieldByName("CRIACAO")
-            .setValue(textoCriacao(q.fieldByName("USUARIO_CRIACAO_NFE").value(), q.fieldByName("DATA_CRIACAO_NFE").value()));
+        q.fieldByName(QStringLiteral("DESC_SITUACAO"))
+            .setValue(descricaoSituacaoLista(q.fieldByName(QStringLiteral("SITUACAO")).value(),
+                                             q.fieldByName(QStringLiteral("SITUACAO_NFE")).value(),
+                                             q.fieldByName(QStringLiteral("EMITENTE_NFE")).value()));
+        q.fieldByName(QStringLiteral("DESC_FORMA_EMISSAO"))
+            .setValue(descricaoFormaEmissaoLista(q.fieldByName(QStringLiteral("FORMA_EMISSAO_NFE")).value(),
+                                                 q.fieldByName(QStringLiteral("EMITENTE_NFE")).value()));
+        q.fieldByName(QStringLiteral("CRIACAO"))
+            .setValue(textoCriacao(q.fieldByName(QStringLiteral("USUARIO_CRIACAO_NFE")).value(),
+                                   q.fieldByName(QStringLiteral("DATA_CRIACAO_NFE")).value()));
     };
 }
 

@@ -3,6 +3,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "platform/core/Exceptions.h"
@@ -279,6 +280,61 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     case Qt::TextAlignmentRole: return int(f->effectiveAlignment());
     default: return {};
     }
+}
+
+std::vector<qsizetype> DatasetModel::displayTextLengths(int column, int rows) const
+{
+    std::vector<qsizetype> lengths;
+    Query* q = dataSet();
+    Field* f = fieldAt(column);
+    rows = q ? std::min(rows, q->recordCount()) : 0;
+    if (!f || rows <= 0)
+        return lengths;
+    lengths.reserve(size_t(rows));
+    const DatasetColumn* col = columnAt(column);
+    if (col && col->checkBox) {
+        lengths.assign(size_t(rows), 0);
+        return lengths;
+    }
+    if (f->onGetText) {
+        for (int r = 0; r < rows; ++r)
+            lengths.push_back(data(index(r, column), Qt::DisplayRole).toString().size());
+        return lengths;
+    }
+    // the values' texts measured so far, by the value's bits and type (a few kinds of value only)
+    QHash<QPair<int, quint64>, qsizetype> measured;
+    for (int r = 0; r < rows; ++r) {
+        const QVariant v = q->valueAt(r, f->index());
+        if (v.isNull()) {
+            lengths.push_back(0);
+            continue;
+        }
+        const int type = v.typeId();
+        if (type == QMetaType::QString && (f->dataType() == FieldType::String || f->dataType() == FieldType::Unknown)) {
+            lengths.push_back(static_cast<const QString*>(v.constData())->size());   // the text as it stands
+            continue;
+        }
+        quint64 bits = 0;
+        switch (type) {
+        case QMetaType::Double: {
+            const double d = v.toDouble();
+            std::memcpy(&bits, &d, sizeof d);
+            break;
+        }
+        case QMetaType::LongLong: bits = quint64(v.toLongLong()); break;
+        case QMetaType::Int: bits = quint64(qint64(v.toInt())); break;
+        case QMetaType::QDate: bits = quint64(v.toDate().toJulianDay()); break;
+        default:
+            lengths.push_back(f->formatValue(v, true).size());
+            continue;
+        }
+        const QPair<int, quint64> key{type, bits};
+        auto it = measured.constFind(key);
+        if (it == measured.cend())
+            it = measured.insert(key, f->formatValue(v, true).size());
+        lengths.push_back(*it);
+    }
+    return lengths;
 }
 
 bool DatasetModel::editable(int column) const

@@ -66,6 +66,11 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The length of the text data() shows (Qt::DisplayRole) in a column for each of the first `rows`
+    // rows: a grid fitting its columns to their texts asks it of a thousand rows a column. A text is
+    // formatted once a value (a list repeats its days, situations and names), a field's own text
+    // (onGetText) row by row.
+    std::vector<qsizetype> displayTextLengths(int column, int rows) const;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;

@@ -54,8 +54,10 @@ void Query::close()
 
 void Query::dropRows()
 {
-    for (auto& row : store_)
+    for (auto& row : store_) {
         rowMemory_.giveBack(std::move(row->values));
+        spareRows_.push_back(std::move(row));
+    }
     store_.clear();
 }
 
@@ -73,7 +75,16 @@ void Query::loadRows(std::vector<std::vector<QVariant>> rows)
     ++rowsGeneration_;
     cacheCounter_ = 0;
     for (auto& values : rows) {
-        auto row = std::make_unique<Row>();
+        std::unique_ptr<Row> row;
+        if (spareRows_.empty()) {
+            row = std::make_unique<Row>();
+        } else {
+            row = std::move(spareRows_.back());
+            spareRows_.pop_back();
+            row->original.clear();
+            row->status = UpdateStatus::Unmodified;
+            row->cacheOrder = 0;
+        }
         row->values = std::move(values);
         row->values.resize(n);
         row->id = nextRowId_++;
@@ -81,6 +92,8 @@ void Query::loadRows(std::vector<std::vector<QVariant>> rows)
     }
     // room for a result as large as this one, no more
     rowMemory_.keepAtMost(store_.size());
+    if (spareRows_.size() > store_.size())
+        spareRows_.resize(store_.size());
     try {
         calculateAll();
         rebuildView();

@@ -330,6 +330,8 @@ private:
     // those tables in their place.
     QString withTableFunctions(const QString& text);
     void runStatement(bool select);
+    struct LastRun;
+    void runTranslated(bool select, LastRun& run);
     // The text sent for `text` and its slots, kept on the connection by text and parameter types.
     TranslatedSql translation(const Database& db, const QString& text);
     void fetch();
@@ -377,6 +379,8 @@ private:
     std::vector<std::unique_ptr<Row>> store_;   // every row in order, cached deletions included
     std::vector<Row*> view_;                    // the rows the dataset shows
     RowMemory rowMemory_;                       // the last result's row vectors, for the next one
+    std::vector<std::unique_ptr<Row>> spareRows_;   // the last result's rows, emptied, for the next one
+    std::unique_ptr<LastRun> lastRun_;          // what the last statement's text was worked out to
     DatasetState state_ = DatasetState::Inactive;
     int cur_ = -1;
     bool eof_ = true;

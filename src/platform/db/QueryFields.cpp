@@ -98,6 +98,29 @@ int Query::dataFieldCount() const
 
 void Query::setFieldsFrom(const QStringList& names, const std::vector<FieldType>& types)
 {
+    // The fields stand as they are for a result of the same columns in the same places (a dataset
+    // opened again): the data fields first, each named as its column, then the calculated ones.
+    const auto fieldsStand = [&] {
+        const size_t columns = size_t(names.size());
+        if (fields_.size() < columns)
+            return false;
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            const Field& f = *fields_[i];
+            if (f.isCalculated() != (i >= columns) || f.index_ != int(i))
+                return false;
+            if (i >= columns)
+                continue;
+            const QString& name = names[qsizetype(i)];
+            const QString& own = f.fieldName();
+            if ((own.constData() != name.constData() || own.size() != name.size()) && own != name)
+                return false;
+            if ((!f.persistent_ || f.type_ == FieldType::Unknown) && f.type_ != types[i])
+                return false;
+        }
+        return true;
+    };
+    if (fieldsStand())
+        return;
     for (const auto& f : fields_) {
         if (f->persistent_ && !f->isCalculated() && !names.contains(f->fieldName(), Qt::CaseInsensitive))
             throw Error(errorPrefix() + QStringLiteral("Campo '%1' não encontrado").arg(f->fieldName()));

@@ -10,6 +10,7 @@
 #include "platform/db/PostgresRows.h"
 #include "platform/db/ReadOnly.h"
 #include "platform/db/Schema.h"
+#include "platform/db/ScopeExit.h"
 #include "platform/db/SqliteRows.h"
 #include "platform/db/StatementCache.h"
 #include "platform/db/SqlTranslator.h"
@@ -221,6 +222,34 @@ const TextFacts& textFacts(const QString& text)
     return *known.find(text);
 }
 
+// Whether a value is already what convert::toFieldValue makes of it for a field of that type (an
+// expression's values mostly are: a list has thousands of them).
+bool holdsFieldValue(const QVariant& v, FieldType type)
+{
+    const int id = v.typeId();
+    const auto nonEmptyText = [&] { return id == QMetaType::QString && !static_cast<const QString*>(v.constData())->isEmpty(); };
+    switch (type) {
+    case FieldType::Float: return id == QMetaType::Double;
+    case FieldType::Integer: return id == QMetaType::LongLong;
+    case FieldType::String: return nonEmptyText();
+    case FieldType::Blob: return id == QMetaType::QByteArray;
+    case FieldType::Boolean: return id == QMetaType::Bool;
+    case FieldType::Unknown: return id != QMetaType::QString || nonEmptyText();
+    case FieldType::Date:
+    case FieldType::DateTime: return false;
+    }
+    return false;
+}
+
+// The signature of a parameter as its text translates: its type, and whether it stands as the
+// literal NULL (a Null of no type).
+char parameterSignature(const Param& p)
+{
+    const FieldType type = p.serverConverts() ? FieldType::Unknown : p.effectiveType();
+    const bool null = p.isNull() && p.effectiveType() == FieldType::Unknown;
+    return char(u'A' + int(type) * 2 + (null ? 1 : 0));
+}
+
 // The datasets made on a database name ("Data_Base"), for closeDatasets. Never freed: a dataset
 // may outlive the other statics of the process.
 std::vector<Query*>& namedDatasets()
@@ -345,8 +374,9 @@ void Query::syncParams()
 Param* Query::findParam(const QString& name)
 {
     syncParams();
+    // most callers spell a name as the text does: compared as it stands first
     for (auto& p : params_)
-        if (p->name().compare(name, Qt::CaseInsensitive) == 0)
+        if (p->name().size() == name.size() && (p->name() == name || p->name().compare(name, Qt::CaseInsensitive) == 0))
             return p.get();
     return nullptr;
 }
@@ -501,11 +531,8 @@ TranslatedSql Query::translation(const Database& db, const QString& text)
     key.reserve(text.size() + 1 + qsizetype(params_.size()));
     key += text;
     key += QChar(0x1f);
-    for (const auto& p : params_) {
-        const FieldType type = p->serverConverts() ? FieldType::Unknown : p->effectiveType();
-        const bool null = p->isNull() && p->effectiveType() == FieldType::Unknown;
-        key += QChar(u'A' + int(type) * 2 + (null ? 1 : 0));
-    }
+    for (const auto& p : params_)
+        key += QChar(parameterSignature(*p));
     StatementCache& cache = db.state()->statements;
     if (const TranslatedSql* kept = cache.translation(key))
         return *kept;
@@ -516,11 +543,46 @@ TranslatedSql Query::translation(const Database& db, const QString& text)
     return t;
 }
 
+// What the dataset's last text was worked out to, for its next run while the text, the types of
+// its parameters and the backend stay: a dataset opened again and again (a read by a key, a list
+// searched anew) neither looks its text up nor translates it again.
+struct Query::LastRun {
+    Backend backend = Backend::SQLite;
+    QString text;                  // the dataset's text
+    std::vector<char> signature;   // its parameters' (parameterSignature)
+    bool answersRows = false;
+    TranslatedSql translation;
+    bool schemaChange = false;
+    std::vector<QVariant> bound;   // the values of the last run, their room for the next
+    // the place among the dataset's parameters of each slot's (-1: a session value); the same text
+    // names the same parameters in the same order
+    std::vector<int> slotParams;
+
+    bool standsFor(Backend b, const QString& t, const std::vector<std::unique_ptr<Param>>& params) const
+    {
+        if (backend != b || signature.size() != params.size()
+            || ((text.constData() != t.constData() || text.size() != t.size()) && text != t))
+            return false;
+        for (size_t i = 0; i < params.size(); ++i)
+            if (signature[i] != parameterSignature(*params[i]))
+                return false;
+        return true;
+    }
+};
+
 void Query::runStatement(bool select)
 {
     syncParams();
     resolveDatabase();
     const Database& db = database();
+    const Backend backend = db.backend();
+    if (lastRun_ && lastRun_->standsFor(backend, parsedText_, params_)) {
+        if (select && !lastRun_->answersRows)
+            throw Error(QStringLiteral("A instrução não devolve registros."));
+        runTranslated(select, *lastRun_);
+        return;
+    }
+    lastRun_.reset();
     const TextFacts facts = textFacts(parsedText_);   // a copy: the statements below may read other texts
     if (select && facts.mayCallFunction) {
         if (auto fn = parseFunctionSelect(parsedText_)) {
@@ -536,11 +598,34 @@ void Query::runStatement(bool select)
     // refused before anything runs (a table function's filling included): the statement would write
     if (select && !facts.answersRows)
         throw Error(QStringLiteral("A instrução não devolve registros."));
+    auto run = std::make_unique<LastRun>();
+    run->backend = backend;
+    run->answersRows = facts.answersRows;
+    if (facts.mayReadTableFunction || facts.mayCallFunction) {
+        // a table function's table is filled anew at each run, and a function may be registered
+        // after it: nothing of such a text is kept
+        run->translation = translation(db, facts.mayReadTableFunction ? withTableFunctions(parsedText_) : parsedText_);
+        run->schemaChange = changesSchema(run->translation.text);
+        runTranslated(select, *run);
+        return;
+    }
+    run->text = parsedText_;
+    run->signature.reserve(params_.size());
+    for (const auto& p : params_)
+        run->signature.push_back(parameterSignature(*p));
+    run->translation = translation(db, parsedText_);
+    run->schemaChange = changesSchema(run->translation.text);
+    lastRun_ = std::move(run);
+    runTranslated(select, *lastRun_);
+}
+
+void Query::runTranslated(bool select, LastRun& run)
+{
+    const Database& db = database();
     const Backend backend = db.backend();
-    const QString text = facts.mayReadTableFunction ? withTableFunctions(parsedText_) : parsedText_;
-    const TranslatedSql t = translation(db, text);
+    const TranslatedSql& t = run.translation;
     StatementCache& cache = db.state()->statements;
-    const bool schemaChange = changesSchema(t.text);
+    const bool schemaChange = run.schemaChange;
 
     KeptStatement kept = schemaChange ? KeptStatement{} : cache.takeKept(t.text);
     std::unique_ptr<QSqlQuery> statement = std::move(kept.query);
@@ -561,10 +646,22 @@ void Query::runStatement(bool select)
         }
         return e;
     };
+    // the SQLite statement behind the driver's, asked of the driver once a statement
+    sqlite3_stmt* sqliteHandle = nullptr;
+    bool sqliteAsked = false;
+    auto sqliteOfStatement = [&]() -> sqlite3_stmt* {
+        if (!sqliteAsked && backend == Backend::SQLite && statement) {
+            sqliteHandle = sqliteStatement(*statement);
+            sqliteAsked = true;
+        }
+        return sqliteHandle;
+    };
     // the driver's statement (on PostgreSQL for a run whose values libpq's would not send alike)
     auto prepareDriver = [&] {
         shape = {};
         postgres.reset();
+        sqliteHandle = nullptr;
+        sqliteAsked = false;
         statement = std::make_unique<QSqlQuery>(db.qt());
         statement->setForwardOnly(true);
         statement->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -587,18 +684,31 @@ void Query::runStatement(bool select)
         prepareDriver();
     };
     // the values of the slots in order: session values and parameters
-    auto values = [&] {
-        std::vector<QVariant> out;
+    auto values = [&]() -> const std::vector<QVariant>& {
+        std::vector<QVariant>& out = run.bound;
+        out.clear();
         out.reserve(t.bindings.size());
-        for (const ParameterSlot& slot : t.bindings) {
-            if (slot.session != SessionValue::None) {
-                out.push_back(sessionValue(db.session(), slot.session));
+        if (run.slotParams.size() != t.bindings.size()) {
+            run.slotParams.clear();
+            for (const ParameterSlot& slot : t.bindings) {
+                if (slot.session != SessionValue::None) {
+                    run.slotParams.push_back(-1);
+                    continue;
+                }
+                Param* p = findParam(slot.name);
+                if (!p)
+                    throw Error(QStringLiteral("Parâmetro '%1' não encontrado").arg(slot.name));
+                const auto at = std::find_if(params_.begin(), params_.end(), [p](const auto& q) { return q.get() == p; });
+                run.slotParams.push_back(int(at - params_.begin()));
+            }
+        }
+        for (size_t i = 0; i < t.bindings.size(); ++i) {
+            if (run.slotParams[i] < 0) {
+                out.push_back(sessionValue(db.session(), t.bindings[i].session));
                 continue;
             }
-            Param* p = findParam(slot.name);
-            if (!p)
-                throw Error(QStringLiteral("Parâmetro '%1' não encontrado").arg(slot.name));
-            out.push_back(bindable(p->value(), p->effectiveType(), backend));
+            const Param& p = *params_[size_t(run.slotParams[i])];
+            out.push_back(bindable(p.value(), p.effectiveType(), backend));
         }
         return out;
     };
@@ -606,7 +716,7 @@ void Query::runStatement(bool select)
     // columns and copies the first row again each time.
     std::optional<QSqlError> runError;
     auto execute = [&](const std::vector<QVariant>& bound) {
-        if (sqlite3_stmt* st = backend == Backend::SQLite ? sqliteStatement(*statement) : nullptr) {
+        if (sqlite3_stmt* st = sqliteOfStatement()) {
             runError = runSqliteStatement(st, bound);
             return !runError;
         }
@@ -625,7 +735,8 @@ void Query::runStatement(bool select)
     };
     if (!statement && !postgres)
         prepare();
-    const std::vector<QVariant> bound = values();
+    const std::vector<QVariant>& bound = values();
+    ScopeExit unbind{[&] { run.bound.clear(); }};   // the values go, their room stays
     resumeCommitSync(db);
     if (!t.sessionTables.tables.empty())
         db.state()->sessionTables.beforeRunning(db, t.sessionTables);
@@ -641,7 +752,7 @@ void Query::runStatement(bool select)
     if (!ran)
         throw fail(runError);
     QSqlQuery* q = statement.get();
-    sqlite3_stmt* sqlite = backend == Backend::SQLite ? sqliteStatement(*q) : nullptr;
+    sqlite3_stmt* sqlite = sqliteOfStatement();
     const bool answers = sqlite ? sqlite3_column_count(sqlite) > 0 : postgres ? postgres->answersRows() : q->isSelect();
 
     rowsAffected_ = answers ? 0
@@ -653,7 +764,7 @@ void Query::runStatement(bool select)
     // the statement back to the cache once its rows are read; a change of the schema frees the others
     auto keep = [&] {
         if (sqlite && sqlite3_stmt_busy(sqlite))
-            sqlite3_reset(sqlite);   // idle, whatever was left unread (the next run resets it anyway)
+            sqlite3_reset(sqlite);   // idle, whatever was left unread; one run to its end is idle already
         if (schemaChange)
             db.releaseStatements();
         else if (postgres)
@@ -696,12 +807,30 @@ void Query::runStatement(bool select)
             }
         }
     }
+    // the shape goes back to the cache with the statement: the names are shared, the types copied
+    // only where they differ from the statement's
     const QStringList names = shape.names;
-    std::vector<FieldType> types = shape.types;
     const int columns = int(names.size());
+    std::vector<FieldType> typesOfValues;   // the statement's types, an expression's from its values
+    std::vector<FieldType> declaredTypes;   // a field declared in code keeps its own type
+    const std::vector<FieldType>* types = &shape.types;
+    const std::vector<FieldType>* readTypes = &shape.types;
+    auto readTypesToChange = [&]() -> std::vector<FieldType>& {
+        if (readTypes != &declaredTypes) {
+            declaredTypes = *readTypes;
+            readTypes = &declaredTypes;
+        }
+        return declaredTypes;
+    };
+    auto typesToChange = [&]() -> std::vector<FieldType>& {
+        if (types != &typesOfValues) {
+            typesOfValues = *types;
+            types = &typesOfValues;
+        }
+        return typesOfValues;
+    };
     // the type each column's field will have (as setFieldsFrom gives it): a field declared in code
     // keeps its own
-    std::vector<FieldType> readTypes = types;
     if (std::any_of(fields_.begin(), fields_.end(), [](const auto& f) { return f->persistent_ && !f->isCalculated(); })) {
         std::vector<char> taken(fields_.size());
         for (int i = 0; i < columns; ++i)
@@ -710,8 +839,8 @@ void Query::runStatement(bool select)
                 if (taken[j] || f.isCalculated() || f.fieldName().compare(names[i], Qt::CaseInsensitive) != 0)
                     continue;
                 taken[j] = 1;
-                if (f.persistent_ && f.type_ != FieldType::Unknown)
-                    readTypes[size_t(i)] = f.type_;
+                if (f.persistent_ && f.type_ != FieldType::Unknown && f.type_ != (*readTypes)[size_t(i)])
+                    readTypesToChange()[size_t(i)] = f.type_;
                 break;
             }
     }
@@ -720,13 +849,13 @@ void Query::runStatement(bool select)
     std::vector<std::vector<QVariant>> rows;
     if (sqlite) {
         // straight from SQLite, each value of a known type converted as it is read
-        SqliteRead read = readSqliteRows(sqlite, readTypes, calculated, &rowMemory_, SpareRows::ofThisThread());
+        SqliteRead read = readSqliteRows(sqlite, *readTypes, calculated, &rowMemory_, SpareRows::ofThisThread());
         if (read.error)
             throw fail(read.error);
         rows = std::move(read.rows);
     } else if (postgres) {
         rows = postgres->takeRows(calculated, &rowMemory_);
-        std::fill(readTypes.begin(), readTypes.end(), FieldType::Unknown);
+        readTypesToChange().assign(size_t(columns), FieldType::Unknown);
     } else {
         while (q->next()) {
             std::vector<QVariant> row;
@@ -738,32 +867,35 @@ void Query::runStatement(bool select)
         if (q->lastError().isValid())
             throw fail();
         // not converted yet
-        std::fill(readTypes.begin(), readTypes.end(), FieldType::Unknown);
+        readTypesToChange().assign(size_t(columns), FieldType::Unknown);
     }
     for (int i = 0; i < columns; ++i) {
-        if (types[size_t(i)] != FieldType::Unknown || readTypes[size_t(i)] != FieldType::Unknown)
+        if ((*types)[size_t(i)] != FieldType::Unknown || (*readTypes)[size_t(i)] != FieldType::Unknown)
             continue;
         // an expression column: the type its values have
         if (backend == Backend::SQLite) {
-            types[size_t(i)] = sqliteValuesType(rows, size_t(i));
+            typesToChange()[size_t(i)] = sqliteValuesType(rows, size_t(i));
         } else {
             for (const auto& row : rows)
                 if (!row[size_t(i)].isNull()) {
-                    types[size_t(i)] = fieldTypeOfMeta(row[size_t(i)].typeId());
+                    typesToChange()[size_t(i)] = fieldTypeOfMeta(row[size_t(i)].typeId());
                     break;
                 }
         }
     }
-    setFieldsFrom(names, types);
+    setFieldsFrom(names, *types);
     std::vector<int> unconverted;
     for (int i = 0; i < columns; ++i)
-        if (readTypes[size_t(i)] == FieldType::Unknown || readTypes[size_t(i)] != fields_[size_t(i)]->dataType())
+        if ((*readTypes)[size_t(i)] == FieldType::Unknown || (*readTypes)[size_t(i)] != fields_[size_t(i)]->dataType())
             unconverted.push_back(i);
     if (!unconverted.empty())
         for (auto& row : rows)
-            for (int i : unconverted)
-                if (!row[size_t(i)].isNull())
-                    row[size_t(i)] = convert::toFieldValue(row[size_t(i)], fields_[size_t(i)]->dataType());
+            for (int i : unconverted) {
+                QVariant& v = row[size_t(i)];
+                const FieldType type = fields_[size_t(i)]->dataType();
+                if (!holdsFieldValue(v, type) && !v.isNull())
+                    v = convert::toFieldValue(v, type);
+            }
     keep();
     loadRows(std::move(rows));
 }

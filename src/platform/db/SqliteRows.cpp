@@ -14,24 +14,34 @@
 namespace kavro::db {
 namespace {
 
-QString sqliteText(sqlite3_stmt* stmt, int column)
+// A column's value is read through its sqlite3_value: SQLite's per-column calls each take the
+// connection's lock and check for a failed allocation, for every value of every row.
+
+QString sqliteText(sqlite3_value* value)
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return QString::fromUtf8(text, sqlite3_value_bytes(value));
+}
+
+// The driver's Null: a Null of text.
+QVariant sqliteNull()
+{
+    static const QVariant null{QMetaType::fromType<QString>()};
+    return null;
 }
 
 // The value as Qt's driver reads it (its numbers as double, as the dataset asks of it).
-QVariant sqliteDriverValue(sqlite3_stmt* stmt, int column, int kind)
+QVariant sqliteDriverValue(sqlite3_value* value, int kind)
 {
     switch (kind) {
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(value));
     case SQLITE_BLOB: {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, column)));
+        const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+        return QVariant(QByteArray(data, sqlite3_value_bytes(value)));
     }
-    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
-    default: return QVariant(sqliteText(stmt, column));
+    case SQLITE_NULL: return sqliteNull();
+    default: return QVariant(sqliteText(value));
     }
 }
 
@@ -43,19 +53,14 @@ QVariant sqliteDriverValue(sqlite3_stmt* stmt, int column, int kind)
 class SqliteColumnTexts {
 public:
     // The column's text of the current row; `emptyIsNull` gives an empty text as Null (a field of text).
-    QVariant text(sqlite3_stmt* stmt, int column, bool emptyIsNull)
+    QVariant text(sqlite3_value* column, bool emptyIsNull)
     {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        const int n = sqlite3_column_bytes(stmt, column);
+        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(column));
+        const int n = sqlite3_value_bytes(column);
         if (n == 0 || !t)
             return emptyIsNull ? QVariant() : QVariant(QString());
         if (!hashed_.empty())
             return hashedText(t, n);
-        if (!read_) {
-            // the first row's text is not remembered: most reads by a key end with it
-            read_ = true;
-            return QVariant(QString::fromUtf8(t, n));
-        }
         for (Entry& e : recent_)
             if (e.used && e.same(t, n))
                 return e.value;
@@ -99,31 +104,43 @@ private:
     std::vector<Entry> hashed_;
     size_t next_ = 0;
     int misses_ = 0;
-    bool read_ = false;
 };
 
-// The value of a column of a known type; the common pairs without the driver's value between.
-QVariant sqliteFieldValue(sqlite3_stmt* stmt, int column, FieldType type, SqliteColumnTexts& texts)
+// A text of the first row: not remembered, since most reads by a key end with it.
+QVariant firstRowText(sqlite3_value* value, bool emptyIsNull)
 {
-    const int kind = sqlite3_column_type(stmt, column);
+    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    const int n = sqlite3_value_bytes(value);
+    if (n == 0 || !t)
+        return emptyIsNull ? QVariant() : QVariant(QString());
+    return QVariant(QString::fromUtf8(t, n));
+}
+
+// The value of a column of a known type; the common pairs without the driver's value between.
+// `texts` is null for the first row.
+QVariant sqliteFieldValue(sqlite3_stmt* stmt, int column, FieldType type, SqliteColumnTexts* texts)
+{
+    sqlite3_value* value = sqlite3_column_value(stmt, column);
+    auto text = [&](bool emptyIsNull) { return texts ? texts->text(value, emptyIsNull) : firstRowText(value, emptyIsNull); };
+    const int kind = sqlite3_value_type(value);
     if (kind == SQLITE_NULL)
-        return QVariant(QMetaType::fromType<QString>());
+        return sqliteNull();
     switch (type) {
     case FieldType::Integer:
         if (kind == SQLITE_INTEGER)
-            return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+            return QVariant(qlonglong(sqlite3_value_int64(value)));
         break;
     case FieldType::Float:
         if (kind == SQLITE_FLOAT)
-            return QVariant(sqlite3_column_double(stmt, column));
+            return QVariant(sqlite3_value_double(value));
         if (kind == SQLITE_INTEGER)
-            return QVariant(double(sqlite3_column_int64(stmt, column)));
+            return QVariant(double(sqlite3_value_int64(value)));
         break;
     case FieldType::Date:
         if (kind == SQLITE_TEXT) {
             // the ISO day the database holds, without a text between
-            const auto* t = sqlite3_column_text(stmt, column);
-            const int n = sqlite3_column_bytes(stmt, column);
+            const auto* t = sqlite3_value_text(value);
+            const int n = sqlite3_value_bytes(value);
             auto digits = [t](int at, int count) {
                 int value = 0;
                 for (int i = at; i < at + count; ++i) {
@@ -143,12 +160,12 @@ QVariant sqliteFieldValue(sqlite3_stmt* stmt, int column, FieldType type, Sqlite
         break;
     case FieldType::String:
         if (kind == SQLITE_TEXT)
-            return texts.text(stmt, column, true);
+            return text(true);
         break;
-    case FieldType::Unknown: return kind == SQLITE_TEXT ? texts.text(stmt, column, false) : sqliteDriverValue(stmt, column, kind);
+    case FieldType::Unknown: return kind == SQLITE_TEXT ? text(false) : sqliteDriverValue(value, kind);
     default: break;
     }
-    return convert::toFieldValue(sqliteDriverValue(stmt, column, kind), type);
+    return convert::toFieldValue(sqliteDriverValue(value, kind), type);
 }
 
 QSqlError sqliteError(sqlite3_stmt* stmt, const char* what, QSqlError::ErrorType type, int code)
@@ -222,13 +239,11 @@ std::optional<QSqlError> runSqliteStatement(sqlite3_stmt* stmt, const std::vecto
     for (size_t i = 0; i < values.size(); ++i)
         if (const int rc = sqliteBind(stmt, int(i) + 1, values[i]); rc != SQLITE_OK)
             return sqliteError(stmt, "Unable to bind parameters", QSqlError::StatementError, rc);
+    // a statement run to its end is idle (no longer busy, its read or write ended) until the next
+    // run resets it
     const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW)
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
         return std::nullopt;
-    if (rc == SQLITE_DONE) {
-        sqlite3_reset(stmt);
-        return std::nullopt;
-    }
     return sqliteStepError(stmt, rc);
 }
 
@@ -244,8 +259,15 @@ QStringList sqliteColumnNames(sqlite3_stmt* stmt)
 sqlite3_stmt* sqliteStatement(const QSqlQuery& q)
 {
     const QVariant h = q.result() ? q.result()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+    if (!h.isValid())
         return nullptr;
+    // the driver's type, known by its name the first time (it registers it itself)
+    thread_local QMetaType statementType;
+    if (h.metaType() != statementType) {
+        if (qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+            return nullptr;
+        statementType = h.metaType();
+    }
     return *static_cast<sqlite3_stmt* const*>(h.constData());
 }
 
@@ -296,10 +318,11 @@ SqliteRead readSqliteRows(sqlite3_stmt* stmt, const std::vector<FieldType>& type
 {
     SqliteRead out;
     const int columns = int(types.size());
-    // the driver stepped the first row when it ran the statement; with none it reset the statement
+    // the first row was stepped when the statement ran; with none the statement is no longer busy
     if (!sqlite3_stmt_busy(stmt))
         return out;
-    std::vector<SqliteColumnTexts> texts(static_cast<size_t>(columns));
+    // the texts repeated down the columns, from the second row on (a read by a key has one)
+    std::vector<SqliteColumnTexts> texts;
     for (;;) {
         std::vector<QVariant> row;
         if (memory && (memory->kept() > 0 || !spare || spare->empty()))
@@ -308,15 +331,18 @@ SqliteRead readSqliteRows(sqlite3_stmt* stmt, const std::vector<FieldType>& type
             row = spare->take(size_t(columns) + extra);
         else
             row.reserve(size_t(columns) + extra);
+        SqliteColumnTexts* columnTexts = texts.empty() ? nullptr : texts.data();
         for (int i = 0; i < columns; ++i)
-            row.push_back(sqliteFieldValue(stmt, i, types[size_t(i)], texts[size_t(i)]));
+            row.push_back(sqliteFieldValue(stmt, i, types[size_t(i)], columnTexts ? columnTexts + i : nullptr));
         out.rows.push_back(std::move(row));
         const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW)
+        if (rc == SQLITE_ROW) {
+            if (texts.empty())
+                texts.resize(static_cast<size_t>(columns));
             continue;
-        if (rc == SQLITE_DONE) {
-            sqlite3_reset(stmt);   // as the driver does: the read ends here
-        } else {
+        }
+        // run to its end the statement is idle: the next run resets it
+        if (rc != SQLITE_DONE) {
             out.rows.clear();
             out.error = sqliteStepError(stmt, rc);
         }

@@ -4,7 +4,7 @@ namespace kavro::db {
 
 KeptStatement StatementCache::takeKept(const QString& text)
 {
-    KeptStatement kept = statements_.take(text);
+    KeptStatement kept = statements_.checkOut(text);
     if (kept.query || kept.postgres)
         ++stats_.reused;
     return kept;

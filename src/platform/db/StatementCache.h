@@ -20,13 +20,16 @@
 #include <QString>
 #include <QStringList>
 #include <vector>
+#include <iterator>
 #include <list>
 #include <memory>
 #include <utility>
 
 namespace kavro::db {
 
-// A map of bounded size that forgets its least recently used entry first.
+// A map of bounded size that forgets its least recently used entry first. A value checked out
+// leaves its entry in place, vacant, until it is put back: a statement run again and again takes
+// and gives back no memory.
 template <typename V>
 class LruCache {
 public:
@@ -35,46 +38,104 @@ public:
     // The value of the key, now the most recent; null when absent.
     V* find(const QString& key)
     {
-        const auto it = index_.constFind(key);
-        if (it == index_.cend())
+        const auto it = locate(key);
+        if (it == entries_.end() || it->vacant)
             return nullptr;
-        entries_.splice(entries_.begin(), entries_, *it);
-        return &(*it)->second;
+        entries_.splice(entries_.begin(), entries_, it);
+        return &it->value;
     }
     // Removes the key's value and answers it; a default value when absent.
     V take(const QString& key)
     {
-        const auto it = index_.find(key);
-        if (it == index_.end())
+        const auto it = locate(key);
+        if (it == entries_.end())
             return V{};
-        V v = std::move((*it)->second);
-        entries_.erase(*it);
-        index_.erase(it);
+        V v{};
+        if (!it->vacant) {
+            v = std::move(it->value);
+            --filled_;
+        }
+        erase(it);
+        return v;
+    }
+    // The key's value moved out, its entry kept vacant for the value's return by put; a default
+    // value when absent.
+    V checkOut(const QString& key)
+    {
+        const auto it = locate(key);
+        if (it == entries_.end() || it->vacant)
+            return V{};
+        V v = std::move(it->value);   // what is left behind is moved from, to be assigned anew
+        it->vacant = true;
+        --filled_;
         return v;
     }
     // Stores the value under the key (replacing one there), the oldest going when full.
     void put(const QString& key, V value)
     {
-        take(key);
-        entries_.emplace_front(key, std::move(value));
+        if (const auto it = locate(key); it != entries_.end()) {
+            it->value = std::move(value);
+            if (it->vacant) {
+                it->vacant = false;
+                ++filled_;
+            }
+            entries_.splice(entries_.begin(), entries_, it);
+            return;
+        }
+        entries_.push_front(Entry{key, std::move(value), false});
         index_.insert(key, entries_.begin());
+        ++filled_;
         while (entries_.size() > capacity_) {
-            index_.remove(entries_.back().first);
-            entries_.pop_back();
+            if (!entries_.back().vacant)
+                --filled_;
+            erase(std::prev(entries_.end()));
         }
     }
     void clear()
     {
+        hinted_ = false;
         index_.clear();
         entries_.clear();
+        filled_ = 0;
     }
-    size_t size() const { return entries_.size(); }
+    // The values held (vacant entries aside).
+    size_t size() const { return filled_; }
 
 private:
-    using Entry = std::pair<QString, V>;
+    struct Entry {
+        QString key;
+        V value;
+        bool vacant = false;
+    };
+    using Iterator = typename std::list<Entry>::iterator;
+
+    // The key's entry: the one found last when the key is that very text (the same characters in
+    // memory: a statement run again), else looked up by its hash; end() when absent.
+    Iterator locate(const QString& key)
+    {
+        if (hinted_ && hint_->key.constData() == key.constData() && hint_->key.size() == key.size())
+            return hint_;
+        const auto it = index_.constFind(key);
+        if (it == index_.cend())
+            return entries_.end();
+        hint_ = *it;
+        hinted_ = true;
+        return hint_;
+    }
+    void erase(Iterator it)
+    {
+        if (hinted_ && hint_ == it)
+            hinted_ = false;
+        index_.remove(it->key);
+        entries_.erase(it);
+    }
+
     size_t capacity_;
+    size_t filled_ = 0;
     std::list<Entry> entries_;   // most recent first
-    QHash<QString, typename std::list<Entry>::iterator> index_;
+    QHash<QString, Iterator> index_;
+    Iterator hint_{};
+    bool hinted_ = false;
 };
 
 // What the cache did since the connection opened (tests and benchmarks read it).

@@ -217,3 +217,33 @@ TEST(DatasetModel, ADatasetFreedFirstLeavesAnEmptyModel)
     EXPECT_FALSE(model.index(0, 0).data().isValid());
 }
 
+
+TEST(DatasetModel, TheLengthsOfAColumnsTextsAreThoseItShows)
+{
+    MemDataset t;
+    t.addField("NOME", FieldType::String, 20);
+    t.addField("VALOR", FieldType::Float).displayFormat = "#,##0.00";
+    t.addField("QTDE", FieldType::Integer);
+    t.addField("DIA", FieldType::Date);
+    t.addField("SIGLA", FieldType::String, 5).onGetText = [](const Field& f, bool) { return "<" + f.asString() + ">"; };
+    t.open();
+    // repeated values, Nulls, empty texts and a number that gains a digit when rounded
+    const QVariantList nulo{QVariant()};
+    const std::vector<QVariantList> linhas{
+        {"Ana", 1.5, 3, QDate(2026, 12, 1), "A"},  {"Ana", 9.995, 3, QDate(2026, 12, 1), ""},
+        {"", 1000.0, -12, QDate(2026, 1, 31), "BCD"}, {QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+        {"Bartolomeu", 1.5, 123456, QDate(2026, 12, 1), "A"}, {"Ana", -1000000.25, 0, QDate(1999, 5, 9), "EF"},
+    };
+    for (const QVariantList& l : linhas)
+        t.appendRecord(l);
+    DatasetModel model(&t);
+    for (int c = 0; c < model.columnCount(); ++c) {
+        const std::vector<qsizetype> lengths = model.displayTextLengths(c, 100);
+        ASSERT_EQ(lengths.size(), linhas.size()) << c;
+        for (int r = 0; r < model.rowCount(); ++r)
+            EXPECT_EQ(lengths[size_t(r)], model.index(r, c).data().toString().size()) << "row " << r << ", column " << c;
+    }
+    // the rows asked for, no more than the dataset has
+    EXPECT_EQ(model.displayTextLengths(0, 2), (std::vector<qsizetype>{3, 3}));
+    EXPECT_TRUE(model.displayTextLengths(0, 0).empty());
+}

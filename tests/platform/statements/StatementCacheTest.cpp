@@ -72,6 +72,30 @@ TEST_P(StatementCacheDb, ARunAgainReusesThePreparedStatement)
     EXPECT_EQ(other.fieldByName("NOME").asString(), "um");
 }
 
+TEST_P(StatementCacheDb, ADatasetOpenedAgainFollowsItsTextAndItsParameters)
+{
+    Query q(db());
+    const QString porId = QStringLiteral("SELECT NOME FROM KAVRO.TESTE_CACHE WHERE ID = COALESCE(:ID, 2)");
+    q.sql() << porId;
+    // a Null of no type stands as the literal NULL; a number then, a slot of its type
+    q.open();
+    EXPECT_EQ(q.fieldByName("NOME").asString(), "dois");
+    EXPECT_EQ(nomeDe(q, 1), "um");
+    // another text, other parameters, then the first text again: its parameters as they are now
+    q.close();
+    q.sql() = QStringList{QStringLiteral("SELECT NOME FROM KAVRO.TESTE_CACHE WHERE NOME = :NOME AND ID > :MINIMO")};
+    q.paramByName("NOME").setAsString("dois");
+    q.paramByName("MINIMO").setAsFloat(1);
+    q.open();
+    EXPECT_EQ(q.fieldByName("NOME").asString(), "dois");
+    q.close();
+    q.sql() = QStringList{porId};
+    q.open();
+    EXPECT_EQ(q.fieldByName("NOME").asString(), "dois");
+    EXPECT_EQ(nomeDe(q, 1), "um");
+    EXPECT_EQ(nomeDe(q, 3), QString());
+}
+
 TEST_P(StatementCacheDb, WritesAndFailuresKeepTheirResults)
 {
     Query ins(db());
@@ -247,6 +271,32 @@ TEST(StatementCacheUnit, TheLeastRecentlyUsedGoesFirst)
     EXPECT_EQ(cache.take("a"), 1);
     EXPECT_EQ(cache.find("a"), nullptr);
     EXPECT_EQ(cache.size(), 1u);
+}
+
+TEST(StatementCacheUnit, AValueCheckedOutKeepsItsPlaceUntilItIsPutBack)
+{
+    LruCache<int> cache(2);
+    cache.put("a", 1);
+    cache.put("b", 2);
+    EXPECT_EQ(cache.checkOut("a"), 1);
+    EXPECT_EQ(cache.size(), 1u);           // a vacant entry holds nothing
+    EXPECT_EQ(cache.find("a"), nullptr);
+    EXPECT_EQ(cache.checkOut("a"), 0);     // a second taker finds nothing
+    cache.put("a", 3);                     // back, now the most recent
+    EXPECT_EQ(cache.size(), 2u);
+    cache.put("c", 4);                     // b, the least recent, goes
+    EXPECT_EQ(cache.find("b"), nullptr);
+    EXPECT_EQ(*cache.find("a"), 3);
+    // a vacant entry counts against the bound and goes as the least recent one
+    EXPECT_EQ(cache.checkOut("c"), 4);
+    cache.put("d", 5);
+    cache.put("e", 6);
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_EQ(cache.find("a"), nullptr);
+    cache.put("c", 7);                     // its entry went: a new one
+    EXPECT_EQ(*cache.find("c"), 7);
+    EXPECT_EQ(cache.take("c"), 7);
+    EXPECT_EQ(cache.find("c"), nullptr);
 }
 
 TEST(StatementCacheUnit, SchemaChangesAreKnownByTheirFirstWord)
