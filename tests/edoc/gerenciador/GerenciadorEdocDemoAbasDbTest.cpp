@@ -4,6 +4,7 @@
 #include "BancoDemoTeste.h"
 #include "EdocTestSupport.h"
 #include "GerenciadorNativoTeste.h"
+#include "PasseioReadme.h"
 #include "ScopedSettings.h"
 #include "SimuladorEscolhido.h"
 
@@ -118,6 +119,8 @@ TEST_P(GerenciadorEdocDemoAbasDb, TheNFeTabShowsTheDemoNFeCounterpartValueAndMod
 // in processing, an NF-e the authority does not know goes back to typing in the normal mode.
 TEST_P(GerenciadorEdocDemoAbasDb, TheModeBoxIsTheNextSendsModeAndTheTabShowsTheDocumentsOwnAfterResolve)
 {
+    test::readmeDiz(test::passeioReadme(QStringLiteral("A demo NF-e sent")),
+                    {"the tab's \"Modo\" is the document's own (FS-DA)", "the mode of the next sends (\"Normal\")"});
     kavro::setWorkstationPause([](int) {});
     struct Caso {
         const char* situacaoInicial;
@@ -190,6 +193,10 @@ TEST_P(GerenciadorEdocDemoAbasDb, EachEntryShowsItsTabWithTheDemoDocuments)
         {"romaneio", 1, 14, {9502.0}, "Romaneio", {"50106", "50107"}, [](edoc::GerenciadorEdocNativo& g) { g.gerenciarRomaneio(); }},
         {"NFS-e", 810, 41, {double(nfse)}, "NFSe", {"8101"}, [](edoc::GerenciadorEdocNativo& g) { g.gerenciarNFSe(41); }},
     };
+    test::readmeDiz(test::passeioReadme(QStringLiteral("The inbound-invoice workspace")),
+                    {"on its NF-e tab only", "on tab \"CTe\" CT-e 8203 and 8205", "on \"Viagem\" trip 8201 with CT-e 8201 and 8202",
+                     "on \"MDFe\" manifests 79801 and 79802", "on \"Romaneio\" load list 9502 with NF-e 50106 and 50107 (company 1)",
+                     "on \"NFSe\" NFS-e 8101 (company 810)"});
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.entrada);
         core::limpaClausulaIn(c.chave);
