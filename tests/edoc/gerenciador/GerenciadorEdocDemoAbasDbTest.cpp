@@ -1,6 +1,7 @@
 // The native manager over the demo database as the clerk reads it: the NF-e tab's labels of the demo
 // company's NF-e, the emission-mode box beside the document's own mode (also after "Resolve"), and the
-// tab each of the manager's entries shows with its demo document.
+// tab each of the manager's entries shows with its demo document. With KAVRO_SCREENSHOT_DIR set each
+// entry's tab is saved there as "gerenciador-aba-<tab>.png" (run under Xvfb for a real picture).
 #include "BancoDemoTeste.h"
 #include "EdocTestSupport.h"
 #include "GerenciadorNativoTeste.h"
@@ -18,6 +19,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -217,6 +219,11 @@ TEST_P(GerenciadorEdocDemoAbasDb, EachEntryShowsItsTabWithTheDemoDocuments)
                         celulas << m->index(r, col).data(Qt::DisplayRole).toString();
                     linhas << celulas.join(QLatin1Char('|'));
                 }
+            }
+            // under Xvfb, with KAVRO_SCREENSHOT_DIR set, the tab as the clerk sees it
+            if (const QString pasta = qEnvironmentVariable("KAVRO_SCREENSHOT_DIR"); !pasta.isEmpty()) {
+                QCoreApplication::processEvents();
+                f.grab().save(QDir(pasta).filePath(QStringLiteral("gerenciador-aba-%1.png").arg(QLatin1String(c.aba))));
             }
             return 0;
         });
