@@ -2,17 +2,13 @@
 // company's NF-e, the emission-mode box beside the document's own mode (also after "Resolve"), and the
 // tab each of the manager's entries shows with its demo document. With KAVRO_SCREENSHOT_DIR set each
 // entry's tab is saved there as "gerenciador-aba-<tab>.png" (run under Xvfb for a real picture).
-#include "BancoDemoTeste.h"
-#include "EdocTestSupport.h"
+#include "GerenciadorEdocDemoFixture.h"
 #include "GerenciadorNativoTeste.h"
 #include "PasseioReadme.h"
-#include "ScopedSettings.h"
-#include "SimuladorEscolhido.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/gerenciador/U_ControleTipoDocumento.h"
 #include "edoc/gerenciador/U_eDoc_Nativo.h"
-#include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/core/Clock.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
@@ -23,43 +19,18 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTextEdit>
-
 #include <QTableView>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-
 namespace kavro::test {
 namespace {
 
-class GerenciadorEdocDemoAbasDb : public BancoDemoDb {
+class GerenciadorEdocDemoAbasDb : public GerenciadorEdocDemoFixture {
 protected:
-    void SetUp() override
-    {
-        BancoDemoDb::SetUp();
-        if (IsSkipped())
-            return;
-        pasta_ = std::make_unique<PastaConfiguracaoFiscal>(settings_);
-        test::escolheSimulador();
-        edoc::simulador::RegistroSefaz::global().limpa();
-    }
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        pasta_.reset();
-        BancoDemoDb::TearDown();
-    }
-    int idNFe(int numero) const
-    {
-        db::Query q(db());
-        q.sql() << "SELECT ID_NOTA_FISCAL FROM KAVRO_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = 1 AND SERIE = '1' AND NUMERO_DOCUMENTO = :N";
-        q.paramByName("N").setAsInteger(numero);
-        q.open();
-        return q.eof() ? 0 : q.field(0).asInteger();
-    }
     int formaEmissao(int id) const
     {
         db::Query q(db());
@@ -68,21 +39,11 @@ protected:
         q.open();
         return q.field(0).asInteger();
     }
-    std::unique_ptr<edoc::GerenciadorEdocNativo> nativo()
-    {
-        edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, 1);
-        auto* n = dynamic_cast<edoc::GerenciadorEdocNativo*>(g.release());
-        EXPECT_NE(n, nullptr);
-        return std::unique_ptr<edoc::GerenciadorEdocNativo>(n);
-    }
     static QString rotulo(QWidget& f, const char* nome)
     {
         auto* l = f.findChild<QLabel*>(QLatin1String(nome));
         return l ? l->text() : QStringLiteral("<sem %1>").arg(QLatin1String(nome));
     }
-
-    ScopedSettings settings_;
-    std::unique_ptr<PastaConfiguracaoFiscal> pasta_;
 };
 
 TEST_P(GerenciadorEdocDemoAbasDb, TheNFeTabShowsTheDemoNFeCounterpartValueAndMode)
@@ -227,10 +188,9 @@ TEST_P(GerenciadorEdocDemoAbasDb, EachEntryShowsItsTabWithTheDemoDocuments)
             }
             return 0;
         });
-        edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, c.empresa);
-        auto* n = dynamic_cast<edoc::GerenciadorEdocNativo*>(g.get());
-        ASSERT_NE(n, nullptr);
-        c.abre(*n);
+        auto g = nativo(c.empresa);
+        ASSERT_NE(g, nullptr);
+        c.abre(*g);
         core::limpaClausulaIn(c.chave);
         EXPECT_EQ(abas, QStringList{QLatin1String(c.aba)});
         ASSERT_EQ(linhas.size(), c.documentos.size()) << linhas.join(QStringLiteral(" // ")).toStdString();
