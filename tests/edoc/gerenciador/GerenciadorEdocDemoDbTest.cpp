@@ -3,7 +3,7 @@
 // demo NF-e is saved there as "gerenciador-edoc-nativo.png" (run under Xvfb for a real picture). The
 // demo NF-e in typing is sent through the simulator; the demo EPEC one is listed.
 #include "framework/report/PrintTestSupport.h"
-#include "BancoDemoTeste.h"
+#include "GerenciadorEdocDemoFixture.h"
 #include "EdocTestSupport.h"
 #include "platform/report/Renderer.h"
 #include "edoc/papeis/ImpressaoCTe.h"
@@ -66,23 +66,8 @@
 namespace kavro::test {
 namespace {
 
-class GerenciadorEdocDemoDb : public BancoDemoDb {
+class GerenciadorEdocDemoDb : public GerenciadorEdocDemoFixture {
 protected:
-    void SetUp() override
-    {
-        BancoDemoDb::SetUp();
-        if (IsSkipped())
-            return;
-        pasta_ = std::make_unique<PastaConfiguracaoFiscal>(settings_);
-        test::escolheSimulador();
-        edoc::simulador::RegistroSefaz::global().limpa();
-    }
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        pasta_.reset();
-        BancoDemoDb::TearDown();
-    }
     // The tannery's service connection on the face (its CNPJ, a test password).
     static edoc::ConexaoServicoEdoc conexaoCurtume(FakeEdocService& face)
     {
@@ -91,14 +76,6 @@ protected:
         conexao.configura({QStringLiteral("http://127.0.0.1"), QString::number(face.porta()), QStringLiteral("CURTUME"), QStringLiteral("demo"),
                            QStringLiteral("Teste#6"), QStringLiteral("|"), QStringLiteral("44555666000181")});
         return conexao;
-    }
-    int idNFe(int numero) const
-    {
-        db::Query q(db());
-        q.sql() << "SELECT ID_NOTA_FISCAL FROM KAVRO_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = 1 AND SERIE = '1' AND NUMERO_DOCUMENTO = :N";
-        q.paramByName("N").setAsInteger(numero);
-        q.open();
-        return q.eof() ? 0 : q.field(0).asInteger();
     }
     // "ID_CTE=IMPRESSA" of the CT-e selection over `ids` (key 1).
     QStringList cartasImpressas(const QVariantList& ids)
@@ -115,16 +92,6 @@ protected:
                              + selecao.fieldByName(QStringLiteral("IMPRESSA")).asString();
         return impressas;
     }
-    std::unique_ptr<edoc::GerenciadorEdocNativo> nativo()
-    {
-        edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, 1);
-        auto* n = dynamic_cast<edoc::GerenciadorEdocNativo*>(g.release());
-        EXPECT_NE(n, nullptr);
-        return std::unique_ptr<edoc::GerenciadorEdocNativo>(n);
-    }
-
-    ScopedSettings settings_;
-    std::unique_ptr<PastaConfiguracaoFiscal> pasta_;
 };
 
 TEST_P(GerenciadorEdocDemoDb, TheDemoCompanysAuthorisedNFeOpensWithItsData)
