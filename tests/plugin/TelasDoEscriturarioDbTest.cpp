@@ -32,6 +32,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -122,16 +123,27 @@ QStringList faltasDaJanela(const QString& nome, QWidget& janela, const QAbstract
         if (!visivel(g) || !g->model() || !g->horizontalHeader()->isVisible())
             continue;
         const QHeaderView* titulos = g->horizontalHeader();
+        // a header that paints the current cell's column title in bold has every title measured so,
+        // with the header's margins on both sides
+        QFont negrito = titulos->font();
+        negrito.setBold(titulos->highlightSections());
+        const QFontMetrics medida(negrito);
+        const int margens = 2 * titulos->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titulos);
+        int colunas = 0;
         for (int c = 0; c < g->model()->columnCount(); ++c) {
             const QString titulo = g->model()->headerData(c, Qt::Horizontal).toString();
             if (g->isColumnHidden(c) || titulo.isEmpty())
                 continue;
+            ++colunas;
             int largura = 0;
             for (const QString& linha : titulo.split(QLatin1Char('\n')))
-                largura = std::max(largura, titulos->fontMetrics().horizontalAdvance(linha));
-            if (largura + 6 > titulos->sectionSize(c))
+                largura = std::max(largura, medida.horizontalAdvance(linha));
+            if (largura + std::max(margens, 6) > titulos->sectionSize(c))
                 faltas << g->objectName() + QStringLiteral(" title cut: ") + QString(titulo).replace(QLatin1Char('\n'), QLatin1Char(' '));
         }
+        // an empty short list shows its titles side by side: only its rows' texts may ask for more room
+        if (colunas > 0 && colunas <= 6 && g->model()->rowCount() == 0 && g->horizontalScrollBar()->isVisible())
+            faltas << g->objectName() + QStringLiteral(" scrolls sideways with no rows, %1 columns").arg(colunas);
     }
     // every grid shows the rows its data has, up to a few, and each cell in sight whole
     for (const QTableView* g : janela.findChildren<QTableView*>()) {
