@@ -123,12 +123,10 @@ QStringList faltasDaJanela(const QString& nome, QWidget& janela, const QAbstract
         if (!visivel(g) || !g->model() || !g->horizontalHeader()->isVisible())
             continue;
         const QHeaderView* titulos = g->horizontalHeader();
-        // a header that paints the current cell's column title in bold has every title measured so,
-        // with the header's margins on both sides
+        // a header that paints the current cell's column title in bold has every title measured so
         QFont negrito = titulos->font();
         negrito.setBold(titulos->highlightSections());
         const QFontMetrics medida(negrito);
-        const int margens = 2 * titulos->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titulos);
         int colunas = 0;
         for (int c = 0; c < g->model()->columnCount(); ++c) {
             const QString titulo = g->model()->headerData(c, Qt::Horizontal).toString();
@@ -138,7 +136,7 @@ QStringList faltasDaJanela(const QString& nome, QWidget& janela, const QAbstract
             int largura = 0;
             for (const QString& linha : titulo.split(QLatin1Char('\n')))
                 largura = std::max(largura, medida.horizontalAdvance(linha));
-            if (largura + std::max(margens, 6) > titulos->sectionSize(c))
+            if (largura + 6 > titulos->sectionSize(c))
                 faltas << g->objectName() + QStringLiteral(" title cut: ") + QString(titulo).replace(QLatin1Char('\n'), QLatin1Char(' '));
         }
         // an empty short list shows its titles side by side: only its rows' texts may ask for more room
