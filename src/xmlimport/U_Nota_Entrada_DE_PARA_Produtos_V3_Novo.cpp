@@ -256,8 +256,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::preparaOrdensCompra()
     gradeComBotoes(ui_->grpOrdemCompra, motor_.tabelas.RxMemoryOrdemCompra, QStringLiteral("view_OC"),
                    {{QStringLiteral("ANO_ORDEM_COMPRA"), QStringLiteral("Ano")},
                     {QStringLiteral("NUMERO_ORDEM_COMPRA"), QStringLiteral("Número")},
-                    {QStringLiteral("CODIGO_EMPENHO"), QStringLiteral("Conta Contábil")},
-                    {QStringLiteral("PRAZO_PAGAMENTO"), QStringLiteral("Prazo Pagamento")}},
+                    {QStringLiteral("CODIGO_EMPENHO"), QStringLiteral("Conta\nContábil")},
+                    {QStringLiteral("PRAZO_PAGAMENTO"), QStringLiteral("Prazo\nPagamento")}},
                    adiciona, exclui);
     adiciona->setObjectName(QStringLiteral("b_add_ordem"));
     exclui->setObjectName(QStringLiteral("b_exclui_ordem"));

@@ -6,6 +6,7 @@
 
 #include "framework/widgets/DBGrid.h"
 #include "framework/widgets/GradeBandas.h"
+#include "framework/widgets/TitulosGrade.h"
 #include "xmlimport/GradeComBotoes.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/MemDataset.h"
@@ -39,6 +40,7 @@ QTableView* gradeComBotoes(QGroupBox* grupo, db::Query& tabela, const QString& n
     modelo->setSelectionModel(view->selectionModel());
     // each title whole, each cell as wide as its texts
     modelo->connectHeader(view->horizontalHeader());
+    framework::colunasNosTitulos(view);
     framework::acompanhaConteudoDasColunas(*view);
     linha->addWidget(view);
     auto* botoes = new QVBoxLayout;

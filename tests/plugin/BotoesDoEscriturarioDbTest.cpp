@@ -100,6 +100,48 @@ TEST_P(BotoesDoEscriturario, AClosedInvoiceLooksReadOnlyAndShowsItsSituationAndP
     });
 }
 
+// The header's edits as the clerk sees them: which take typing (enabled and writable) and which
+// are painted white.
+QStringList aspectoDoCabecalho(TF_Nota_Entrada_Detalhe_Novo& e)
+{
+    QCoreApplication::processEvents();
+    QStringList aspecto;
+    for (auto* campo : e.pnTopoEsquerdo->findChildren<framework::TDBEdit*>()) {
+        if (!campo->isVisible())
+            continue;
+        const bool digitavel = campo->isEnabled() && !campo->isReadOnly();
+        const bool branco = campo->palette().color(campo->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Base) == QColor(Qt::white)
+                            && campo->isEnabled();
+        aspecto << campo->objectName() + (digitavel ? QStringLiteral(" digitável") : branco ? QStringLiteral(" branco") : QString());
+    }
+    aspecto.sort();
+    return aspecto;
+}
+
+// A closed invoice looks read-only from the first paint: no header edit takes typing or looks white
+// when the editor opens, and a tab change leaves the header as it was shown; the demo's closed
+// 46090 typed by hand, then as the import leaves a closed invoice (imported from its XML).
+TEST_P(BotoesDoEscriturario, AClosedInvoiceLooksTheSameReadOnlyFromItsFirstPaint)
+{
+    const int nota = notaDeNumero(46090);
+    ASSERT_NE(nota, 0);
+    ASSERT_EQ(linhas(QStringLiteral("SELECT SITUACAO FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(nota)),
+              QStringList{QStringLiteral("F")});
+    for (int importada : {0, 1}) {
+        exec(QStringLiteral("UPDATE KAVRO_MAT.NOTA_ENTRADA SET IMPORTADA = %1 WHERE SEQUENCIAL_NOTA_ENTRADA = %2").arg(importada).arg(nota));
+        naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+            const QStringList aberto = aspectoDoCabecalho(e);
+            const QString texto = aberto.join(QLatin1Char(' '));
+            EXPECT_FALSE(texto.contains(QStringLiteral("digitável"))) << importada << ": " << texto.toStdString();
+            EXPECT_FALSE(texto.contains(QStringLiteral("branco"))) << importada << ": " << texto.toStdString();
+            QTest::mouseClick(e.PageControl1->tabBar(), Qt::LeftButton, {},
+                              e.PageControl1->tabBar()->tabRect(e.PageControl1->indexOf(e.TabSheetCusto)).center());
+            ASSERT_EQ(e.PageControl1->currentWidget(), e.TabSheetCusto);
+            EXPECT_EQ(aspectoDoCabecalho(e).join(QLatin1Char(' ')).toStdString(), texto.toStdString()) << importada;
+        });
+    }
+}
+
 // Reopen and close on the button, and the close that "Grava" runs, each told once what it did: the
 // demo's closed 46090 reopens, then its close finds its divergences and says so; a save that leaves
 // the situation as it was adds nothing to the system's own question on leaving.

@@ -32,6 +32,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -182,7 +183,7 @@ protected:
 
     // "Novo" on the workspace: the header typed in the editor (company, category, supplier, the NF-e's
     // number, series, dates and its access key of the supplier's CNPJ) and "Grava". Answers the key.
-    int digitaCabecalho(int numero)
+    int digitaCabecalho(int numero, const std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>& depoisDeGravar = {})
     {
         inbound::TF_Nota_Entrada_Novo& f = formMostrado();
         abreTudo(f);
@@ -209,6 +210,8 @@ protected:
             EXPECT_EQ(dialogs->shown().size(), antes) << dialogs->texts().join(QLatin1Char('|')).toStdString();
             e.B_GravaClick(e.B_Grava);
             EXPECT_EQ(n.state(), db::DatasetState::Browse) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+            if (depoisDeGravar)
+                depoisDeGravar(e);
             return 1;
         });
         f.B_Novo->setEnabled(true);
@@ -353,6 +356,29 @@ TEST_P(NotaDoEscriturario, ANewNfeWithTwoItemsTaxesAndTitlesIsSavedClosedReopene
 }
 
 // An item with ICMS-ST and one with a discount, typed in the item editor; the invoice closes.
+// The entry date of a new invoice stays open until it has titles: after its first item, on the
+// items tab, on the financial tab and back, it reads the same.
+TEST_P(NotaDoEscriturario, ANewInvoicesEntryDateReadsAlikeOnEveryTabAfterItsFirstItem)
+{
+    QStringList vistas;
+    const int nota = digitaCabecalho(7306, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        adicionaItem(e, kItens[0]);
+        ASSERT_EQ(e.Q_Item_Entrada.recordCount(), 1) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        const auto entrada = [&] {
+            QCoreApplication::processEvents();
+            vistas << e.PageControl1->currentWidget()->objectName()
+                          + (e.DBDateEdit1->isEnabled() && !e.DBDateEdit1->isReadOnly() ? QStringLiteral(" aberta") : QStringLiteral(" travada"));
+        };
+        entrada();
+        for (QWidget* aba : {static_cast<QWidget*>(e.TabSheetCusto), static_cast<QWidget*>(e.TabSheetItens)}) {
+            QTest::mouseClick(e.PageControl1->tabBar(), Qt::LeftButton, {}, e.PageControl1->tabBar()->tabRect(e.PageControl1->indexOf(aba)).center());
+            entrada();
+        }
+    });
+    ASSERT_NE(nota, 0);
+    EXPECT_EQ(vistas.join(QStringLiteral(", ")).toStdString(), "TabSheetItens aberta, TabSheetCusto aberta, TabSheetItens aberta");
+}
+
 TEST_P(NotaDoEscriturario, AnInvoiceWithIcmsStAndADiscountCloses)
 {
     test::FakeReclassificacao webhook;

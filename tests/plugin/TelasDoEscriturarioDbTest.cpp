@@ -32,6 +32,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -42,6 +43,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
@@ -121,16 +123,25 @@ QStringList faltasDaJanela(const QString& nome, QWidget& janela, const QAbstract
         if (!visivel(g) || !g->model() || !g->horizontalHeader()->isVisible())
             continue;
         const QHeaderView* titulos = g->horizontalHeader();
+        // a header that paints the current cell's column title in bold has every title measured so
+        QFont negrito = titulos->font();
+        negrito.setBold(titulos->highlightSections());
+        const QFontMetrics medida(negrito);
+        int colunas = 0;
         for (int c = 0; c < g->model()->columnCount(); ++c) {
             const QString titulo = g->model()->headerData(c, Qt::Horizontal).toString();
             if (g->isColumnHidden(c) || titulo.isEmpty())
                 continue;
+            ++colunas;
             int largura = 0;
             for (const QString& linha : titulo.split(QLatin1Char('\n')))
-                largura = std::max(largura, titulos->fontMetrics().horizontalAdvance(linha));
+                largura = std::max(largura, medida.horizontalAdvance(linha));
             if (largura + 6 > titulos->sectionSize(c))
                 faltas << g->objectName() + QStringLiteral(" title cut: ") + QString(titulo).replace(QLatin1Char('\n'), QLatin1Char(' '));
         }
+        // an empty short list shows its titles side by side: only its rows' texts may ask for more room
+        if (colunas > 0 && colunas <= 6 && g->model()->rowCount() == 0 && g->horizontalScrollBar()->isVisible())
+            faltas << g->objectName() + QStringLiteral(" scrolls sideways with no rows, %1 columns").arg(colunas);
     }
     // every grid shows the rows its data has, up to a few, and each cell in sight whole
     for (const QTableView* g : janela.findChildren<QTableView*>()) {
@@ -549,6 +560,46 @@ TEST_P(TelasDoEscriturario, TheItemsGridShowsEachItemsQuantityAndUnit)
                                                QStringLiteral("40,0000|CB|3.500,0000000|140.000,00")}))
             << linhasPintadas.join(QStringLiteral(" / ")).toStdString();
     });
+}
+
+// The texts of a grid's column whose title is `titulo`, row by row as the grid shows them.
+QStringList textosDaColuna(const QTableView& grade, const QString& titulo)
+{
+    const QAbstractItemModel* m = grade.model();
+    QStringList textos;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (grade.isColumnHidden(c) || m->headerData(c, Qt::Horizontal).toString() != titulo)
+            continue;
+        for (int r = 0; r < m->rowCount(); ++r)
+            textos << m->index(r, c).data(Qt::DisplayRole).toString();
+    }
+    return textos;
+}
+
+// Each column of the lists reads one way: the workspace's situations in capitals, the plant's own
+// NF-e 900002 ("DIGITAÇÃO") as the invoices beside it; the XML documents' emission as a date and a
+// time on every row, each document on one line.
+TEST_P(TelasDoEscriturario, EachColumnOfTheListsReadsOneWay)
+{
+    TF_Nota_Entrada_Novo& f = formMostrado();
+    abreTudo(f);
+    const QStringList situacoes = textosDaColuna(*f.grd_NotasEntrada, QStringLiteral("Situação"));
+    ASSERT_FALSE(situacoes.isEmpty());
+    EXPECT_TRUE(situacoes.contains(QStringLiteral("DIGITAÇÃO"))) << situacoes.join(QLatin1Char(' ')).toStdString();
+    for (const QString& s : situacoes)
+        EXPECT_EQ(s.toStdString(), s.toUpper().toStdString());
+
+    f.pgPrincipal->setCurrentWidget(f.tsImportacaoXML);
+    f.btnLocaliza->click();
+    QCoreApplication::processEvents();
+    const QStringList emissoes = textosDaColuna(*f.grd_ImportacaoXml, QStringLiteral("Emissão"));
+    ASSERT_GE(emissoes.size(), 2);
+    const QRegularExpression dataEHora(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$"));
+    for (const QString& e : emissoes)
+        EXPECT_TRUE(dataEHora.match(e).hasMatch()) << e.toStdString();
+    EXPECT_FALSE(f.grd_ImportacaoXml->wordWrap());
+    for (int r = 0; r < f.grd_ImportacaoXml->model()->rowCount(); ++r)
+        EXPECT_EQ(f.grd_ImportacaoXml->rowHeight(r), f.grd_ImportacaoXml->verticalHeader()->defaultSectionSize()) << r;
 }
 
 TEST_P(TelasDoEscriturario, TabGoesThroughEachFormInTheOrderOfTheScreen)

@@ -61,7 +61,8 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), editableTriggers_(editTr
     auto* cabecalho = new CabecalhoDBGrid(this);
     // the view's own header's settings
     cabecalho->setSectionsClickable(horizontalHeader()->sectionsClickable());
-    cabecalho->setHighlightSections(horizontalHeader()->highlightSections());
+    // the current column's title is not painted bold: a bold title outgrows the width measured for it
+    cabecalho->setHighlightSections(false);
     setHorizontalHeader(cabecalho);
     // Tab leaves the grid for the next field; the arrows and Enter move between the cells
     setTabKeyNavigation(false);

@@ -7,4 +7,8 @@ namespace kavro::framework {
 // Widens each column whose title does not fit; keeps doing so each time the grid's model is reset.
 void mantemTitulosInteiros(QTableView* grade);
 
+// A short list in a narrow frame: each column as wide as its title (then kept whole as above) and the
+// grid at least as wide as its columns, so they show side by side without a scroll bar.
+void colunasNosTitulos(QTableView* grade);
+
 } // namespace kavro::framework

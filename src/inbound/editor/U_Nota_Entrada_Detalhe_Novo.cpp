@@ -770,6 +770,10 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
         FecharNota1->setText(QStringLiteral("Fechar Nota"));
     } else {
         habilitaTelaAnalise(true);
+        // lifting the analysis lock enables the left header and the groups again: a closed,
+        // cancelled or denied invoice is locked once more, as every tab change leaves it
+        if (situacaoBloqueiaNota(situacao))
+            ativaDesativaTela(false);
     }
     // 46
     if (vNotaGeradaImportacaoXML && contrato_despesa == 1) {

@@ -256,6 +256,8 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControles()
     // the header's lists show a few rows: the items below them stay in sight
     for (TDBGrid* lista : {view_OrdCompAnimais, view_OC, view_OrdemAbastecimento})
         lista->setMaximumHeight(64);
+    // the orders' titles take two lines
+    view_OC->setMaximumHeight(80);
 
     // ---- lower header page control ----
     pnlPageControl2 = painelNota(clientArea(), nullptr, "pnlPageControl2", false);

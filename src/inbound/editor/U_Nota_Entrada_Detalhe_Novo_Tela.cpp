@@ -133,6 +133,9 @@ void TF_Nota_Entrada_Detalhe_Novo::habilitaDesabilitaCampos()
             reabreDatasetFilho(filho, chave);
     aplicaAcoesNaTela(inbound::habilitaDesabilitaCampos(!Q_Item_Entrada.isEmpty(), !Q_Titulo_Pagar.isEmpty(),
                                                             habilitadoTelaNota(DBEdit28)));
+    // the entry date of a new invoice is locked by its titles only, after an item as on a tab change
+    if (auxT == 0)
+        aplicaAcoesNaTela(dataEntradaNotaNova(!Q_Titulo_Pagar.isEmpty()));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::exibePageControlInferior()

@@ -105,8 +105,10 @@ void TF_Nota_Entrada_Detalhe_Novo::montaVinculos()
             f->displayFormat = QStringLiteral("###,###,##0.00");
     };
     gradeVinculos(view_OC, &DS_Ordem_Compra_Entregue,
-                  {{"ANO_ORDEM_COMPRA", "Ano"}, {"NUMERO_ORDEM", "Número"}, {"CODIGO_EMPENHO", "Conta Contábil"},
-                   {"PRAZO_PAGAMENTO", "Prazo Pagamento"}});
+                  {{"ANO_ORDEM_COMPRA", "Ano"}, {"NUMERO_ORDEM", "Número"}, {"CODIGO_EMPENHO", "Conta\nContábil"},
+                   {"PRAZO_PAGAMENTO", "Prazo\nPagamento"}});
+    // the four columns side by side in the header's narrow column, the long titles on two lines
+    framework::colunasNosTitulos(view_OC);
     ui::connectGuarded(b_add_ordem, &QToolButton::clicked, this, [this] { b_add_ordemClick(b_add_ordem); });
     ui::connectGuarded(b_exclui_ordem, &QToolButton::clicked, this, [this] { b_exclui_ordemClick(b_exclui_ordem); });
 
@@ -121,6 +123,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaVinculos()
     gradeVinculos(view_OrdCompAnimais, &DS_OrdCompAnimais,
                   {{"ID_ORDEM_COMPRA_GADO", "Núumero"}, {"PECUARISTA", "Pecuarista"}, {"PROPRIEDADE", "Propriedade"},
                    {"VALOR_TOTAL", "Valor Total"}});
+    framework::colunasNosTitulos(view_OrdCompAnimais);
     ui::connectGuarded(btnAdicionaOc, &QToolButton::clicked, this, [this] { btnAdicionaOcClick(btnAdicionaOc); });
     ui::connectGuarded(btnExcluiOc, &QToolButton::clicked, this, [this] { btnExcluiOcClick(btnExcluiOc); });
 

@@ -25,8 +25,11 @@ bool emitidaPelaPlanta(const QVariant& emitente)
 
 QVariant descricaoSituacaoLista(const QVariant& situacaoNota, const QVariant& situacaoNfe, const QVariant& emitenteNfe)
 {
-    if (emitidaPelaPlanta(emitenteNfe))
-        return ate255(dbpackages::KAVRO_NFE::DESCRICAO_SITUACAO(situacaoNfe, QStringLiteral("NF")));
+    // the state of the plant's own NF-e reads in capitals, as the situations of the other rows
+    if (emitidaPelaPlanta(emitenteNfe)) {
+        const QVariant estado = dbpackages::KAVRO_NFE::DESCRICAO_SITUACAO(situacaoNfe, QStringLiteral("NF"));
+        return ate255(estado.isNull() ? estado : QVariant(estado.toString().toUpper()));
+    }
     return ate255(dbpackages::KAVRO_NFE::DESCRICAO_SITUACAO(situacaoNota, QStringLiteral("NE")));
 }
 

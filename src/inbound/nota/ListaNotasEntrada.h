@@ -17,7 +17,7 @@ class Query;
 
 namespace kavro::inbound {
 
-// DESC_SITUACAO: the state of the NF-e the plant issued (EMITENTE 0) when the invoice has one, else
+// DESC_SITUACAO: the state of the NF-e the plant issued (EMITENTE 0), in capitals, when the invoice has one, else
 // the invoice's own situation; cut to 255 characters.
 QVariant descricaoSituacaoLista(const QVariant& situacaoNota, const QVariant& situacaoNfe,
                                 const QVariant& emitenteNfe);

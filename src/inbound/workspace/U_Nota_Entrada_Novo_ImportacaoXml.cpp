@@ -157,10 +157,15 @@ void TF_Nota_Entrada_Novo::criaAbaImportacaoXml()
     ui_->importacaoLayout->insertLayout(2, legendas);
 
     grd_ImportacaoXml->setItemDelegate(new DelegateImportacaoXml(this));
+    // one line a document: a long event text widens its column, never wraps in its row
+    grd_ImportacaoXml->setWordWrap(false);
     // the species rule of a row's check, kept in the field's change event (fields live across opens)
     Q_ImportaXML.afterOpen = [this](db::Query& q) {
-        // the documents' values in the money format of the invoice list
+        // the documents' values in the money format of the invoice list; the emission as a date and
+        // a time on every row, midnight included
         formataListaNota(q, {});
+        if (db::Field* emissao = q.findField(QStringLiteral("dtemissao")))
+            emissao->displayFormat = QStringLiteral("dd/mm/yyyy hh:nn:ss");
         if (db::Field* check = q.findField(QStringLiteral("check"))) {
             check->onChange = [this](db::Field& f) {
                 // the selection buttons walk the list with its controls held and apply no rule

@@ -39,5 +39,6 @@ TEST(DBGridColumns, TitlesAreMeasuredAgainWhenTheyChange)
     referencia.resizeColumnsToContents();
     EXPECT_EQ(grade.columnWidth(1), referencia.columnWidth(1));
     EXPECT_TRUE(grade.horizontalHeader()->sectionsClickable());
-    EXPECT_TRUE(grade.horizontalHeader()->highlightSections());
+    // the current column's title stays in the font it was measured in
+    EXPECT_FALSE(grade.horizontalHeader()->highlightSections());
 }

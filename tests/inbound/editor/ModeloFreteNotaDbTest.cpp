@@ -303,12 +303,14 @@ TEST_P(ModeloFreteNota, TheCategoryLocksTheTransportTabAndUnlocksItAfterwardsFor
             e.configuraPainelTransporte();
             EXPECT_EQ(campo(e, "TIPO_FRETE").asString(), "C");
 
-            // model 55 always unlocks it
+            // model 55 always unlocks it; a closed invoice's locked header still holds it
             e.v_codigo_modelo_documento_old = "55";
             campo(e, "CODIGO_MODELO_DOCUMENTO").setValue("55");
             e.configuraPainelTransporte();
-            EXPECT_TRUE(e.PnlTransporte->isEnabled());
-            EXPECT_TRUE(habilitadoModelo(e.b_modalidade));
+            EXPECT_FALSE(e.PnlTransporte->testAttribute(Qt::WA_ForceDisabled)) << chave;
+            EXPECT_FALSE(e.b_modalidade->testAttribute(Qt::WA_ForceDisabled)) << chave;
+            EXPECT_EQ(e.PnlTransporte->isEnabled(), aberto) << chave;
+            EXPECT_EQ(habilitadoModelo(e.b_modalidade), aberto) << chave;
             e.close();
         });
     }

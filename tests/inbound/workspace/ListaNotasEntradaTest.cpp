@@ -13,8 +13,11 @@ using namespace kavro::inbound;
 
 TEST(ListaNotasEntrada, RowTextsCalculatedAfterReading)
 {
-    // an NF-e the plant issued shows its own state and mode; a received invoice its situation
-    EXPECT_EQ(descricaoSituacaoLista("A", "C", 0), QVariant("Cancelada"));
+    // an NF-e the plant issued shows its own state (in capitals, as every situation of the list) and
+    // mode; a received invoice its situation
+    EXPECT_EQ(descricaoSituacaoLista("A", "C", 0), QVariant("CANCELADA"));
+    EXPECT_EQ(descricaoSituacaoLista("A", "D", 0), QVariant("DIGITAÇÃO"));
+    EXPECT_TRUE(descricaoSituacaoLista("A", "Z", 0).isNull());
     EXPECT_EQ(descricaoSituacaoLista("V", "A", 1), QVariant("ADVERTÊNCIAS"));
     EXPECT_EQ(descricaoSituacaoLista("O", QVariant(), QVariant()), QVariant("AG. ANÁLISE"));
     EXPECT_EQ(descricaoFormaEmissaoLista(QVariant(), 0), QVariant("Normal"));
