@@ -20,12 +20,8 @@ public:
     // (its old values go now).
     std::vector<QVariant> take(std::size_t n)
     {
-        std::vector<QVariant> v;
-        if (!spare_.empty()) {
-            v = std::move(spare_.back());
-            spare_.pop_back();
-            v.clear();
-        }
+        std::vector<QVariant> v = takeAsItIs(0);
+        v.clear();
         v.reserve(n);
         return v;
     }
