@@ -892,6 +892,9 @@ void Query::runTranslated(bool select, LastRun& run)
         for (auto& row : rows)
             for (int i : unconverted) {
                 QVariant& v = row[size_t(i)];
+                // a Null (most of a list's values) stays as read, told by its flag without a call
+                if (v.data_ptr().is_null)
+                    continue;
                 const FieldType type = fields_[size_t(i)]->dataType();
                 if (!holdsFieldValue(v, type) && !v.isNull())
                     v = convert::toFieldValue(v, type);

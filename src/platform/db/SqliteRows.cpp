@@ -23,11 +23,31 @@ QString sqliteText(sqlite3_value* value)
     return QString::fromUtf8(text, sqlite3_value_bytes(value));
 }
 
-// The driver's Null: a Null of text.
+// The driver's Null: a Null of text. A Null text holds no data, so a copy of it is its bytes as they
+// stand, with no reference to take: a list has hundreds of thousands of Nulls, each made without a
+// call into Qt. (Where a Null text would hold data, it is copied as any value.)
+struct SqliteNull {
+    QVariant value{QMetaType::fromType<QString>()};
+    bool plain = !value.data_ptr().is_shared && value.data_ptr().is_null &&
+                 !const_cast<QString*>(static_cast<const QString*>(value.constData()))->data_ptr().d_ptr();
+    // Whether v is this Null, byte for byte.
+    bool is(const QVariant& v) const { return plain && std::memcmp(&v.data_ptr(), &value.data_ptr(), sizeof(QVariant::Private)) == 0; }
+};
+
+const SqliteNull& theSqliteNull()
+{
+    static const SqliteNull null;
+    return null;
+}
+
 QVariant sqliteNull()
 {
-    static const QVariant null{QMetaType::fromType<QString>()};
-    return null;
+    const SqliteNull& null = theSqliteNull();
+    if (!null.plain)
+        return null.value;
+    QVariant v;
+    v.data_ptr() = null.value.data_ptr();
+    return v;
 }
 
 // The value as Qt's driver reads it (its numbers as double, as the dataset asks of it).
@@ -118,9 +138,8 @@ QVariant firstRowText(sqlite3_value* value, bool emptyIsNull)
 
 // The value of a column of a known type; the common pairs without the driver's value between.
 // `texts` is null for the first row.
-QVariant sqliteFieldValue(sqlite3_stmt* stmt, int column, FieldType type, SqliteColumnTexts* texts)
+QVariant sqliteFieldValue(sqlite3_value* value, FieldType type, SqliteColumnTexts* texts)
 {
-    sqlite3_value* value = sqlite3_column_value(stmt, column);
     auto text = [&](bool emptyIsNull) { return texts ? texts->text(value, emptyIsNull) : firstRowText(value, emptyIsNull); };
     const int kind = sqlite3_value_type(value);
     if (kind == SQLITE_NULL)
@@ -323,17 +342,33 @@ SqliteRead readSqliteRows(sqlite3_stmt* stmt, const std::vector<FieldType>& type
         return out;
     // the texts repeated down the columns, from the second row on (a read by a key has one)
     std::vector<SqliteColumnTexts> texts;
+    const SqliteNull& null = theSqliteNull();
     for (;;) {
         std::vector<QVariant> row;
         if (memory && (memory->kept() > 0 || !spare || spare->empty()))
-            row = memory->take(size_t(columns) + extra);
+            row = memory->takeAsItIs(size_t(columns) + extra);
         else if (spare)
             row = spare->take(size_t(columns) + extra);
         else
             row.reserve(size_t(columns) + extra);
         SqliteColumnTexts* columnTexts = texts.empty() ? nullptr : texts.data();
-        for (int i = 0; i < columns; ++i)
-            row.push_back(sqliteFieldValue(stmt, i, types[size_t(i)], columnTexts ? columnTexts + i : nullptr));
+        // each value over the one the vector held from the last result: a Null over a Null (the
+        // same columns are Null row after row) is left as it stands
+        const size_t held = row.size();
+        for (int i = 0; i < columns; ++i) {
+            sqlite3_value* value = sqlite3_column_value(stmt, i);
+            SqliteColumnTexts* t = columnTexts ? columnTexts + i : nullptr;
+            if (size_t(i) >= held) {
+                row.push_back(sqliteFieldValue(value, types[size_t(i)], t));
+                continue;
+            }
+            QVariant& old = row[size_t(i)];
+            if (sqlite3_value_type(value) == SQLITE_NULL && null.is(old))
+                continue;
+            old = sqliteFieldValue(value, types[size_t(i)], t);
+        }
+        if (held > size_t(columns))
+            row.erase(row.begin() + columns, row.end());
         out.rows.push_back(std::move(row));
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW) {

@@ -560,5 +560,53 @@ TEST_P(DatasetValues, ReopenedOverOtherColumnsHoldsOnlyTheirValues)
     EXPECT_EQ(lidos, QStringList({"três/-", "-/-", "um/-"}));
 }
 
+// A dataset read again over its last result, where the Nulls and the values of each column trade
+// places from one reading to the next (a Null over a value, a value over a Null, a Null over a Null,
+// more rows and fewer), holds what a dataset made anew reads: the same values, Nulls and types.
+TEST_P(DatasetValues, ReadAgainOverItsLastResultReadsAsANewDataset)
+{
+    exec("INSERT INTO KAVRO.TESTE_DATAS (ID, DIA, MOMENTO, VALOR, NOME) VALUES (1, TRUNC(SYSDATE), NULL, 12.5, 'um')");
+    exec("INSERT INTO KAVRO.TESTE_DATAS (ID, DIA, MOMENTO, VALOR, NOME) VALUES (2, NULL, NULL, NULL, NULL)");
+    exec("INSERT INTO KAVRO.TESTE_DATAS (ID, DIA, MOMENTO, VALOR, NOME) VALUES (3, NULL, NULL, 3, 'três')");
+    exec("INSERT INTO KAVRO.TESTE_DATAS (ID, DIA, MOMENTO, VALOR, NOME) VALUES (4, TRUNC(SYSDATE), NULL, NULL, 'quatro')");
+    const QString sql = "SELECT ID, DIA, VALOR, NOME, CASE WHEN ID = :N THEN NULL ELSE ID * 2 END AS DOBRO, "
+                        "CASE WHEN ID = :N THEN 'x' END AS MARCA FROM KAVRO.TESTE_DATAS "
+                        "WHERE ID >= :DE ORDER BY ID * :ORDEM";
+    auto valores = [](Query& q) {
+        QStringList linhas;
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList linha;
+            for (int i = 0; i < q.fieldCount(); ++i) {
+                const QVariant v = q.field(i).value();
+                linha << QString("%1:%2:%3").arg(v.isNull() ? "null" : v.toString(), v.metaType().name()).arg(int(q.field(i).dataType()));
+            }
+            linhas << linha.join(u'|');
+        }
+        return linhas;
+    };
+    auto abre = [&](Query& q, int n, int de, int ordem) {
+        q.close();
+        q.paramByName("N").setAsInteger(n);
+        q.paramByName("DE").setAsInteger(de);
+        q.paramByName("ORDEM").setAsInteger(ordem);
+        q.open();
+    };
+    const struct {
+        int n, de, ordem;
+    } leituras[] = {{1, 1, 1}, {2, 1, -1}, {2, 1, -1}, {3, 2, 1}, {4, 1, 1}, {1, 1, -1}, {9, 4, 1}, {1, 1, 1}};
+    Query q(db());
+    q.sql() << sql;
+    for (const auto& l : leituras) {
+        SCOPED_TRACE(QString("%1 %2 %3").arg(l.n).arg(l.de).arg(l.ordem).toStdString());
+        abre(q, l.n, l.de, l.ordem);
+        Query novo(db());
+        novo.sql() << sql;
+        abre(novo, l.n, l.de, l.ordem);
+        const QStringList esperado = valores(novo);
+        EXPECT_EQ(esperado.size(), 5 - l.de);
+        EXPECT_EQ(valores(q), esperado);
+    }
+}
+
 } // namespace datasetvalues
 } // namespace
