@@ -14,8 +14,6 @@
 #include "platform/db/Query.h"
 #include "platform/ui/EventGuard.h"
 
-#include "ui_U_eDoc_Base.h"
-
 #include <QComboBox>
 #include <QLabel>
 #include <QToolButton>
@@ -43,7 +41,6 @@ IAcompanhamentosEdoc& TF_eDoc::acompanhamentosServico()
 
 void TF_eDoc::ligaNFeServico()
 {
-    btnContingencia = ui_->btnContingencia;
     ui::connectGuarded(btnContingencia, &QToolButton::clicked, this, [this] { btnContingenciaClick(); });
 }
 

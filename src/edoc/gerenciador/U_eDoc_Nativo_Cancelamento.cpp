@@ -1,5 +1,5 @@
-// "Cancela": the frame's facade by tab and walk, the native form's dialog and the cancellation of NF-e
-// (CancelamentoNFe, TF_eDocNFeCancelamento).
+// TF_eDoc_Nativo: "Cancela": the native form's dialog (TF_eDocNFeCancelamento), the context it adds to
+// the frame's walk (CancelamentoNFe) and the database side of the NF-e and CT-e cancellation.
 #include "core/U_KAVRO_Consultas.h"
 #include "edoc/motor/fluxos/CancelamentoNFe.h"
 #include "edoc/gerenciador/U_eDocNFeCancelamento.h"
@@ -51,34 +51,6 @@ std::shared_ptr<void> TF_eDoc_Nativo::abreDialogoCancelamentoNFe(db::Query& sele
 
 bool TF_eDoc_Nativo::mostraGrupoCancelamento() const { return abaVisivelCancelamento(PageControl1, TabSheetNFe); }
 
-ContextoCancelamentoNFe TF_eDoc_Base::contextoCancelamentoNFe(std::function<TF_eDocNFeCancelamento*()> dialogo)
-{
-    ContextoCancelamentoNFe c;
-    c.log = progresso();
-    c.formaEmissao = [this] {
-        TFormaEmissao forma;
-        formaEmissaoNFe(forma);
-        return int(forma.codigo);
-    };
-    c.validaSigSifApuracaoFechamentoAbate = V_ValidaSigSifApuracaoFechamentoAbate;
-    c.existeGuiaRecolhimento = V_ExistGuiaRecolhimento;
-    c.codigoPais = [] { return core::valorConfiguracao("CODIGO_PAIS_EMPRESA").toInt(); };
-    c.variosDocumentosComLeitor = [dialogo] {
-        TF_eDocNFeCancelamento* d = dialogo();
-        return d && d->vVariosDocumentosComLeitor;
-    };
-    c.mostrarDialogo = [dialogo](const QString& tipo) {
-        TF_eDocNFeCancelamento* d = dialogo();
-        if (!d)
-            return;
-        d->MemoJustificativaCancelamento->clear();
-        d->validaReimpressao(tipo);
-        d->ShowModal();
-    };
-    c.dados = &dadosCancelamentoNFe;
-    return c;
-}
-
 ContextoCancelamentoNFe TF_eDoc_Nativo::contextoCancelamentoGerenciador()
 {
     ContextoCancelamentoNFe c = contextoCancelamentoNFe([this] { return F_eDocNFeCancelamento.data(); });
@@ -96,67 +68,6 @@ void TF_eDoc_Nativo::btnCancelaClick()
     validarDataFaturamentoRomaneio();
     cancelarFacade();
 }
-
-void TF_eDoc_Base::cancelarFacade()
-{
-    struct Reabilita {
-        TF_eDoc_Base& form;
-        ~Reabilita() { form.habilitarBotoes(true, false); }
-    } reabilita{*this};
-    if (cancelarMDFeDaAba())
-        return;
-    if (abaCTeVisivel()) {
-        cancelarCTeFacade();
-        return;
-    }
-    db::Query* selecao = nullptr;
-    try {
-        selecao = selecionarNFe();
-        verificaSelecaoCancelamento(*selecao);
-    } catch (const Abort&) {
-        return;
-    }
-    if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?")))
-        return;
-    selecao->first();
-    std::shared_ptr<void> dialogo = abreDialogoCancelamentoNFe(*selecao);
-    try {
-        // released before a failure is logged
-        std::shared_ptr<void> libera = std::move(dialogo);
-        limparLog();
-        dadosCancelamentoNFe.justificativa.clear();
-        dadosCancelamentoNFe.cancelamento_nota = false;
-        habilitarBotoes(false, false);
-        gerenciaCancelamento(*selecao);
-        if (utilizaSistemaMonitoramento)
-            acompanhamentosGerenciador().cancelarViagemMonitoramentoRomaneios();
-        const bool confirmado = dadosCancelamentoNFe.cancelamento_nota;
-        libera.reset();
-        if (confirmado && mostraGrupoCancelamento())
-            GroupCancelamento->setVisible(true);
-    } catch (const Abort&) {
-    } catch (const std::exception& e) {
-        exibirLog(QString(), Qt::red);
-        exibirLog(exceptionMessage(e), Qt::red);
-        reselecionarNFe(*selecao);
-    }
-}
-
-void TF_eDoc_Base::verificaSelecaoCancelamento(db::Query& query)
-{
-    query.first();
-    vTipoReimpressao = cancelamentoNFe().verificaSelecaoCancelamento(query);
-}
-
-void TF_eDoc_Base::gerenciaCancelamento(db::Query& query)
-{
-    reabreParametrosVendas();
-    query.first();
-    cancelamentoNFe().gerenciaCancelamento(query, vTipoReimpressao);
-    reselecionarNFe(query);
-}
-
-void TF_eDoc_Base::cancelarNFe(double id_nota_fiscal) { cancelamentoNFe().cancelarNFe(id_nota_fiscal, Q_NFeSelecionada.get()); }
 
 void TF_eDoc_Nativo::cancelarNFeBanco(int id_nota_fiscal, const QDateTime& data_cancelamento)
 {

@@ -1,5 +1,5 @@
-// TF_eDoc_Nativo: "Certificados" and "Desfazer Faturamento" ("Documentos", the freight letters, fuelling
-// orders and receipts are the base's, U_eDoc_Documentos.cpp; the trip's observations U_eDoc_Nativo_EnvioCTe.cpp).
+// TF_eDoc_Nativo: "Desfazer Faturamento" and its rules for this manager (the undo itself, "Certificados"
+// and the financial documents are the frame's, U_eDoc_Base_Faturamento.cpp).
 #include "edoc/gerenciador/U_eDoc_Nativo.h"
 
 #include "core/U_KAVRO_Consultas.h"
@@ -21,61 +21,11 @@
 #include <QTabWidget>
 
 namespace kavro::edoc {
-namespace {
-
-double numeroDocumentos2(const db::Query& q, const char* nome)
-{
-    const db::Field* f = q.findField(QLatin1String(nome));
-    return f && !f->isNull() ? f->asFloat() : 0;
-}
-
-} // namespace
-
 void TF_eDoc_Nativo::ligaDocumentos()
 {
     criaBotaoDesfazer();
     ui::connectGuarded(btnCertificados, &QPushButton::clicked, this, [this] { BtnCertificadosClick(); });
     ui::connectGuarded(btnDesfazer, &QPushButton::clicked, this, [this] { btnDesfazerClick(); });
-}
-
-void TF_eDoc_Base::criaBotaoDesfazer()
-{
-    btnDesfazer = new QPushButton(QStringLiteral("Desfazer Faturamento"), TabSheetRomaneio);
-    btnDesfazer->setObjectName(QStringLiteral("btnDesfazer"));
-    if (TabSheetRomaneio->layout())
-        TabSheetRomaneio->layout()->addWidget(btnDesfazer);
-}
-
-bool TF_eDoc_Base::remessaDocumentosPropria(IAcompanhamentosEdoc& a)
-{
-    const QString tipo = a.tipoRemessaDocumentos();
-    if (tipo == QLatin1String("PM") || tipo == QLatin1String("PA") || tipo == QLatin1String("PG")) {
-        a.processarPlugBoleto();
-        return false;
-    }
-    return tipo == QLatin1String("SM");
-}
-
-void TF_eDoc_Base::documentosFinanceirosNFe(IAcompanhamentosEdoc& a, bool devolucaoPeloParametro)
-{
-    ContextoDocumentosEdoc c;
-    c.dono = this;
-    c.selecionarNFe = [this] { return selecionarNFe(); };
-    c.acompanhamentos = &a;
-    c.saida = [this](report::Document documento, bool naImpressora) {
-        if (saidaConferencia)
-            saidaConferencia(std::move(documento), naImpressora);
-    };
-    c.devolucaoPeloParametro = devolucaoPeloParametro;
-    c.gerenciadorBoleto = [this] { return gerenciadorBoleto(); };
-    DocumentosEdoc documentos(std::move(c));
-    try {
-        documentos.documentosFinanceiros();
-    } catch (...) {
-        sql_impressao_duplicata = documentos.sqlImpressaoDuplicata;
-        throw;
-    }
-    sql_impressao_duplicata = documentos.sqlImpressaoDuplicata;
 }
 
 bool TF_eDoc_Nativo::titulosBaixados() { return edoc::titulosBaixados(); }
@@ -85,54 +35,8 @@ bool TF_eDoc_Nativo::cancelamentoComVariosDocumentos() const
     return F_eDocNFeCancelamento && F_eDocNFeCancelamento->vVariosDocumentosComLeitor;
 }
 
-void TF_eDoc_Base::BtnCertificadosClick()
-{
-    db::Query* selecao = selecionarNFe();
-    verificaSelecaoAutorizada(*selecao);
-    selecao = selecionarNFe();
-    for (selecao->first(); !selecao->eof(); selecao->next()) {
-        printing::NotaCertificado nota;
-        nota.idNotaFiscal = numeroDocumentos2(*selecao, "id_nota_fiscal");
-        nota.codigoEmpresa = numeroDocumentos2(*selecao, "codigo_empresa");
-        nota.nomeEmpresa = selecao->fieldByName(QStringLiteral("nome_empresa")).asString();
-        nota.cidade = selecao->fieldByName(QStringLiteral("cidade")).asString();
-        const std::unique_ptr<db::Params> saida =
-            core::buscaRegistro("kavro_mat.nota_saida", "sequencial_nota_saida, nota_saida", "id_nota_fiscal", "", nota.idNotaFiscal);
-        if (saida) {
-            nota.sequencialNotaSaida = saida->paramByName(QStringLiteral("sequencial_nota_saida")).value().toDouble();
-            nota.notaSaida = saida->paramByName(QStringLiteral("nota_saida")).value().toDouble();
-        }
-        printing::criaCertificadoInspecao()->certificadoInspecao(nota);
-    }
-}
-
 // --- Undo invoicing
 
 void TF_eDoc_Nativo::btnDesfazerClick() { desfazerFaturamentoSelecao(acompanhamentosEdoc(), true); }
-
-void TF_eDoc_Base::desfazerFaturamentoSelecao(IAcompanhamentosEdoc& a, bool verificaRemessaFechada)
-{
-    db::Query* selecao = selecionarNFe();
-    verificaSelecaoFaturamento(*selecao);
-    const int qtdeReentrega = Q_Romaneio->active() && !Q_Romaneio->isEmpty() ? int(numeroDocumentos2(*Q_Romaneio, "QTDE_REENTREGA")) : 0;
-    confirmaDesfazerFaturamento(qtdeReentrega, V_QtdeReentradaSelecionado);
-    habilitarBotoes(false, false);
-    db::Query* lista = datasetAtual();
-    const auto posta = [&a](const QString& id, const QString& operacao) { a.enviarReclassificacaoWebhook(id, operacao); };
-    try {
-        if (lista)
-            for (lista->first(); !lista->eof(); lista->next())
-                if (lista->fieldByName(QStringLiteral("sel")).asInteger() == 1)
-                    desfazerFaturamentoLinha(linhaDesfazerFaturamento(*lista), posta, verificaRemessaFechada);
-    } catch (...) {
-        habilitarBotoes(true, false);
-        reselecionarNFe(*selecionarNFe());
-        throw;
-    }
-    ui::dialogs().information(QStringLiteral("Processamento Concluído!"));
-    reselecionarNFe(*selecionarNFe());
-    habilitarBotoes(true, false);
-}
-
 
 } // namespace kavro::edoc

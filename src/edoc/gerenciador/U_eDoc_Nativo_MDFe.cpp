@@ -19,8 +19,6 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 
-#include "ui_U_eDoc_Base.h"
-
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -147,7 +145,6 @@ EnvioMDFe TF_eDoc_Nativo::envioMDFe()
     };
     return EnvioMDFe(std::move(c));
 }
-
 
 OperacoesMDFe TF_eDoc_Nativo::operacoesMDFe(EnvioMDFe& envio)
 {

@@ -1,6 +1,6 @@
-// TF_eDoc_Nativo: the selection bar over the lists of the purchase order, the load list, the trips and
+// TF_eDoc_Base: the selection bar over the lists of the purchase order, the load list, the trips and
 // the CT-e (the walk follows the rows in the grid's order and filter), and the access key's pop-up.
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"

@@ -1,6 +1,6 @@
-// The native manager's requests to the fiscal-document service beside the fiscal components: the NFC-e
-// and NF-e modes, the NF-e status, the numbering configuration, the terminals' emission type with its
-// log, and the server's date.
+// TF_eDoc_Base: the requests to the fiscal-document service beside the roads: the NFC-e and NF-e modes,
+// the NF-e status, the numbering configuration, the terminals' emission type with its log, and the
+// server's date.
 #include "edoc/motor/ModoEmissaoEdoc.h"
 #include "edoc/motor/TipoEmissaoPdv.h"
 #include "edoc/rotas/servico/ServicoModoEmissao.h"
