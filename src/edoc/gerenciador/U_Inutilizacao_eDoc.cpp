@@ -2,7 +2,6 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/gerenciador/TelaInutilizacao.h"
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
 #include "edoc/motor/fluxos/FluxoInutilizacao.h"
 #include "edoc/rotas/componente/InutilizacaoNFe.h"
 #include "edoc/rotas/servico/RegrasInutilizacao.h"
@@ -37,7 +36,22 @@ QString& protocoloEdocInutilizacao()
 
 QString textoNumeroEdoc(const db::Field& f) { return f.isNull() ? QString() : QString::number(f.asFloat(), 'f', 0); }
 
+RotaInutilizacaoDoGerenciador& rotaInutilizacaoDoGerenciador()
+{
+    static RotaInutilizacaoDoGerenciador rota;
+    return rota;
+}
+
+// The native manager's road when one is shown, else the company's component.
+std::unique_ptr<IRotaInutilizacao> rotaInutilizacaoDoDialogo(int codigoEmpresa)
+{
+    std::unique_ptr<IRotaInutilizacao> rota = rotaInutilizacaoDoGerenciador() ? rotaInutilizacaoDoGerenciador()() : nullptr;
+    return rota ? std::move(rota) : rotaInutilizacaoNFeEmpresa(codigoEmpresa);
+}
+
 } // namespace
+
+void instalaRotaInutilizacaoDoGerenciador(RotaInutilizacaoDoGerenciador rota) { rotaInutilizacaoDoGerenciador() = std::move(rota); }
 
 double tipoInutilizacaoEdoc() { return tipoEdocInutilizacao(); }
 QString protocoloUltimaInutilizacaoEdoc() { return protocoloEdocInutilizacao(); }
@@ -179,8 +193,7 @@ void TF_Inutilizacao_eDoc::enviarInutilizacaoEdoc(const QString& numeroInicial, 
             setarProtocolo(r.protocolo);
         } else {
             // the native manager that opened the form voids through its own component
-            const std::unique_ptr<IRotaInutilizacao> rota =
-                F_eDoc_Nativo ? F_eDoc_Nativo->rotaInutilizacaoNFe() : rotaInutilizacaoNFeEmpresa(int(codigoEmpresa));
+            const std::unique_ptr<IRotaInutilizacao> rota = rotaInutilizacaoDoDialogo(int(codigoEmpresa));
             r = inutilizarFaixa(*rota, pedido, registro);
         }
         ui::dialogs().information(r.mensagem);

@@ -10,6 +10,8 @@
 #include "platform/db/UpdateSQL.h"
 
 #include <QStringList>
+#include <functional>
+#include <memory>
 
 class QComboBox;
 
@@ -23,6 +25,14 @@ class DatasetModel;
 }
 
 namespace kavro::edoc {
+
+class IRotaInutilizacao;
+
+// The road of an NF-e's voiding through the component of the native manager shown; null when none is
+// shown. The native manager installs it when made; without it the dialog voids through the company's
+// own component (rotaInutilizacaoNFeEmpresa).
+using RotaInutilizacaoDoGerenciador = std::function<std::unique_ptr<IRotaInutilizacao>()>;
+void instalaRotaInutilizacaoDoGerenciador(RotaInutilizacaoDoGerenciador rota);
 
 class TF_Inutilizacao_eDoc : public framework::TF_DetailGrid5 {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "edoc/gerenciador/U_eDoc_Nativo.h"
 
+#include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
+#include "edoc/motor/fluxos/FluxoInutilizacao.h"
 #include "edoc/rotas/componente/ComponentesFiscais.h"
 #include "edoc/cupons/ProgressoEdoc.h"
 
@@ -67,6 +69,10 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent) : TF_eDoc_Base(parent)
     ligaCancelamento();
     ligaRolagemMDFe();
     ligaDocumentos();
+    // the voiding dialog voids through the component of the native manager shown
+    instalaRotaInutilizacaoDoGerenciador([]() -> std::unique_ptr<IRotaInutilizacao> {
+        return F_eDoc_Nativo ? F_eDoc_Nativo->rotaInutilizacaoNFe() : nullptr;
+    });
 }
 
 TF_eDoc_Nativo::~TF_eDoc_Nativo()
