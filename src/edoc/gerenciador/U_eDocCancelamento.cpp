@@ -1,42 +1,46 @@
 #include "edoc/gerenciador/U_eDocCancelamento.h"
 
-#include "edoc/gerenciador/U_eDoc.h"
 #include "platform/core/Exceptions.h"
 
 #include <QPlainTextEdit>
-#include <QTabWidget>
 
 namespace kavro::edoc {
 namespace {
 
-TF_eDoc& gerenciadorDoDialogoCancelamento()
+GerenciadorCancelamentoAberto& gerenciadorCancelamentoAberto()
 {
-    if (!F_eDoc)
+    static GerenciadorCancelamentoAberto gerenciador;
+    return gerenciador;
+}
+
+std::unique_ptr<IGerenciadorCancelamento> gerenciadorDoDialogoCancelamento()
+{
+    std::unique_ptr<IGerenciadorCancelamento> g = gerenciadorCancelamentoAberto() ? gerenciadorCancelamentoAberto()() : nullptr;
+    if (!g)
         throw Error(QStringLiteral("O Gerenciador e-Doc não está aberto."));
-    return *F_eDoc;
+    return g;
 }
 
 } // namespace
 
-TF_eDocCancelamento::TF_eDocCancelamento(QWidget* AOwner)
-    : TF_eDocNFeCancelamento(AOwner, gerenciadorDoDialogoCancelamento().Q_NFeSelecionada.get(),
-                             gerenciadorDoDialogoCancelamento().Q_ParametrosVendas.get(), false,
+void instalaGerenciadorCancelamento(GerenciadorCancelamentoAberto gerenciador) { gerenciadorCancelamentoAberto() = std::move(gerenciador); }
+
+TF_eDocCancelamento::TF_eDocCancelamento(QWidget* AOwner) : TF_eDocCancelamento(AOwner, gerenciadorDoDialogoCancelamento()) {}
+
+TF_eDocCancelamento::TF_eDocCancelamento(QWidget* AOwner, std::unique_ptr<IGerenciadorCancelamento> gerenciador)
+    : TF_eDocNFeCancelamento(AOwner, gerenciador->selecaoCancelamento(), gerenciador->parametrosVendasCancelamento(), false,
                              [](QObject* sender) {
                                  // "&OK": the values the confirmation set
                                  auto* d = static_cast<TF_eDocCancelamento*>(sender);
                                  d->responde(d->vReimprime, true);
                              }),
-      gerenciador_(F_eDoc)
+      gerenciador_(std::move(gerenciador))
 {
     setObjectName(QStringLiteral("F_eDocCancelamento"));
     retornoAoDestruir_ = false;
 }
 
-bool TF_eDocCancelamento::notaFaturamento() const
-{
-    const QTabWidget* abas = gerenciador_->PageControl1;
-    return abas->isTabVisible(abas->indexOf(gerenciador_->TabSheetRomaneio));
-}
+bool TF_eDocCancelamento::notaFaturamento() const { return gerenciador_->abaRomaneioVisivel(); }
 
 void TF_eDocCancelamento::responde(int reimprime, bool cancelamento_nota)
 {

@@ -1,20 +1,27 @@
 #pragma once
 // TF_eDocCancelamento ("Cancelamento"): the service manager's cancellation dialog. It is the native
-// dialog (TF_eDocNFeCancelamento) bound to the service manager shown (F_eDoc): its selection, its
-// sales parameters and its romaneio tab; the reasons apply whenever that tab is shown, active or not.
+// dialog (TF_eDocNFeCancelamento) bound to the service manager shown (F_eDoc, through
+// IGerenciadorCancelamento): its selection, its sales parameters and its romaneio tab; the reasons
+// apply whenever that tab is shown, active or not.
 // "&OK" and "&Sair" answer F_eDoc's dadosCancelamento; closing it by the window leaves the manager's
 // data as they were.
+#include "edoc/gerenciador/IGerenciadorCancelamento.h"
 #include "edoc/gerenciador/U_eDocNFeCancelamento.h"
+
+#include <functional>
+#include <memory>
 
 namespace kavro::edoc {
 
-class TF_eDoc;
+// The service manager shown (F_eDoc), or null when none is; the service manager installs it when made.
+using GerenciadorCancelamentoAberto = std::function<std::unique_ptr<IGerenciadorCancelamento>()>;
+void instalaGerenciadorCancelamento(GerenciadorCancelamentoAberto gerenciador);
 
 class TF_eDocCancelamento : public TF_eDocNFeCancelamento {
     Q_OBJECT
 
 public:
-    // AOwner: the manager. F_eDoc must be shown (set) when the dialog is made.
+    // AOwner: the manager. The service manager must be shown (F_eDoc set) when the dialog is made.
     explicit TF_eDocCancelamento(QWidget* AOwner);
 
     void SpeedButton3Click() override;   // "&Sair"
@@ -23,8 +30,9 @@ protected:
     bool notaFaturamento() const override;
 
 private:
+    TF_eDocCancelamento(QWidget* AOwner, std::unique_ptr<IGerenciadorCancelamento> gerenciador);
     void responde(int reimprime, bool cancelamento_nota);
-    TF_eDoc* gerenciador_ = nullptr;
+    std::unique_ptr<IGerenciadorCancelamento> gerenciador_;
 };
 
 } // namespace kavro::edoc

@@ -12,12 +12,42 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 namespace kavro::edoc {
+namespace {
+
+// The service manager as its cancellation dialog sees it.
+class GerenciadorCancelamentoServico : public IGerenciadorCancelamento {
+public:
+    explicit GerenciadorCancelamentoServico(TF_eDoc& gerenciador) : g_(gerenciador) {}
+
+    db::Query* selecaoCancelamento() override { return g_.Q_NFeSelecionada.get(); }
+    db::Query* parametrosVendasCancelamento() override { return g_.Q_ParametrosVendas.get(); }
+    bool abaRomaneioVisivel() const override
+    {
+        const QTabWidget* abas = g_.PageControl1;
+        return abas->isTabVisible(abas->indexOf(g_.TabSheetRomaneio));
+    }
+    void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,
+                           int sequencial_pedido_destino, bool cancelamento_nota) override
+    {
+        g_.dadosCancelamento(justificativa, motivo, reimprime, id_recepcao_produto, sequencial_pedido_destino, cancelamento_nota);
+    }
+
+private:
+    TF_eDoc& g_;
+};
+
+} // namespace
 
 void TF_eDoc::ligaCancelamento()
 {
     ui::connectGuarded(btnCancela, &QPushButton::clicked, this, [this] { btnCancelaClick(); });
+    // the cancellation dialog answers the service manager shown
+    instalaGerenciadorCancelamento([]() -> std::unique_ptr<IGerenciadorCancelamento> {
+        return F_eDoc ? std::make_unique<GerenciadorCancelamentoServico>(*F_eDoc) : nullptr;
+    });
 }
 
 ContextoCancelamentoNFe TF_eDoc::contextoCancelamentoGerenciador()
