@@ -5,6 +5,7 @@
 // contingency (the world's service emission); limpaGerenciadorServicoTeste undoes the installs.
 #include "FakeEdocServiceNFe.h"
 #include "GerenciadorNativoTeste.h"
+#include "edoc/gerenciador/U_ControleTipoDocumento.h"
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include <QCoreApplication>

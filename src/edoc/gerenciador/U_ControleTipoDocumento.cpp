@@ -1,5 +1,6 @@
 #include "edoc/gerenciador/U_ControleTipoDocumento.h"
 
+#include "edoc/gerenciador/U_eDoc.h"
 #include "edoc/gerenciador/U_eDoc_Nativo.h"
 #include "edoc/rotas/componente/ComponentesFiscais.h"
 #include "framework/widgets/FramedForm.h"
@@ -45,5 +46,16 @@ GerenciadorEdoc criarGerenciadorEdocEmpresa(bool, double codigo_empresa)
 }
 
 void instalaGerenciadoresEdoc() { instalaFabricaGerenciadorEdoc(&criarGerenciadorEdocEmpresa); }
+
+void instalaGerenciadorEdocServico()
+{
+    instalaFabricaGerenciadorServico([](double) -> GerenciadorEdoc {
+        F_eDoc = nullptr;
+        TF_eDoc* form = framework::makeForm<TF_eDoc>();
+        form->instalaRotas(form->rotasServico());
+        F_eDoc = form;
+        return std::make_unique<GerenciadorEdocServico>(form);
+    });
+}
 
 } // namespace kavro::edoc

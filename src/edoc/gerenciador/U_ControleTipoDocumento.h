@@ -1,8 +1,8 @@
 #pragma once
 // The factory of the fiscal-document managers: a company whose fiscal parameter MENSAGEIRO is exactly
-// "M" gets the service back-end's manager (made by the maker that back-end installs; without one the
-// factory refuses), any other company, one without a parameters row included, a new native manager
-// with its NF-e, CT-e and MDF-e components configured. instalaGerenciadoresEdoc puts it behind
+// "M" gets the service back-end's manager (made by the maker instalaGerenciadorEdocServico installs;
+// without one the factory refuses), any other company, one without a parameters row included, a new
+// native manager with its NF-e, CT-e and MDF-e components configured. instalaGerenciadoresEdoc puts it behind
 // criarGerenciadorEdoc (edoc/IImplementsEdoc.h).
 #include "edoc/motor/IImplementsEdoc.h"
 
@@ -28,5 +28,9 @@ GerenciadorEdoc criarGerenciadorEdocEmpresa(bool flag, double codigo_empresa);
 
 // Installs criarGerenciadorEdocEmpresa as the factory of criarGerenciadorEdoc.
 void instalaGerenciadoresEdoc();
+
+// The service back-end's maker for the factory (MENSAGEIRO "M"): a new TF_eDoc per use, with the
+// service's roads.
+void instalaGerenciadorEdocServico();
 
 } // namespace kavro::edoc

@@ -5,7 +5,6 @@
 #include "core/U_KAVRO_ConexaoXml.h"
 #include "core/U_KAVRO_Datasets.h"
 #include "core/U_KAVRO_Sessao.h"
-#include "edoc/gerenciador/U_ControleTipoDocumento.h"
 #include "edoc/motor/ConsultasGerenciadorEdoc.h"
 #include "edoc/motor/ControleEnvioEdoc.h"
 #include "edoc/motor/ModoEmissaoEdoc.h"
@@ -572,17 +571,8 @@ void TF_eDoc::btnResolveClick()
                         &TF_eDoc::resolverFacade);
 }
 
-// --- The factory's maker
+// --- The coupons: the service manager's unit writes the coupon document with its two differences
 
-void instalaGerenciadorEdocServico()
-{
-    instalaFabricaGerenciadorServico([](double) -> GerenciadorEdoc {
-        F_eDoc = nullptr;
-        TF_eDoc* form = framework::makeForm<TF_eDoc>();
-        form->instalaRotas(form->rotasServico());
-        F_eDoc = form;
-        return std::make_unique<GerenciadorEdocServico>(form);
-    });
-}
+void TF_eDoc::ajustaContextoCupons(ContextoCuponsEdoc& contexto) const { contexto.documentoGerenciadorServico = true; }
 
 } // namespace kavro::edoc

@@ -3,7 +3,8 @@
 // whose MENSAGEIRO is "M": the native manager's frame (TF_eDoc_Base) with every exchange with the tax
 // authority through the fiscal-document service. It has no fiscal components and no workstation
 // printer box; the user's e-doc printer is CheckUtilizaImpressaoEdoc with ComboBoxImpressoras, kept in
-// the user's preference row. The factory makes one per use (instalaGerenciadorEdocServico); while it
+// the user's preference row. The factory makes one per use (instalaGerenciadorEdocServico,
+// U_ControleTipoDocumento.h); while it
 // is shown it is F_eDoc. The roads the frame runs the workflows over are the service's (rotasServico:
 // RotaNFeServico, EnvioCTeServico, EnvioMDFeServico, ServicoNFSe), handed by the factory.
 //
@@ -374,8 +375,5 @@ void instalaFabricaAcompanhamentosServico(FabricaAcompanhamentosServico fabrica)
 // Installs the one set of follow-ups, with the service manager's differences, as the maker of every
 // new service manager.
 void instalaAcompanhamentosEdocServico();
-
-// The service back-end's maker for the factory (MENSAGEIRO "M"): a new TF_eDoc per use.
-void instalaGerenciadorEdocServico();
 
 } // namespace kavro::edoc

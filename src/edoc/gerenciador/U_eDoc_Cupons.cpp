@@ -1,8 +1,7 @@
 // The point-of-sale coupon operations of both managers: the one coupon unit made over the form's
 // service connection, the point of sale's connection, the progress log and the certificate check, and
-// every operation the point of sale calls passed to it. The service manager's unit writes the coupon
-// document with its two differences.
-#include "edoc/gerenciador/U_eDoc.h"
+// every operation the point of sale calls passed to it (the service manager adjusts the unit's context,
+// ajustaContextoCupons).
 #include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
 #include "edoc/motor/ModoEmissaoEdoc.h"
@@ -36,8 +35,6 @@ std::unique_ptr<CuponsEdoc> TF_eDoc_Base::novaUnidadeCupons(const db::Database& 
     ajustaContextoCupons(c);
     return std::make_unique<CuponsEdoc>(std::move(c));
 }
-
-void TF_eDoc::ajustaContextoCupons(ContextoCuponsEdoc& contexto) const { contexto.documentoGerenciadorServico = true; }
 
 void TF_eDoc_Base::setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, double Sequencial_PDV, TOrigemEnvio_Log Origem_Envio_log)
 {

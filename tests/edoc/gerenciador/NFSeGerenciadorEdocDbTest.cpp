@@ -11,6 +11,7 @@
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/motor/AcompanhamentosEdoc.h"
 #include "edoc/motor/DocumentoNFSe.h"
+#include "edoc/gerenciador/U_ControleTipoDocumento.h"
 #include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
 #include "edoc/gerenciador/U_eDocSetaChaveNFSe.h"
 #include "edoc/gerenciador/U_eDoc.h"
