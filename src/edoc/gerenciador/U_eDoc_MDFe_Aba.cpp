@@ -5,9 +5,9 @@
 #include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
 #include "edoc/gerenciador/U_eDocObservacao.h"
+#include "edoc/motor/ListasMDFe.h"
+#include "edoc/motor/fluxos/SelecaoMDFe.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
-#include "edoc/rotas/componente/EnvioMDFe.h"
-#include "edoc/rotas/componente/OperacoesMDFe.h"
 #include "framework/search/C_PesquisaGlobal5.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
@@ -195,7 +195,7 @@ QVariant TF_eDoc_Base::pesquisarCondutor() const
 {
     if (!framework::F_PesquisaGlobal5)
         return {};
-    return framework::F_PesquisaGlobal5->Open(OperacoesMDFe::sqlPesquisaCondutorMDFe(), 1, 2, 3, framework::pgWordSearch);
+    return framework::F_PesquisaGlobal5->Open(sqlPesquisaCondutorMDFe(), 1, 2, 3, framework::pgWordSearch);
 }
 
 bool TF_eDoc_Base::abaMDFeVisivel() const { return abaExibida(TabSheetMDFe); }
