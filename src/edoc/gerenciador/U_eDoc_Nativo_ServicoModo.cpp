@@ -4,7 +4,7 @@
 #include "edoc/motor/ModoEmissaoEdoc.h"
 #include "edoc/motor/TipoEmissaoPdv.h"
 #include "edoc/rotas/servico/ServicoModoEmissao.h"
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
 namespace kavro::edoc {
 
