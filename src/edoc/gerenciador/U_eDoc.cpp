@@ -58,7 +58,6 @@ TF_eDoc::TF_eDoc(QWidget* parent) : TF_eDoc_Base(parent)
     ui::connectGuarded(ComboBoxImpressoras, &QComboBox::activated, this, [this] { ComboBoxImpressorasCloseUp(); });
     ui::connectGuarded(btnEnvia, &QPushButton::clicked, this, [this] { btnEnviaClick(); });
     ui::connectGuarded(btnResolve, &QPushButton::clicked, this, [this] { btnResolveClick(); });
-    ligaNFeServico();
     ligaCTeServico();
     ligaAcompanhamentos();
     ligaMDFeServico();

@@ -345,8 +345,6 @@ private:
     // The service's road with the cancellation's parameters (each walk's one road).
     RotaNFeServico rotaCancelamentoNFe();
 
-    // --- The NF-e road through the service (U_eDoc_NFe.cpp)
-    void ligaNFeServico();
     // --- The CT-e tabs' buttons (U_eDoc_CTe.cpp)
     void ligaCTeServico();
     std::unique_ptr<IAcompanhamentosEdoc> acompanhamentosServico_;

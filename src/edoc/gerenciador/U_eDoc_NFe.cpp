@@ -16,7 +16,6 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QToolButton>
 
 namespace kavro::edoc {
 namespace {
@@ -37,11 +36,6 @@ IAcompanhamentosEdoc& TF_eDoc::acompanhamentosServico()
         acompanhamentosServico_ = fabricaAcompanhamentosServico() ? fabricaAcompanhamentosServico()(*this)
                                                                   : std::make_unique<IAcompanhamentosEdoc>();
     return *acompanhamentosServico_;
-}
-
-void TF_eDoc::ligaNFeServico()
-{
-    ui::connectGuarded(btnContingencia, &QToolButton::clicked, this, [this] { btnContingenciaClick(); });
 }
 
 ContextoEnvioNFeServico TF_eDoc::contextoRotaNFe()

@@ -35,7 +35,6 @@
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QToolButton>
 
 namespace kavro::edoc {
 namespace {
@@ -89,7 +88,6 @@ void TF_eDoc_Nativo::ligaEnvio()
         limparLog();
         inutilizarFacade();
     });
-    ui::connectGuarded(btnContingencia, &QToolButton::clicked, this, [this] { btnContingenciaClick(); });
 }
 
 ContextoEnvioNFe TF_eDoc_Nativo::contextoRotaNFe()

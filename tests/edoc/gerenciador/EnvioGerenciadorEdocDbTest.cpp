@@ -503,6 +503,27 @@ TEST_P(EnvioGerenciadorEdocDb, TheEpecListOpensOnlyInNormalModeAndResolvesThroug
     EXPECT_TRUE(logLista.contains(QStringLiteral("NFe: 000000047 : Autorizado o uso da NF-e"))) << logLista.toStdString();
 }
 
+// "Contingência" (the alert of EPEC NF-e not authorised) opens its list once a click, in Normal mode.
+TEST_P(EnvioGerenciadorEdocDb, TheContingencyButtonOpensTheEpecListOnceAClick)
+{
+    exec("UPDATE KAVRO_NFE.PARAMETROS SET ATIVA_CONTROLE_EPEC = 1, CONTROLE_EPEC_INTERVALO = 5 WHERE CODIGO_EMPRESA = 1");
+    nfe(46, "P", 4);
+    bool alerta = false;
+    int listas = 0;
+    comGerenciador(46, [&](TF_eDoc_Nativo& f) {
+        escolheModo(f, QStringLiteral("Normal"));
+        alerta = f.pnlAlerta->isVisible() && f.btnContingencia->isEnabled();
+        // every showing of the list counts
+        dialogs_.onDialog(QString::fromLatin1(edoc::TF_eDocContingenciaEPEC::staticMetaObject.className()), [&](QDialog&) {
+            ++listas;
+            return 0;
+        });
+        f.btnContingencia->click();
+    });
+    EXPECT_TRUE(alerta) << "the alert of the pending EPEC NF-e shows its button";
+    EXPECT_EQ(listas, 1);
+}
+
 TEST_P(EnvioGerenciadorEdocDb, TheVoidingButtonAnswersByTabAndTheFormsNativeRoadIsTheManagers)
 {
     nfe(49, "A");
