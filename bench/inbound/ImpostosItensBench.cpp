@@ -7,6 +7,7 @@
 //
 // Target on SQLite: under 500 ms a walk.
 #include "BancosBench.h"
+#include "SituacoesEntradaBench.h"
 #include "TestDatabase.h"
 
 #include "dbpackages/StoredPackages.h"
@@ -30,44 +31,33 @@ namespace {
 constexpr int kItensImpostos = 500;
 constexpr double kNotaImpostos = 1;
 
-std::unique_ptr<test::TestDatabase> bancosImpostos[2];
-
-test::TestDatabase& bancoImpostos(Backend backend)
+// 500 items of 20 materials, every tax on; the products total their sum.
+void preparaImpostos(const Database& db)
 {
-    auto& slot = bancosImpostos[backend == Backend::SQLite ? 0 : 1];
-    if (slot)
-        return *slot;
-    slot = std::make_unique<test::TestDatabase>(backend);
-    const Database& db = slot->db();
-    inTransaction(db, [&] {
-        bench::executaSqlBench(db, "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO) VALUES ('000', 1)");
-        bench::executaSqlBench(db, "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, OPERACAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('00', 'E', 1)");
-        bench::executaSqlBench(db, "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, OPERACAO, CODIGO_TIPO_TRIBUTACAO,"
-                            " INCIDE_CUSTO_MEDIO) VALUES ('50', 'E', 1, 1)");
-        bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO) VALUES (1, 'Compra')");
-        double total = 0;
-        for (int i = 1; i <= kItensImpostos; ++i) {
-            const double valor = 100 + i % 13;
-            total += valor;
-            bench::executaSqlBench(db,
-                            "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
-                            " QUANTIDADE_UND, QUANTIDADE_CONVERSAO, VALOR_TOTAL, VALOR_MERCADORIA, CODIGO_SITUACAO_TRIBUTARIA,"
-                            " SITUACAO_TRIBUTARIA_IPI, SITUACAO_TRIBUTARIA_PIS, ICMS, IPI, ALIQUOTA_PERCENTUAL_PIS, ALIQUOTA_PERCENTUAL_COFINS,"
-                            " CREDITA_ICMS, CREDITA_PIS, CREDITA_COFINS, DESCONTO_NOTA, DESPESAS_ACESSORIAS)"
-                            " VALUES (:I, :NOTA, :M, 10, 10, :V, :V, '000', '00', '50', 12, 5, 1.65, 7.6, 1, 1, 1, 0, 0)",
-                            {{"I", i}, {"NOTA", kNotaImpostos}, {"M", 1 + i % 20}, {"V", valor}});
-        }
+    bench::insereSituacoesEntradaBench(db);
+    double total = 0;
+    for (int i = 1; i <= kItensImpostos; ++i) {
+        const double valor = 100 + i % 13;
+        total += valor;
         bench::executaSqlBench(db,
-                        "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
-                        " SEQUENCIAL_CATEGORIA_ENTRADA, TOTAL_PRODUTOS, VALOR_SERVICO) VALUES (:NOTA, 1, 1, 1, :T, 0)",
-                        {{"NOTA", kNotaImpostos}, {"T", total}});
-    });
-    return *slot;
+                               "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                               " QUANTIDADE_UND, QUANTIDADE_CONVERSAO, VALOR_TOTAL, VALOR_MERCADORIA, CODIGO_SITUACAO_TRIBUTARIA,"
+                               " SITUACAO_TRIBUTARIA_IPI, SITUACAO_TRIBUTARIA_PIS, ICMS, IPI, ALIQUOTA_PERCENTUAL_PIS, ALIQUOTA_PERCENTUAL_COFINS,"
+                               " CREDITA_ICMS, CREDITA_PIS, CREDITA_COFINS, DESCONTO_NOTA, DESPESAS_ACESSORIAS)"
+                               " VALUES (:I, :NOTA, :M, 10, 10, :V, :V, '000', '00', '50', 12, 5, 1.65, 7.6, 1, 1, 1, 0, 0)",
+                               {{"I", i}, {"NOTA", kNotaImpostos}, {"M", 1 + i % 20}, {"V", valor}});
+    }
+    bench::executaSqlBench(db,
+                           "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
+                           " SEQUENCIAL_CATEGORIA_ENTRADA, TOTAL_PRODUTOS, VALOR_SERVICO) VALUES (:NOTA, 1, 1, 1, :T, 0)",
+                           {{"NOTA", kNotaImpostos}, {"T", total}});
 }
+
+bench::BancosPorBackend bancosImpostos(preparaImpostos);
 
 void percorreItens(benchmark::State& state, Backend backend)
 {
-    const Database& db = bancoImpostos(backend).db();
+    const Database& db = bancosImpostos.banco(backend);
     Database::setAlias(QStringLiteral("Data_Base"), db);
     MemDataset nota;
     for (const char* c : {"SEQUENCIAL_NOTA_ENTRADA", "CODIGO_EMPRESA", "CODIGO_FORNECEDOR", "SEQUENCIAL_CATEGORIA_ENTRADA", "TOTAL_PRODUTOS",
@@ -117,14 +107,5 @@ void percorreItens(benchmark::State& state, Backend backend)
 
 int main(int argc, char** argv)
 {
-    return bench::executaBenchmarksPorBanco(
-        argc, argv,
-        [](const std::string& name, Backend backend) {
-            benchmark::RegisterBenchmark((std::string("Nota500Itens/VerificaSituacaoValorUnitario/") + name).c_str(), percorreItens, backend)
-                ->Unit(benchmark::kMillisecond);
-        },
-        [] {
-            for (auto& d : bancosImpostos)
-                d.reset();
-        });
+    return bench::executaBenchmarksMsPorBanco(argc, argv, {{"Nota500Itens/VerificaSituacaoValorUnitario/", percorreItens}}, bancosImpostos);
 }
