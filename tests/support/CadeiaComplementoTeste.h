@@ -2,6 +2,7 @@
 // The unit-cost tests on both databases: the stored invoices of their complement chains (an invoice of
 // supplier 10 numbered `numero`, complementing `complementa` (0: none), with one stored item of
 // material 7) and the item and invoice rows being edited.
+#include "CamposTeste.h"
 #include "core/CoreDbTest.h"
 #include "platform/db/MemDataset.h"
 
@@ -61,16 +62,8 @@ protected:
         nota.open();
         nota.append();
     }
-    void s(std::initializer_list<std::pair<const char*, double>> valores)
-    {
-        for (const auto& [c, x] : valores)
-            item.fieldByName(QString::fromLatin1(c)).setValue(x);
-    }
-    void n(std::initializer_list<std::pair<const char*, double>> valores)
-    {
-        for (const auto& [c, x] : valores)
-            nota.fieldByName(QString::fromLatin1(c)).setValue(x);
-    }
+    void s(std::initializer_list<std::pair<const char*, double>> valores) { defineNumeros(item, valores); }
+    void n(std::initializer_list<std::pair<const char*, double>> valores) { defineNumeros(nota, valores); }
     void notaGravada(int seq, int numero, int complementa, double mercadoria, double quantidade)
     {
         for (const QString& sql : notaComplementoTeste(seq, numero, complementa, mercadoria, quantidade))
