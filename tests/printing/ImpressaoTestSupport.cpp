@@ -231,8 +231,9 @@ void ImpressaoDbTest::verificaLimiteItens(const std::vector<CasoLimiteItens>& ca
         } else {
             EXPECT_THROW(c.layout(nullptr, imp.printer, n.chave), Abort) << c.what;
             EXPECT_EQ(dialogs.texts(), QStringList{"A nota possui mais itens que o permitido!"}) << c.what;
-            if (!dialogs.shown().empty())
+            if (!dialogs.shown().empty()) {
                 EXPECT_EQ(dialogs.shown()[0].kind, ui::MessageKind::Information) << c.what;
+            }
             EXPECT_TRUE(imp.enviados.empty()) << c.what << ": nothing sent";
             EXPECT_FALSE(imp.printer.jobOpen()) << c.what << ": the job is discarded";
             EXPECT_EQ(usoInterno(n.chave), "") << c.what << ": not marked";
