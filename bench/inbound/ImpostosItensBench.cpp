@@ -7,7 +7,7 @@
 //
 // Target on SQLite: under 500 ms a walk.
 #include "BancosBench.h"
-#include "SituacoesEntradaBench.h"
+#include "NotaImpostosBench.h"
 #include "TestDatabase.h"
 
 #include "dbpackages/StoredPackages.h"
@@ -59,23 +59,13 @@ void percorreItens(benchmark::State& state, Backend backend)
 {
     const Database& db = bancosImpostos.banco(backend);
     Database::setAlias(QStringLiteral("Data_Base"), db);
-    MemDataset nota;
-    for (const char* c : {"SEQUENCIAL_NOTA_ENTRADA", "CODIGO_EMPRESA", "CODIGO_FORNECEDOR", "SEQUENCIAL_CATEGORIA_ENTRADA", "TOTAL_PRODUTOS",
-                          "DESCONTOS", "DESPESAS_ACESSORIAS", "VALOR_SERVICO", "FRETE"})
-        nota.addField(QString::fromLatin1(c), FieldType::Float);
-    nota.open();
-    nota.append();
     Query total(db);
     total.sql() << "SELECT TOTAL_PRODUTOS FROM KAVRO_MAT.NOTA_ENTRADA";
     total.open();
-    for (const auto& [c, v] : std::initializer_list<std::pair<const char*, double>>{
-             {"SEQUENCIAL_NOTA_ENTRADA", kNotaImpostos}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 1},
-             {"SEQUENCIAL_CATEGORIA_ENTRADA", 1}, {"TOTAL_PRODUTOS", total.field(0).asFloat()}})
-        nota.fieldByName(QString::fromLatin1(c)).setValue(v);
+    MemDataset nota;
+    bench::abreNotaBench(nota, kNotaImpostos, total.field(0).asFloat());
     Query itens(db);
-    itens.sql() << "SELECT * FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA ORDER BY SEQUENCIAL_ITEM_ENTRADA";
-    itens.paramByName("NOTA").setAsFloat(kNotaImpostos);
-    itens.setCachedUpdates(true);
+    bench::preparaItensNotaBench(itens, kNotaImpostos);
     Query complementar(db);
     Query origem(db);
     Query item(db);

@@ -9,7 +9,7 @@
 //
 // Target on SQLite: under 2 s a walk.
 #include "BancosBench.h"
-#include "SituacoesEntradaBench.h"
+#include "NotaImpostosBench.h"
 #include "TestDatabase.h"
 
 #include "inbound/itens/CustoUnitarioItem.h"
@@ -149,21 +149,11 @@ void aplicaRegrasItens(benchmark::State& state, Backend backend)
     const Database& db = bancosRegras.banco(backend);
     Database::setAlias(QStringLiteral("Data_Base"), db);
     MemDataset nota;
-    for (const char* c : {"SEQUENCIAL_NOTA_ENTRADA", "CODIGO_EMPRESA", "CODIGO_FORNECEDOR", "SEQUENCIAL_CATEGORIA_ENTRADA", "TOTAL_PRODUTOS",
-                          "DESCONTOS", "DESPESAS_ACESSORIAS", "VALOR_SERVICO", "FRETE"})
-        nota.addField(QString::fromLatin1(c), FieldType::Float);
-    nota.open();
-    nota.append();
-    for (const auto& [c, v] : std::initializer_list<std::pair<const char*, double>>{
-             {"SEQUENCIAL_NOTA_ENTRADA", kNotaRegras}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 1},
-             {"SEQUENCIAL_CATEGORIA_ENTRADA", 1}, {"TOTAL_PRODUTOS", 50000}})
-        nota.fieldByName(QString::fromLatin1(c)).setValue(v);
+    bench::abreNotaBench(nota, kNotaRegras, 50000);
     Query itens(db);
     UpdateSQL upd;
     inbound::montaUpdItemEntrada(upd);
-    itens.sql() << "SELECT * FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA ORDER BY SEQUENCIAL_ITEM_ENTRADA";
-    itens.paramByName("NOTA").setAsFloat(kNotaRegras);
-    itens.setCachedUpdates(true);
+    bench::preparaItensNotaBench(itens, kNotaRegras);
     itens.setUpdateObject(&upd);
     Query complementar(db);
     Query origem(db);
