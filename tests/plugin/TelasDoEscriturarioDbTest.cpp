@@ -63,6 +63,57 @@ namespace {
 
 QString semAtalho(QString texto) { return texto.remove(QLatin1Char('&')); }
 
+// A paint engine that keeps the texts drawn through it.
+class TextosDesenhados : public QPaintEngine {
+public:
+    TextosDesenhados() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    QStringList textos;
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    // the shapes of check boxes and buttons are left undrawn
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF&, const QTextItem& texto) override { textos << texto.text(); }
+    Type type() const override { return QPaintEngine::User; }
+};
+class FolhaDeTextos : public QPaintDevice {
+public:
+    mutable TextosDesenhados motor;
+    QPaintEngine* paintEngine() const override { return &motor; }
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return 2000;
+        case PdmHeight: return 200;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return 1 * int(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+};
+
+// The texts the grid's delegate draws for a cell, in a cell of that size (wide enough for any text
+// when none is given).
+QStringList textosDaCelula(const QTableView& grade, const QModelIndex& i, QSize tamanho = {})
+{
+    FolhaDeTextos folha;
+    QStyleOptionViewItem opcao;
+    opcao.initFrom(grade.viewport());
+    opcao.widget = &grade;
+    opcao.rect = tamanho.isValid() ? QRect(QPoint(0, 0), tamanho) : QRect(0, 0, 1900, grade.verticalHeader()->defaultSectionSize());
+    opcao.font = grade.font();
+    opcao.fontMetrics = grade.fontMetrics();
+    {
+        QPainter p(&folha);
+        grade.itemDelegateForIndex(i)->paint(&p, opcao, i);
+    }
+    return folha.motor.textos;
+}
+
 // What does not fit in a window, one line a fault: the frame outside the screen, a scrolled area, a
 // caption or grid title cut, the main grid with fewer rows in sight than asked.
 QStringList faltasDaJanela(const QString& nome, QWidget& janela, const QAbstractItemView* grade, int linhas, bool rolaParaBaixo = false)
@@ -165,6 +216,12 @@ QStringList faltasDaJanela(const QString& nome, QWidget& janela, const QAbstract
                 const QString texto = i.data(Qt::DisplayRole).toString();
                 if (!texto.isEmpty() && g->fontMetrics().horizontalAdvance(texto) + 6 > celula.width())
                     faltas << g->objectName() + QStringLiteral(" cell cut: ") + texto;
+                // what the delegate paints in the cell: an ellipsis it adds is a cut text (a button
+                // in the cell takes room from the text)
+                else if (!texto.isEmpty() && !texto.contains(QChar(0x2026)))
+                    for (const QString& pintado : textosDaCelula(*g, i, celula.size()))
+                        if (pintado.contains(QChar(0x2026)))
+                            faltas << g->objectName() + QStringLiteral(" cell painted cut: ") + pintado;
             }
         }
     }
@@ -180,51 +237,24 @@ QStringList faltasDaJanela(const QString& nome, QWidget& janela, const QAbstract
     return faltas;
 }
 
-// A paint engine that keeps the texts drawn through it.
-class TextosDesenhados : public QPaintEngine {
-public:
-    TextosDesenhados() : QPaintEngine(QPaintEngine::AllFeatures) {}
-    QStringList textos;
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawTextItem(const QPointF&, const QTextItem& texto) override { textos << texto.text(); }
-    Type type() const override { return QPaintEngine::User; }
-};
-class FolhaDeTextos : public QPaintDevice {
-public:
-    mutable TextosDesenhados motor;
-    QPaintEngine* paintEngine() const override { return &motor; }
-    int metric(PaintDeviceMetric m) const override
-    {
-        switch (m) {
-        case PdmWidth: return 2000;
-        case PdmHeight: return 200;
-        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
-        case PdmDepth: return 32;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return 1 * int(QPaintDevice::devicePixelRatioFScale());
-        default: return 0;
-        }
-    }
-};
-
-// The texts the grid's delegate draws for a cell.
-QStringList textosDaCelula(QTableView& grade, const QModelIndex& i)
+// A list whose every column must be in sight: no scroll bar sideways, each visible column's right
+// edge inside the list's view.
+QStringList colunasForaDaGrade(const QTableView& grade)
 {
-    FolhaDeTextos folha;
-    QStyleOptionViewItem opcao;
-    opcao.initFrom(grade.viewport());
-    opcao.widget = &grade;
-    opcao.rect = QRect(0, 0, 1900, grade.verticalHeader()->defaultSectionSize());
-    opcao.font = grade.font();
-    opcao.fontMetrics = grade.fontMetrics();
-    {
-        QPainter p(&folha);
-        grade.itemDelegateForIndex(i)->paint(&p, opcao, i);
+    QCoreApplication::processEvents();
+    QStringList faltas;
+    const QHeaderView* titulos = grade.horizontalHeader();
+    if (grade.horizontalScrollBar()->isVisible())
+        faltas << grade.objectName() + QStringLiteral(" scrolls sideways: %1 px of columns in %2").arg(titulos->length()).arg(grade.viewport()->width());
+    for (int c = 0; c < grade.model()->columnCount(); ++c) {
+        if (grade.isColumnHidden(c))
+            continue;
+        const int direita = titulos->sectionViewportPosition(c) + titulos->sectionSize(c);
+        if (direita > grade.viewport()->width())
+            faltas << grade.objectName() + QStringLiteral(" column past the edge: ")
+                          + grade.model()->headerData(c, Qt::Horizontal).toString().replace(QLatin1Char('\n'), QLatin1Char(' '));
     }
-    return folha.motor.textos;
+    return faltas;
 }
 
 // Each cell of the grid's first rows painted by its delegate: its text drawn once, never a code
@@ -509,6 +539,25 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
         TF_Nota_Entrada_Novo& w = formMostrado();
         w.pgPrincipal->setCurrentWidget(w.tsImportacaoXML);
         w.btnLocaliza->click();
+        // the list once its documents are read: the frame on the screen, every column and cell whole
+        mede("workspace's XML list", w, w.grd_ImportacaoXml, 4);
+        faltas["workspace's XML list"] << colunasForaDaGrade(*w.grd_ImportacaoXml);
+        // a day of more documents than the list shows at once: the scroll bar beside the rows
+        // takes its room and the columns still fit
+        for (int copia = 1; copia <= 10; ++copia)
+            exec(QStringLiteral("INSERT INTO KAVRO_FIS.MDE_CONSULTARETORNO (ID_MDECONSULTARETORNO, CODIGO_EMPRESA, NSU, HANDLE, CHAVE,"
+                                " DHEMI, TIPO_CONSULTA, SERIE, NNF, SITUACAO_NFE, VALOR_TOTAL, CNPJ_EMITENTE, NOME_EMITENTE,"
+                                " CIENCIAOPERACAO_CONFIRMADA, XML_DOWNLOAD, ARQUIVO_XML_INVALIDO, DATA_HORA_CRIACAO,"
+                                " CHAVE_IMPORTADAMANUAL, IGNORAR_IMPORTACAO, ORIGEM_XML)"
+                                " SELECT ID_MDECONSULTARETORNO + %1, CODIGO_EMPRESA, NSU, HANDLE, CHAVE, DHEMI, TIPO_CONSULTA, SERIE,"
+                                " NNF + %1, SITUACAO_NFE, VALOR_TOTAL, CNPJ_EMITENTE, NOME_EMITENTE, CIENCIAOPERACAO_CONFIRMADA,"
+                                " XML_DOWNLOAD, ARQUIVO_XML_INVALIDO, DATA_HORA_CRIACAO, CHAVE_IMPORTADAMANUAL,"
+                                " IGNORAR_IMPORTACAO, ORIGEM_XML FROM KAVRO_FIS.MDE_CONSULTARETORNO WHERE NNF = 46600")
+                     .arg(copia * 100000));
+        w.btnLocaliza->click();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w.grd_ImportacaoXml->verticalScrollBar()->isVisible()) << w.Q_ImportaXML.recordCount();
+        faltas["workspace's XML list, 14 documents"] << colunasForaDaGrade(*w.grd_ImportacaoXml);
         db::Query& lista = w.Q_ImportaXML;
         ASSERT_TRUE(lista.locate(QStringLiteral("nnf"), QStringLiteral("7401")));
         QAbstractItemModel* modelo = w.grd_ImportacaoXml->model();
@@ -530,7 +579,7 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
 
     for (const auto& [janela, lista] : faltas)
         EXPECT_TRUE(lista.isEmpty()) << janela << ":\n  " << lista.join(QStringLiteral("\n  ")).toStdString();
-    EXPECT_EQ(faltas.size(), 16u) << "every window measured";
+    EXPECT_EQ(faltas.size(), 18u) << "every window measured";
 }
 
 // The cattle invoice's items as the grid paints them: the purchase quantity and its unit beside the
