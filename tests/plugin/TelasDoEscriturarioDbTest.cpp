@@ -611,6 +611,40 @@ TEST_P(TelasDoEscriturario, TheItemsGridShowsEachItemsQuantityAndUnit)
     });
 }
 
+// The demo items in the item editor as the clerk's typing left them: "Valor Produtos" the quantity
+// times the unit value, "Custo Médio Unitário" that value over the stock quantity (no credit box of
+// these items is ticked, and they carry no IPI, freight, ST or DIFAL), and no empty strip of lower
+// tabs where the item has none:
+//   45871: 40 head x 3.500,00 = 140.000,00, cost 140.000,00 / 40 = 3.500,0000000;
+//          10.000 kg x 4,64205 = 46.420,50, cost 46.420,50 / 10.000 = 4,6420500;
+//   45902: 2.900 kg x 31,831034 = 92.309,9986, to the cent 92.310,00; cost 92.310,00 / 2.900 = 31,8310345.
+TEST_P(TelasDoEscriturario, TheItemEditorShowsEachDemoItemsGoodsValueAndUnitCost)
+{
+    const struct {
+        int nota;
+        int material;
+        const char* valorProdutos;
+        const char* custoMedio;
+    } casos[] = {
+        {45871, 14001, "140.000,00", "3.500,0000000"},
+        {45871, 14002, "46.420,50", "4,6420500"},
+        {45902, 14003, "92.310,00", "31,8310345"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.material);
+        naTela(notaDeNumero(c.nota), [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+            ASSERT_TRUE(e.Q_Item_Entrada.locate(QStringLiteral("CODIGO_MATERIAL"), c.material));
+            abre(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&] { e.b_modifica_item->click(); }, [&](QDialog& d) {
+                auto& f = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo&>(d);
+                EXPECT_EQ(f.DBEdit14->text().toStdString(), c.valorProdutos);
+                EXPECT_EQ(f.DBEdit10->text().toStdString(), c.custoMedio);
+                // none of the lower tabs is the item's: no strip of tabs is left below the taxes
+                EXPECT_FALSE(f.PageControl1->isVisible());
+            });
+        });
+    }
+}
+
 // The texts of a grid's column whose title is `titulo`, row by row as the grid shows them.
 QStringList textosDaColuna(const QTableView& grade, const QString& titulo)
 {
@@ -707,8 +741,10 @@ TEST_P(TelasDoEscriturario, TabGoesThroughEachFormInTheOrderOfTheScreen)
                     {QStringLiteral("DBEdit1"), QStringLiteral("DBLookupComboBox1"), QStringLiteral("DBEdit13"),
                      QStringLiteral("DBEdit3"), QStringLiteral("DBEdit14"), QStringLiteral("DBEdit15"), QStringLiteral("DBEdit12"),
                      QStringLiteral("DBEdit17"), QStringLiteral("DBEdit9"), QStringLiteral("DBEdit2"), QStringLiteral("PageControl4"),
-                     QStringLiteral("DBEdit44"), QStringLiteral("PageControl1")});
+                     QStringLiteral("DBEdit44")});
             EXPECT_FALSE(d.findChild<QWidget*>(QStringLiteral("DBEdit4"))->isEnabled());
+            // the item has none of the lower tabs: their page control is hidden and Tab never stops on it
+            EXPECT_FALSE(d.findChild<QWidget*>(QStringLiteral("PageControl1"))->isVisible());
         });
     });
 
