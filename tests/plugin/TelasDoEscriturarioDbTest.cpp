@@ -14,6 +14,7 @@
 #include "framework/widgets/ContentScrollArea.h"
 #include "framework/widgets/DBGrid.h"
 #include "framework/widgets/FormFactory.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "framework/widgets/dbcontrols/DBMemo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
@@ -639,6 +640,15 @@ TEST_P(TelasDoEscriturario, TheItemEditorShowsEachDemoItemsGoodsValueAndUnitCost
                 EXPECT_EQ(f.DBEdit14->text().toStdString(), c.valorProdutos);
                 EXPECT_EQ(f.DBEdit10->text().toStdString(), c.custoMedio);
                 // none of the lower tabs is the item's: no strip of tabs is left below the taxes
+                EXPECT_FALSE(f.PageControl1->isVisible());
+                if (c.nota != 45902)
+                    return;
+                // "Aplicação Direta" gives the item its cost distribution tab, and taking it back hides the
+                // strip again (the salt has no distribution rows that would keep the box ticked)
+                f.cbTipoAplicacao->click();
+                EXPECT_TRUE(f.PageControl1->isVisible()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+                EXPECT_EQ(f.PageControl1->tabText(f.PageControl1->currentIndex()).toStdString(), "Distribuição Financeira");
+                f.cbTipoAplicacao->click();
                 EXPECT_FALSE(f.PageControl1->isVisible());
             });
         });
