@@ -5,7 +5,8 @@
 // printer box; the user's e-doc printer is CheckUtilizaImpressaoEdoc with ComboBoxImpressoras, kept in
 // the user's preference row. The factory makes one per use (instalaGerenciadorEdocServico); while it
 // is shown it is F_eDoc. The roads the frame runs the workflows over are the service's (rotasServico:
-// RotaNFeServico, EnvioCTeServico, EnvioMDFeServico, ServicoNFSe), handed by the factory.
+// RotaNFeServico, EnvioCTeServico, EnvioMDFeServico, ServicoNFSe, the papers PapeisEdocServico), handed
+// by the factory.
 //
 // The service's conventions are plain units beside it: the connection (ConexaoServicoEdoc), the reply
 // reader and result builder (RetornoServicoEdoc), the printer choice (PreferenciaImpressoraEdoc).
@@ -288,7 +289,6 @@ public:
     // PapeisEdocServico walks the selections)
     void imprimeFacade();
     void btnImprimeClick() { imprimeFacade(); }
-    void tratarDocumentoImportado() override;
     void configurarImpressaoUnidadeTributada();
     // --- "Desfazer Faturamento" (U_eDoc_DocumentosFinanceiros.cpp): the native road without the
     // closed-remittance check; "Documentos" is the frame's, with this form's rule of returns

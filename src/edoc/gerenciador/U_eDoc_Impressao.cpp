@@ -44,20 +44,6 @@ ImpressaoDocumentosEdoc TF_eDoc::impressaoDocumentos()
 
 void TF_eDoc::configurarImpressaoUnidadeTributada() { edoc::configurarImpressaoUnidadeTributada(servico); }
 
-void TF_eDoc::tratarDocumentoImportado()
-{
-    limparLog();
-    const DocumentoImportadoEdoc documento = documentoImportado();
-    if (vTipo == QLatin1String("Exportar")) {
-        impressaoDocumentos().tratarDocumentoImportado(vTipo, documento, TabSheetNFSeVisible());
-        return;
-    }
-    tratarDocumentoImportadoServico(
-        vTipo, documento, servico, impressoraEdoc(),
-        [this](const QString& endereco, const QString& arquivo) { return baixarArquivoEdoc(endereco, arquivo); },
-        progresso());
-}
-
 void TF_eDoc::imprimeFacade()
 {
     if (tratarImportadoDaFachada(QStringLiteral("Imprimir")))

@@ -96,6 +96,7 @@ RotasEdoc TF_eDoc::rotasServico()
         c.exportarXmlMDFe = [this](const QString& chave, const QString& pasta) { exportarXmlMDFe(chave, pasta); };
         c.previewMDFe = [this](db::Query& selecao) { return previewMDFeServico(selecao); };
         c.impressora = [this] { return impressoraEdoc(); };
+        c.baixarArquivo = [this](const QString& endereco, const QString& arquivo) { return baixarArquivoEdoc(endereco, arquivo); };
         return std::make_unique<PapeisEdocServico>(std::move(c));
     };
     return r;

@@ -8,7 +8,8 @@
 // What stays here needs a fiscal component, the workstation's printer box or a component unit
 // (StatusServicoEdoc, EmailDocumentosEdoc, ImpressaoDocumentosEdoc, OperacoesMDFe); the roads the frame
 // runs the workflows over are the components' (rotasComponentes: RotaNFeComponente, EnvioCTe, EnvioMDFe,
-// and the service's ServicoNFSe), handed by the factory. The rest is the frame's.
+// the service's ServicoNFSe, the papers PapeisEdocComponente), handed by the factory. The rest is the
+// frame's.
 #include "edoc/motor/AcompanhamentosEdoc.h"
 #include "edoc/acompanhamentos/AcompanhamentosEdocNativo.h"
 #include "edoc/rotas/componente/CancelamentoCTe.h"
@@ -118,7 +119,6 @@ public:
     std::function<void(const QString& chave, const QString& caminho, double id_nota_fiscal)> exportarXmlNFeSelecao;
     void imprimeFacade();
     void btnImprimeClick() { imprimeFacade(); }
-    void tratarDocumentoImportado() override;
     void liberarIcmsStRetido(const QString& nota_saida);
     // --- NF-e send, resolve, result line, XML export, EPEC and voiding (U_eDoc_Nativo_Envio.cpp; the
     // road itself is RotaNFeComponente, the workflow the frame's FluxoNFe)

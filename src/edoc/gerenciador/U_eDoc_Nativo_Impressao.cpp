@@ -85,12 +85,6 @@ DocumentoImportadoEdoc TF_eDoc_Base::documentoImportado() const
     return documento;
 }
 
-void TF_eDoc_Nativo::tratarDocumentoImportado()
-{
-    limparLog();
-    impressaoDocumentos().tratarDocumentoImportado(vTipo, documentoImportado(), TabSheetNFSeVisible());
-}
-
 void TF_eDoc_Base::exportarXmlFacade()
 {
     if (tratarImportadoDaFachada(QStringLiteral("Exportar")))

@@ -6,7 +6,7 @@
 // service connection and the calls of the rule units beside them. It holds one road per document kind
 // (RotasEdoc: the components' or the service's, handed by the factory that opens the manager) and runs
 // each action's workflow over it; it includes neither road. What differs between the two managers'
-// screens (their dialogs, tabs, printer boxes, papers and follow-ups) is a virtual each form fills. The
+// screens (their dialogs, tabs, printer boxes and follow-ups) is a virtual each form fills. The
 // progress log is the sink (ui::ProgressSink) the form hands the workers it drives.
 //
 // The rules without a control live beside it (ModoEmissaoEdoc, ConsultasGerenciadorEdoc,
@@ -555,13 +555,13 @@ public:
     [[noreturn]] void falhaExportacaoXml(const std::exception& e);
 
     // --- The imported inbound document of the DF-e view (U_eDoc_Nativo_Impressao.cpp): the facades'
-    // test, the run of `vTipo` ("Exportar", "Imprimir" or "Visualizar") by each form.
+    // test, the run of `vTipo` ("Exportar", "Imprimir" or "Visualizar") over the papers road.
     QString vTipo;
     bool documentoImportadoAtual() const;
     DocumentoImportadoEdoc documentoImportado() const;
     // True when the current document is an imported one and the run was made (errors logged in red).
     bool tratarImportadoDaFachada(const QString& tipo);
-    virtual void tratarDocumentoImportado() = 0;
+    void tratarDocumentoImportado();
     // The send and resolve facades: the selection's check for the operation ("E", "R"), the log
     // cleared, the body, the selection marked again; an error in red.
     void fachadaNFSe(db::Query& selecao, const QString& operacao, const std::function<void(db::Query&)>& corpo);

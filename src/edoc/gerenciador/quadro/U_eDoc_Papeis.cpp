@@ -1,6 +1,6 @@
 // TF_eDoc_Base: the papers of each tab over the papers road of the company's emission mode
 // (rotaPapeis): the previews with the buttons off meanwhile, the e-mails again, the XML writers of the
-// export facade and the NFS-e's printer. The facades around them (checks, questions, folder, log) are
+// export facade, the NFS-e's printer and the imported inbound document. The facades around them (checks, questions, folder, log) are
 // in U_eDoc_Nativo_Impressao.cpp and U_eDoc_Nativo_Documentos.cpp.
 #include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
@@ -61,5 +61,12 @@ void TF_eDoc_Base::exportarXmlCTeSelecao(db::Query& selecao, const QString& past
 void TF_eDoc_Base::gerenciaExportacao(db::Query& selecao, const QString& pasta) { rotaPapeis()->exportarXmlNFe(selecao, pasta); }
 
 QString TF_eDoc_Base::impressoraNFSe() { return rotaPapeis()->impressoraNFSe(); }
+
+void TF_eDoc_Base::tratarDocumentoImportado()
+{
+    limparLog();
+    const DocumentoImportadoEdoc documento = documentoImportado();
+    rotaPapeis()->tratarDocumentoImportado(vTipo, documento, TabSheetNFSeVisible());
+}
 
 } // namespace kavro::edoc

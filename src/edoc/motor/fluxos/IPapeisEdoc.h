@@ -1,7 +1,7 @@
 #pragma once
 // The papers of the managers' documents through a company's emission mode: the preview, the e-mail
-// again on the user's request and the XML export of a selection of each kind, and the printer of an
-// NFS-e. The components' road (PapeisEdocComponente) and the fiscal-document service's
+// again on the user's request and the XML export of a selection of each kind, the printer of an
+// NFS-e and the imported inbound document's papers. The components' road (PapeisEdocComponente) and the fiscal-document service's
 // (PapeisEdocServico) each walk the selection through their own units; the frame keeps the tab's
 // checks, questions, folder and buttons around the call.
 #include <QString>
@@ -11,6 +11,8 @@ class Query;
 }
 
 namespace kavro::edoc {
+
+struct DocumentoImportadoEdoc;
 
 class IPapeisEdoc {
 public:
@@ -36,6 +38,10 @@ public:
 
     // The printer an NFS-e is printed on (empty: the NFS-e road's default).
     virtual QString impressoraNFSe() const = 0;
+
+    // The imported inbound document of the DF-e view: `tipo` "Exportar" saves its stored XML, "Imprimir"
+    // and "Visualizar" print or open its DANFE or DACTE.
+    virtual void tratarDocumentoImportado(const QString& tipo, const DocumentoImportadoEdoc& documento, bool abaNFSeVisivel) = 0;
 };
 
 } // namespace kavro::edoc

@@ -62,4 +62,9 @@ void PapeisEdocComponente::exportarXmlMDFe(db::Query& selecao, const QString& pa
                            selecao.fieldByName(QStringLiteral("ARQUIVO_MDFE")).asString());
 }
 
+void PapeisEdocComponente::tratarDocumentoImportado(const QString& tipo, const DocumentoImportadoEdoc& documento, bool abaNFSeVisivel)
+{
+    c_.impressaoDocumentos().tratarDocumentoImportado(tipo, documento, abaNFSeVisivel);
+}
+
 } // namespace kavro::edoc

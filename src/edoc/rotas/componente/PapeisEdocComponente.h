@@ -45,6 +45,7 @@ public:
     void exportarXmlMDFe(db::Query& selecao, const QString& pasta) override;
     // The components print no NFS-e: the NFS-e road's default printer.
     QString impressoraNFSe() const override { return {}; }
+    void tratarDocumentoImportado(const QString& tipo, const DocumentoImportadoEdoc& documento, bool abaNFSeVisivel) override;
 
 private:
     ContextoPapeisComponente c_;

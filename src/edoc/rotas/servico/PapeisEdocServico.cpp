@@ -75,4 +75,13 @@ void PapeisEdocServico::exportarXmlMDFe(db::Query& selecao, const QString& pasta
         c_.exportarXmlMDFe(selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), pasta);
 }
 
+void PapeisEdocServico::tratarDocumentoImportado(const QString& tipo, const DocumentoImportadoEdoc& documento, bool abaNFSeVisivel)
+{
+    if (tipo == QLatin1String("Exportar")) {
+        c_.impressaoDocumentos().tratarDocumentoImportado(tipo, documento, abaNFSeVisivel);
+        return;
+    }
+    tratarDocumentoImportadoServico(tipo, documento, *c_.servico, c_.impressora(), c_.baixarArquivo, c_.log);
+}
+
 } // namespace kavro::edoc

@@ -7,6 +7,7 @@
 #include "edoc/motor/fluxos/IPapeisEdoc.h"
 #include "edoc/papeis/ImpressaoCTe.h"
 #include "edoc/papeis/ImpressaoDocumentosEdoc.h"
+#include "edoc/rotas/servico/ImpressaoServicoEdoc.h"
 #include "platform/ui/Progress.h"
 
 #include <exception>
@@ -43,6 +44,8 @@ struct ContextoPapeisServico {
     std::function<void(const QString& chave, const QString& pasta)> exportarXmlMDFe;
     std::function<QString(db::Query&)> previewMDFe;
     std::function<QString()> impressora;
+    // A file of the service fetched to a local path (the imported document's DANFE or DACTE).
+    BaixaArquivoEdoc baixarArquivo;
 };
 
 class PapeisEdocServico : public IPapeisEdoc {
@@ -62,6 +65,8 @@ public:
     void exportarXmlCTe(db::Query& selecao, const QString& pasta) override;
     void exportarXmlMDFe(db::Query& selecao, const QString& pasta) override;
     QString impressoraNFSe() const override { return c_.impressora(); }
+    // "Exportar" as the components' (the stored XML); the print and the view through the service.
+    void tratarDocumentoImportado(const QString& tipo, const DocumentoImportadoEdoc& documento, bool abaNFSeVisivel) override;
 
 private:
     ContextoPapeisServico c_;
