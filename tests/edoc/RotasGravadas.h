@@ -9,6 +9,7 @@
 #include "edoc/motor/fluxos/IRotaMDFe.h"
 #include "edoc/motor/fluxos/IRotaNFSe.h"
 #include "edoc/motor/fluxos/IRotaNFe.h"
+#include "edoc/papeis/ImpressaoDocumentosEdoc.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -256,7 +257,7 @@ private:
 };
 
 // The papers road: each action over the ids of the selection it was handed ("preview nfe 51",
-// "xml mdfe 31 /pasta"); the MDF-e export check answers `exportaMDFe`, the NFS-e printer `impressora`.
+// "xml mdfe 31 /pasta", "importado Imprimir 4567" with the key's end); the MDF-e export check answers `exportaMDFe`, the NFS-e printer `impressora`.
 class PapeisGravados : public edoc::IPapeisEdoc {
 public:
     explicit PapeisGravados(QStringList& pedidos) : pedidos_(pedidos) {}
@@ -285,6 +286,10 @@ public:
     {
         pedidos_ << QStringLiteral("impressora nfse");
         return impressora;
+    }
+    void tratarDocumentoImportado(const QString& tipo, const edoc::DocumentoImportadoEdoc& documento, bool) override
+    {
+        pedidos_ << QStringLiteral("importado %1 %2").arg(tipo, documento.chave.right(4));
     }
 
 private:
