@@ -150,7 +150,7 @@ TEST_P(RotasGerenciadorDb, ThePapersOfTheMDFeTabGoOverThePapersRoadTheManagerHol
 {
     const struct {
         const char* caso;
-        QPushButton* TF_eDoc_Base::*botao;
+        QPushButton* edoc::TF_eDoc_Base::*botao;
         bool exportaMDFe;
         QStringList perguntas;
         QStringList pedidos;
