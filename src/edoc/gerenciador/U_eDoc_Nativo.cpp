@@ -12,6 +12,7 @@
 #include "edoc/rotas/componente/ConfiguracaoGerenciadorEdoc.h"
 #include "framework/widgets/FormControlHelpers.h"
 #include "framework/widgets/dbcontrols/DBText.h"
+#include "framework/widgets/TitulosGrade.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DatasetModel.h"
@@ -300,6 +301,7 @@ void TF_eDoc_Base::ligaListas()
         proxy->setSortRole(Qt::EditRole);
         view->setModel(proxy);
         view->setSortingEnabled(true);
+        framework::colunasInteirasLadoALado(view);
     };
     db::DatasetColumn sel(QStringLiteral("SEL"), QStringLiteral(" "), 24);
     sel.checkBox = true;

@@ -2,6 +2,7 @@
 
 #include "core/U_Utilitarios_Texto.h"
 #include "dbpackages/KAVRO_NFE.h"
+#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 
 namespace kavro::edoc {
@@ -203,6 +204,21 @@ void preparaParametrosGerenciador(db::Query& parametros)
     parametros.addCalculatedField(QStringLiteral("CNPJ"), db::FieldType::String, 14);
     parametros.onCalcFields = [](db::Query& q) {
         q.fieldByName(QStringLiteral("CNPJ")).setValue(core::somenteNumeros(q.fieldByName(QStringLiteral("CGC")).asString()));
+    };
+}
+
+void chaveEmBlocos(db::Query& lista)
+{
+    db::Field* chave = lista.findField(QStringLiteral("CHAVE_ACESSO"));
+    if (!chave)
+        return;
+    chave->onGetText = [](const db::Field& f, bool exibicao) {
+        QString texto = f.asString();
+        if (!exibicao || texto.size() != 44)
+            return texto;
+        for (qsizetype i = 40; i > 0; i -= 4)
+            texto.insert(i, QLatin1Char(' '));
+        return texto;
     };
 }
 

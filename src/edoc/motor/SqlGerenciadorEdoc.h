@@ -44,5 +44,8 @@ void preparaParametrosGerenciador(db::Query& parametros);
 // forma_emissao) to a list that selects those two columns, and, with `protocolos`, protocolo and
 // protocolo_cancelamento (number + " - " + date "dd/mm/yyyy hh:mm:ss").
 void preparaCamposGerenciador(db::Query& lista, bool protocolos);
+// After an open: the list's access keys (CHAVE_ACESSO) shown in eleven blocks of four digits, as the
+// document prints them, so a grid can break a key between its blocks; the key's value and text stay.
+void chaveEmBlocos(db::Query& lista);
 
 } // namespace kavro::edoc

@@ -11,4 +11,10 @@ void mantemTitulosInteiros(QTableView* grade);
 // grid at least as wide as its columns, so they show side by side without a scroll bar.
 void colunasNosTitulos(QTableView* grade);
 
+// A list whose every cell is read whole and side by side, without scrolling sideways: at each load
+// each column is as wide as its title and the texts of its rows, and the grid at least as wide as its
+// columns (and a vertical scroll bar), so the window grows to show them; a column of a fixed mode keeps
+// its width.
+void colunasInteirasLadoALado(QTableView* grade);
+
 } // namespace kavro::framework
