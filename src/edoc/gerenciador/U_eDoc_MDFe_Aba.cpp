@@ -74,7 +74,7 @@ QPushButton* botaoAbaMDFe(QWidget* aba, const QString& nome, const QString& text
     auto* b = new QPushButton(texto, aba);
     b->setObjectName(nome);
     if (auto* layout = qobject_cast<QVBoxLayout*>(aba->layout()))
-        layout->addWidget(b, 0, Qt::AlignLeft);
+        layout->addWidget(b);
     return b;
 }
 

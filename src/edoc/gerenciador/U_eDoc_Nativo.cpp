@@ -265,8 +265,12 @@ void TF_eDoc_Base::ligaListas()
     // Q_NFeAfterOpen, also Q_OrdemCompra's
     const auto formatoValor = [](db::Query& q) { q.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("#,0.00"); };
     Q_NFe->afterOpen = formatoValor;
-    Q_OrdemCompra->afterOpen = formatoValor;
-    Q_NFSe->afterOpen = formatoValor;
+    const auto formatoValorCriacao = [formatoValor](db::Query& q) {
+        formatoValor(q);
+        criacaoComData(q);
+    };
+    Q_OrdemCompra->afterOpen = formatoValorCriacao;
+    Q_NFSe->afterOpen = formatoValorCriacao;
 
     Q_UsuarioPreferencias = nova(sqlGerenciadorUsuarioPreferencias());
     Q_UsuarioPreferencias->setCachedUpdates(true);

@@ -47,5 +47,8 @@ void preparaCamposGerenciador(db::Query& lista, bool protocolos);
 // After an open: the list's access keys (CHAVE_ACESSO) shown in eleven blocks of four digits, as the
 // document prints them, so a grid can break a key between its blocks; the key's value and text stay.
 void chaveEmBlocos(db::Query& lista);
+// After an open: the list's creation (CRIACAO) shown as its user and its date "dd/mm/yyyy hh:mm:ss", as
+// the other lists show dates.
+void criacaoComData(db::Query& lista);
 
 } // namespace kavro::edoc
