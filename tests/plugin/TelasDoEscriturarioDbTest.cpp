@@ -53,6 +53,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QProcess>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -644,7 +645,12 @@ TEST_P(TelasDoEscriturario, EachTabOfTheManagerFitsTheScreenWithItsCellsWhole)
         edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, c.empresa);
         ASSERT_NE(g, nullptr) << c.aba;
         abre(QStringLiteral("F_eDoc_Nativo"), [&] { c.abre(*g); }, [&](QDialog& d) {
+            if (qEnvironmentVariableIsSet("KAVRO_ROOT_SHOTS")) {
+                QTest::qWait(1500);
+                QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), qEnvironmentVariable("KAVRO_ROOT_SHOTS") + QStringLiteral("/") + QLatin1String(c.aba) + QStringLiteral(".png")});
+            }
             QStringList lista = faltasDaJanela(janela, d, nullptr, 0);
+            if (qEnvironmentVariableIsSet("DEBUG_ALTURAS")) { QWidget* ca = d.findChild<QWidget*>(QStringLiteral("ClientArea")); for (QObject* o : ca->children()) if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible()) lista << QStringLiteral("%1 hint %2 min %3 h %4").arg(w->objectName()).arg(w->sizeHint().height()).arg(w->minimumSizeHint().height()).arg(w->height()); lista << QStringLiteral("ClientArea hint %1 min %2").arg(ca->sizeHint().height()).arg(ca->minimumSizeHint().height()); }
             lista << gradesInteiras(d);
             faltas[janela.toStdString()] = lista;
         });
