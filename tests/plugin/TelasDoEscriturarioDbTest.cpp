@@ -53,7 +53,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QProcess>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -603,6 +602,20 @@ TEST_P(TelasDoEscriturario, TheItemsGridShowsEachItemsQuantityAndUnit)
     });
 }
 
+// The texts of a grid's column whose title is `titulo`, row by row as the grid shows them.
+QStringList textosDaColuna(const QTableView& grade, const QString& titulo)
+{
+    const QAbstractItemModel* m = grade.model();
+    QStringList textos;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (grade.isColumnHidden(c) || m->headerData(c, Qt::Horizontal).toString() != titulo)
+            continue;
+        for (int r = 0; r < m->rowCount(); ++r)
+            textos << m->index(r, c).data(Qt::DisplayRole).toString();
+    }
+    return textos;
+}
+
 // Each tab of the fiscal-document manager as its entry opens it on the demo's documents (the NFS-e
 // of company 810): the window inside the screen with nothing scrolled, its captions whole, and its
 // grid's cells whole side by side.
@@ -645,13 +658,26 @@ TEST_P(TelasDoEscriturario, EachTabOfTheManagerFitsTheScreenWithItsCellsWhole)
         edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, c.empresa);
         ASSERT_NE(g, nullptr) << c.aba;
         abre(QStringLiteral("F_eDoc_Nativo"), [&] { c.abre(*g); }, [&](QDialog& d) {
-            if (qEnvironmentVariableIsSet("KAVRO_ROOT_SHOTS")) {
-                QTest::qWait(1500);
-                QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), qEnvironmentVariable("KAVRO_ROOT_SHOTS") + QStringLiteral("/") + QLatin1String(c.aba) + QStringLiteral(".png")});
-            }
             QStringList lista = faltasDaJanela(janela, d, nullptr, 0);
-            if (qEnvironmentVariableIsSet("DEBUG_ALTURAS")) { QWidget* ca = d.findChild<QWidget*>(QStringLiteral("ClientArea")); for (QObject* o : ca->children()) if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible()) lista << QStringLiteral("%1 hint %2 min %3 h %4").arg(w->objectName()).arg(w->sizeHint().height()).arg(w->minimumSizeHint().height()).arg(w->height()); lista << QStringLiteral("ClientArea hint %1 min %2").arg(ca->sizeHint().height()).arg(ca->minimumSizeHint().height()); }
             lista << gradesInteiras(d);
+            // the situations read as the workspace's list reads them, in capitals; the modes as the
+            // mode box names them
+            QStringList situacoes, modos;
+            if (auto* rotulo = d.findChild<QLabel*>(QStringLiteral("DBTextSituacao")); rotulo && rotulo->isVisible())
+                situacoes << rotulo->text();
+            for (auto* g : d.findChildren<QTableView*>())
+                if (g->isVisible()) {
+                    situacoes << textosDaColuna(*g, QStringLiteral("Situação"));
+                    modos << textosDaColuna(*g, QStringLiteral("Modo"));
+                }
+            if (situacoes.isEmpty())
+                lista << QStringLiteral("no situation shown");
+            for (const QString& t : situacoes)
+                if (t != t.toUpper())
+                    lista << QStringLiteral("situation not in capitals: ") + t;
+            for (const QString& t : modos)
+                if (t != QLatin1String("Normal"))
+                    lista << QStringLiteral("mode reads: ") + t;
             faltas[janela.toStdString()] = lista;
         });
         if (c.chave)
@@ -660,20 +686,6 @@ TEST_P(TelasDoEscriturario, EachTabOfTheManagerFitsTheScreenWithItsCellsWhole)
     for (const auto& [janela, lista] : faltas)
         EXPECT_TRUE(lista.isEmpty()) << janela << ":\n  " << lista.join(QStringLiteral("\n  ")).toStdString();
     EXPECT_EQ(faltas.size(), std::size(casos)) << "every tab measured";
-}
-
-// The texts of a grid's column whose title is `titulo`, row by row as the grid shows them.
-QStringList textosDaColuna(const QTableView& grade, const QString& titulo)
-{
-    const QAbstractItemModel* m = grade.model();
-    QStringList textos;
-    for (int c = 0; c < m->columnCount(); ++c) {
-        if (grade.isColumnHidden(c) || m->headerData(c, Qt::Horizontal).toString() != titulo)
-            continue;
-        for (int r = 0; r < m->rowCount(); ++r)
-            textos << m->index(r, c).data(Qt::DisplayRole).toString();
-    }
-    return textos;
 }
 
 // Each column of the lists reads one way: the workspace's situations in capitals, the plant's own

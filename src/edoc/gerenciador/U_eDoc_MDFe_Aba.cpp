@@ -94,6 +94,7 @@ void TF_eDoc_Base::ligaMDFe()
         if (antes)
             antes(q);
         chaveEmBlocos(q);
+        situacaoEmMaiusculas(q, QStringLiteral("DESCRICAO_SITUACAO"));
     };
     modeloMDFe_ = new db::DatasetModel(Q_MDFe.get(), this);
     db::DatasetColumn sel(QStringLiteral("SEL"), QStringLiteral(" "), 24);

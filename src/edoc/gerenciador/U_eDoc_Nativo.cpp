@@ -266,7 +266,10 @@ void TF_eDoc_Base::ligaListas()
     Q_MDFe = std::make_unique<db::Query>(kBaseEdocNativo);
 
     // Q_NFeAfterOpen, also Q_OrdemCompra's
-    const auto formatoValor = [](db::Query& q) { q.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("#,0.00"); };
+    const auto formatoValor = [](db::Query& q) {
+        q.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("#,0.00");
+        situacaoEmMaiusculas(q);
+    };
     Q_NFe->afterOpen = formatoValor;
     const auto formatoValorCriacao = [formatoValor](db::Query& q) {
         formatoValor(q);

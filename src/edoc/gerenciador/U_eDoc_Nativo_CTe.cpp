@@ -82,6 +82,7 @@ void TF_eDoc_Base::ligaCTe()
                 if (db::Field* f = q.findField(c))
                     f->displayFormat = QStringLiteral("#,0.00");
             chaveEmBlocos(q);
+            situacaoEmMaiusculas(q);
         };
     };
     Q_Cte->afterOpen = formatos({QStringLiteral("VALOR_PREST_SERVICO_TOTAL"), QStringLiteral("VALOR_PRESTACAO_SERVICO_TOTAL"),

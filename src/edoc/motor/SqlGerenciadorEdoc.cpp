@@ -222,6 +222,12 @@ void criacaoComData(db::Query& lista)
     };
 }
 
+void situacaoEmMaiusculas(db::Query& lista, const QString& campo)
+{
+    if (db::Field* situacao = lista.findField(campo))
+        situacao->onGetText = [](const db::Field& f, bool exibicao) { return exibicao ? f.asString().toUpper() : f.asString(); };
+}
+
 void chaveEmBlocos(db::Query& lista)
 {
     db::Field* chave = lista.findField(QStringLiteral("CHAVE_ACESSO"));

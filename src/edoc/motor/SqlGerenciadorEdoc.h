@@ -50,5 +50,8 @@ void chaveEmBlocos(db::Query& lista);
 // After an open: the list's creation (CRIACAO) shown as its user and its date "dd/mm/yyyy hh:mm:ss", as
 // the other lists show dates.
 void criacaoComData(db::Query& lista);
+// After an open: the list's situation (`campo`) shown in capitals, as the invoice lists show
+// situations; its value stays the database's text.
+void situacaoEmMaiusculas(db::Query& lista, const QString& campo = QStringLiteral("SITUACAO_NOTA"));
 
 } // namespace kavro::edoc
