@@ -10,6 +10,7 @@
 #include "edoc/gerenciador/U_eDocObservacao.h"
 #include "edoc/motor/ConsultasGerenciadorEdoc.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
+#include "edoc/motor/SqlGerenciadorEdoc.h"
 #include "edoc/papeis/EmailDocumentosEdoc.h"
 #include "framework/report/ModeloGrade.h"
 #include "framework/widgets/FormFactory.h"
