@@ -109,6 +109,10 @@ QStringList textosDaCelula(const QTableView& grade, const QModelIndex& i, QSize 
     opcao.rect = tamanho.isValid() ? QRect(QPoint(0, 0), tamanho) : QRect(0, 0, 1900, grade.verticalHeader()->defaultSectionSize());
     opcao.font = grade.font();
     opcao.fontMetrics = grade.fontMetrics();
+    // as the grid paints it: wrapped between words where the grid wraps its texts
+    opcao.textElideMode = grade.textElideMode();
+    if (grade.wordWrap())
+        opcao.features |= QStyleOptionViewItem::WrapText;
     {
         QPainter p(&folha);
         grade.itemDelegateForIndex(i)->paint(&p, opcao, i);
