@@ -9,11 +9,13 @@
 #include "edoc/rotas/componente/ComponentesFiscais.h"
 #include "edoc/motor/IImplementsEdoc.h"
 #include "edoc/gerenciador/U_ControleTipoDocumento.h"
+#include "core/U_KAVRO_ClausulaIn.h"
 
 #include "framework/search/C_PesquisaGlobal5.h"
 #include "framework/widgets/ContentScrollArea.h"
 #include "framework/widgets/DBGrid.h"
 #include "framework/widgets/FormFactory.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "framework/widgets/dbcontrols/DBMemo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
@@ -62,6 +64,74 @@ using namespace kavro::inbound;
 namespace {
 
 QString semAtalho(QString texto) { return texto.remove(QLatin1Char('&')); }
+
+// A paint engine that keeps the texts drawn through it.
+class TextosDesenhados : public QPaintEngine {
+public:
+    TextosDesenhados() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    QStringList textos;
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    // the shapes of check boxes and buttons are left undrawn
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF&, const QTextItem& texto) override { textos << texto.text(); }
+    Type type() const override { return QPaintEngine::User; }
+};
+class FolhaDeTextos : public QPaintDevice {
+public:
+    mutable TextosDesenhados motor;
+    QPaintEngine* paintEngine() const override { return &motor; }
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return 2000;
+        case PdmHeight: return 200;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return 1 * int(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+};
+
+// The texts the grid's delegate draws for a cell, in a cell of that size (wide enough for any text
+// when none is given).
+QStringList textosDaCelula(const QTableView& grade, const QModelIndex& i, QSize tamanho = {})
+{
+    FolhaDeTextos folha;
+    QStyleOptionViewItem opcao;
+    opcao.initFrom(grade.viewport());
+    opcao.widget = &grade;
+    opcao.rect = tamanho.isValid() ? QRect(QPoint(0, 0), tamanho) : QRect(0, 0, 1900, grade.verticalHeader()->defaultSectionSize());
+    opcao.font = grade.font();
+    opcao.fontMetrics = grade.fontMetrics();
+    // as the grid paints it: wrapped between words where the grid wraps its texts
+    opcao.textElideMode = grade.textElideMode();
+    if (grade.wordWrap())
+        opcao.features |= QStyleOptionViewItem::WrapText;
+    {
+        QPainter p(&folha);
+        grade.itemDelegateForIndex(i)->paint(&p, opcao, i);
+    }
+    return folha.motor.textos;
+}
+
+// A cell's text whole in its cell: on one line, or in a grid that wraps its texts, broken between its
+// words within the column and no higher than the row.
+bool celulaInteira(const QTableView& g, int linha, int coluna, const QString& texto)
+{
+    const int largura = g.columnWidth(coluna) - 6;
+    if (g.fontMetrics().horizontalAdvance(texto) <= largura)
+        return true;
+    if (!g.wordWrap())
+        return false;
+    const QRect caixa = g.fontMetrics().boundingRect(QRect(0, 0, largura, 10000), Qt::TextWordWrap, texto);
+    return caixa.width() <= largura && caixa.height() <= g.rowHeight(linha) - (g.showGrid() ? 1 : 0);
+}
 
 // What does not fit in a window, one line a fault: the frame outside the screen, a scrolled area, a
 // caption or grid title cut, the main grid with fewer rows in sight than asked.
@@ -163,8 +233,14 @@ QStringList faltasDaJanela(const QString& nome, QWidget& janela, const QAbstract
                 if (g->isColumnHidden(c) || !vista.intersects(celula) || celula.right() > vista.right())
                     continue;
                 const QString texto = i.data(Qt::DisplayRole).toString();
-                if (!texto.isEmpty() && g->fontMetrics().horizontalAdvance(texto) + 6 > celula.width())
+                if (!texto.isEmpty() && !celulaInteira(*g, r, c, texto))
                     faltas << g->objectName() + QStringLiteral(" cell cut: ") + texto;
+                // what the delegate paints in the cell: an ellipsis it adds is a cut text (a button
+                // in the cell takes room from the text)
+                else if (!texto.isEmpty() && !texto.contains(QChar(0x2026)))
+                    for (const QString& pintado : textosDaCelula(*g, i, celula.size()))
+                        if (pintado.contains(QChar(0x2026)))
+                            faltas << g->objectName() + QStringLiteral(" cell painted cut: ") + pintado;
             }
         }
     }
@@ -180,51 +256,50 @@ QStringList faltasDaJanela(const QString& nome, QWidget& janela, const QAbstract
     return faltas;
 }
 
-// A paint engine that keeps the texts drawn through it.
-class TextosDesenhados : public QPaintEngine {
-public:
-    TextosDesenhados() : QPaintEngine(QPaintEngine::AllFeatures) {}
-    QStringList textos;
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawTextItem(const QPointF&, const QTextItem& texto) override { textos << texto.text(); }
-    Type type() const override { return QPaintEngine::User; }
-};
-class FolhaDeTextos : public QPaintDevice {
-public:
-    mutable TextosDesenhados motor;
-    QPaintEngine* paintEngine() const override { return &motor; }
-    int metric(PaintDeviceMetric m) const override
-    {
-        switch (m) {
-        case PdmWidth: return 2000;
-        case PdmHeight: return 200;
-        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
-        case PdmDepth: return 32;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return 1 * int(QPaintDevice::devicePixelRatioFScale());
-        default: return 0;
+// A window whose grids show every cell of theirs, not only those in sight: no grid scrolls sideways
+// or reaches past the window, and no text of any row is wider than its column.
+QStringList gradesInteiras(QWidget& janela)
+{
+    QStringList faltas;
+    for (const QTableView* g : janela.findChildren<QTableView*>()) {
+        if (!g->isVisible() || !g->model() || g->window() != &janela)
+            continue;
+        if (g->horizontalScrollBar()->isVisible())
+            faltas << g->objectName() + QStringLiteral(" scrolls sideways");
+        const QRect naJanela(g->mapTo(&janela, QPoint(0, 0)), g->size());
+        if (!janela.rect().contains(naJanela))
+            faltas << g->objectName() + QStringLiteral(" reaches past the window");
+        for (int c = 0; c < g->model()->columnCount(); ++c) {
+            if (g->isColumnHidden(c))
+                continue;
+            for (int r = 0; r < g->model()->rowCount(); ++r) {
+                const QString texto = g->model()->index(r, c).data(Qt::DisplayRole).toString();
+                if (!texto.isEmpty() && !celulaInteira(*g, r, c, texto))
+                    faltas << g->objectName() + QStringLiteral(" cell cut: ") + texto;
+            }
         }
     }
-};
+    return faltas;
+}
 
-// The texts the grid's delegate draws for a cell.
-QStringList textosDaCelula(QTableView& grade, const QModelIndex& i)
+// A list whose every column must be in sight: no scroll bar sideways, each visible column's right
+// edge inside the list's view.
+QStringList colunasForaDaGrade(const QTableView& grade)
 {
-    FolhaDeTextos folha;
-    QStyleOptionViewItem opcao;
-    opcao.initFrom(grade.viewport());
-    opcao.widget = &grade;
-    opcao.rect = QRect(0, 0, 1900, grade.verticalHeader()->defaultSectionSize());
-    opcao.font = grade.font();
-    opcao.fontMetrics = grade.fontMetrics();
-    {
-        QPainter p(&folha);
-        grade.itemDelegateForIndex(i)->paint(&p, opcao, i);
+    QCoreApplication::processEvents();
+    QStringList faltas;
+    const QHeaderView* titulos = grade.horizontalHeader();
+    if (grade.horizontalScrollBar()->isVisible())
+        faltas << grade.objectName() + QStringLiteral(" scrolls sideways: %1 px of columns in %2").arg(titulos->length()).arg(grade.viewport()->width());
+    for (int c = 0; c < grade.model()->columnCount(); ++c) {
+        if (grade.isColumnHidden(c))
+            continue;
+        const int direita = titulos->sectionViewportPosition(c) + titulos->sectionSize(c);
+        if (direita > grade.viewport()->width())
+            faltas << grade.objectName() + QStringLiteral(" column past the edge: ")
+                          + grade.model()->headerData(c, Qt::Horizontal).toString().replace(QLatin1Char('\n'), QLatin1Char(' '));
     }
-    return folha.motor.textos;
+    return faltas;
 }
 
 // Each cell of the grid's first rows painted by its delegate: its text drawn once, never a code
@@ -509,6 +584,25 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
         TF_Nota_Entrada_Novo& w = formMostrado();
         w.pgPrincipal->setCurrentWidget(w.tsImportacaoXML);
         w.btnLocaliza->click();
+        // the list once its documents are read: the frame on the screen, every column and cell whole
+        mede("workspace's XML list", w, w.grd_ImportacaoXml, 4);
+        faltas["workspace's XML list"] << colunasForaDaGrade(*w.grd_ImportacaoXml);
+        // a day of more documents than the list shows at once: the scroll bar beside the rows
+        // takes its room and the columns still fit
+        for (int copia = 1; copia <= 10; ++copia)
+            exec(QStringLiteral("INSERT INTO KAVRO_FIS.MDE_CONSULTARETORNO (ID_MDECONSULTARETORNO, CODIGO_EMPRESA, NSU, HANDLE, CHAVE,"
+                                " DHEMI, TIPO_CONSULTA, SERIE, NNF, SITUACAO_NFE, VALOR_TOTAL, CNPJ_EMITENTE, NOME_EMITENTE,"
+                                " CIENCIAOPERACAO_CONFIRMADA, XML_DOWNLOAD, ARQUIVO_XML_INVALIDO, DATA_HORA_CRIACAO,"
+                                " CHAVE_IMPORTADAMANUAL, IGNORAR_IMPORTACAO, ORIGEM_XML)"
+                                " SELECT ID_MDECONSULTARETORNO + %1, CODIGO_EMPRESA, NSU, HANDLE, CHAVE, DHEMI, TIPO_CONSULTA, SERIE,"
+                                " NNF + %1, SITUACAO_NFE, VALOR_TOTAL, CNPJ_EMITENTE, NOME_EMITENTE, CIENCIAOPERACAO_CONFIRMADA,"
+                                " XML_DOWNLOAD, ARQUIVO_XML_INVALIDO, DATA_HORA_CRIACAO, CHAVE_IMPORTADAMANUAL,"
+                                " IGNORAR_IMPORTACAO, ORIGEM_XML FROM KAVRO_FIS.MDE_CONSULTARETORNO WHERE NNF = 46600")
+                     .arg(copia * 100000));
+        w.btnLocaliza->click();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w.grd_ImportacaoXml->verticalScrollBar()->isVisible()) << w.Q_ImportaXML.recordCount();
+        faltas["workspace's XML list, 14 documents"] << colunasForaDaGrade(*w.grd_ImportacaoXml);
         db::Query& lista = w.Q_ImportaXML;
         ASSERT_TRUE(lista.locate(QStringLiteral("nnf"), QStringLiteral("7401")));
         QAbstractItemModel* modelo = w.grd_ImportacaoXml->model();
@@ -530,7 +624,7 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
 
     for (const auto& [janela, lista] : faltas)
         EXPECT_TRUE(lista.isEmpty()) << janela << ":\n  " << lista.join(QStringLiteral("\n  ")).toStdString();
-    EXPECT_EQ(faltas.size(), 16u) << "every window measured";
+    EXPECT_EQ(faltas.size(), 18u) << "every window measured";
 }
 
 // The cattle invoice's items as the grid paints them: the purchase quantity and its unit beside the
@@ -562,6 +656,49 @@ TEST_P(TelasDoEscriturario, TheItemsGridShowsEachItemsQuantityAndUnit)
     });
 }
 
+// The demo items in the item editor as the clerk's typing left them: "Valor Produtos" the quantity
+// times the unit value, "Custo Médio Unitário" that value over the stock quantity (no credit box of
+// these items is ticked, and they carry no IPI, freight, ST or DIFAL), and no empty strip of lower
+// tabs where the item has none:
+//   45871: 40 head x 3.500,00 = 140.000,00, cost 140.000,00 / 40 = 3.500,0000000;
+//          10.000 kg x 4,64205 = 46.420,50, cost 46.420,50 / 10.000 = 4,6420500;
+//   45902: 2.900 kg x 31,831034 = 92.309,9986, to the cent 92.310,00; cost 92.310,00 / 2.900 = 31,8310345.
+TEST_P(TelasDoEscriturario, TheItemEditorShowsEachDemoItemsGoodsValueAndUnitCost)
+{
+    const struct {
+        int nota;
+        int material;
+        const char* valorProdutos;
+        const char* custoMedio;
+    } casos[] = {
+        {45871, 14001, "140.000,00", "3.500,0000000"},
+        {45871, 14002, "46.420,50", "4,6420500"},
+        {45902, 14003, "92.310,00", "31,8310345"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.material);
+        naTela(notaDeNumero(c.nota), [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+            ASSERT_TRUE(e.Q_Item_Entrada.locate(QStringLiteral("CODIGO_MATERIAL"), c.material));
+            abre(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&] { e.b_modifica_item->click(); }, [&](QDialog& d) {
+                auto& f = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo&>(d);
+                EXPECT_EQ(f.DBEdit14->text().toStdString(), c.valorProdutos);
+                EXPECT_EQ(f.DBEdit10->text().toStdString(), c.custoMedio);
+                // none of the lower tabs is the item's: no strip of tabs is left below the taxes
+                EXPECT_FALSE(f.PageControl1->isVisible());
+                if (c.nota != 45902)
+                    return;
+                // "Aplicação Direta" gives the item its cost distribution tab, and taking it back hides the
+                // strip again (the salt has no distribution rows that would keep the box ticked)
+                f.cbTipoAplicacao->click();
+                EXPECT_TRUE(f.PageControl1->isVisible()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+                EXPECT_EQ(f.PageControl1->tabText(f.PageControl1->currentIndex()).toStdString(), "Distribuição Financeira");
+                f.cbTipoAplicacao->click();
+                EXPECT_FALSE(f.PageControl1->isVisible());
+            });
+        });
+    }
+}
+
 // The texts of a grid's column whose title is `titulo`, row by row as the grid shows them.
 QStringList textosDaColuna(const QTableView& grade, const QString& titulo)
 {
@@ -574,6 +711,78 @@ QStringList textosDaColuna(const QTableView& grade, const QString& titulo)
             textos << m->index(r, c).data(Qt::DisplayRole).toString();
     }
     return textos;
+}
+
+// Each tab of the fiscal-document manager as its entry opens it on the demo's documents (the NFS-e
+// of company 810): the window inside the screen with nothing scrolled, its captions whole, and its
+// grid's cells whole side by side.
+TEST_P(TelasDoEscriturario, EachTabOfTheManagerFitsTheScreenWithItsCellsWhole)
+{
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1366, 768));
+    const int nfe = linhas(QStringLiteral("SELECT ID_NOTA_FISCAL FROM KAVRO_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = 1 AND SERIE = '1'"
+                                          " AND NUMERO_DOCUMENTO = 900001"))
+                        .value(0)
+                        .toInt();
+    const int nfse = linhas(QStringLiteral("SELECT ID_NOTA_FISCAL FROM KAVRO_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = 810"
+                                           " AND NUMERO_DOCUMENTO = 8101"))
+                         .value(0)
+                         .toInt();
+    ASSERT_NE(nfe, 0);
+    ASSERT_NE(nfse, 0);
+    struct Caso {
+        const char* aba;
+        int empresa;
+        int chave;   // the IN-list key the entry reads, 0 for none
+        QVariantList numeros;
+        std::function<void(edoc::IImplementsEdoc&)> abre;
+    };
+    const Caso casos[] = {
+        {"NFe", 1, 0, {}, [nfe](edoc::IImplementsEdoc& g) { g.gerenciarNFe(nfe); }},
+        {"CTe", 1, 15, {8203.0, 8205.0}, [](edoc::IImplementsEdoc& g) { g.gerenciarCTe(); }},
+        {"Viagem", 1, 14, {8201.0}, [](edoc::IImplementsEdoc& g) { g.gerenciarViagem(); }},
+        {"MDFe", 1, 16, {79801.0, 79802.0}, [](edoc::IImplementsEdoc& g) { g.gerenciarMDFe(); }},
+        {"Romaneio", 1, 14, {9502.0}, [](edoc::IImplementsEdoc& g) { g.gerenciarRomaneio(); }},
+        {"NFSe", 810, 41, {double(nfse)}, [](edoc::IImplementsEdoc& g) { g.gerenciarNFSe(41); }},
+    };
+    std::map<std::string, QStringList> faltas;
+    for (const Caso& c : casos) {
+        const QString janela = QStringLiteral("manager tab ") + QLatin1String(c.aba);
+        if (c.chave) {
+            core::limpaClausulaIn(c.chave);
+            for (const QVariant& n : c.numeros)
+                core::insereClausulaIn(c.chave, n.toDouble());
+        }
+        edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, c.empresa);
+        ASSERT_NE(g, nullptr) << c.aba;
+        abre(QStringLiteral("F_eDoc_Nativo"), [&] { c.abre(*g); }, [&](QDialog& d) {
+            QStringList lista = faltasDaJanela(janela, d, nullptr, 0);
+            lista << gradesInteiras(d);
+            // the situations read as the workspace's list reads them, in capitals; the modes as the
+            // mode box names them
+            QStringList situacoes, modos;
+            if (auto* rotulo = d.findChild<QLabel*>(QStringLiteral("DBTextSituacao")); rotulo && rotulo->isVisible())
+                situacoes << rotulo->text();
+            for (auto* g : d.findChildren<QTableView*>())
+                if (g->isVisible()) {
+                    situacoes << textosDaColuna(*g, QStringLiteral("Situação"));
+                    modos << textosDaColuna(*g, QStringLiteral("Modo"));
+                }
+            if (situacoes.isEmpty())
+                lista << QStringLiteral("no situation shown");
+            for (const QString& t : situacoes)
+                if (t != t.toUpper())
+                    lista << QStringLiteral("situation not in capitals: ") + t;
+            for (const QString& t : modos)
+                if (t != QLatin1String("Normal"))
+                    lista << QStringLiteral("mode reads: ") + t;
+            faltas[janela.toStdString()] = lista;
+        });
+        if (c.chave)
+            core::limpaClausulaIn(c.chave);
+    }
+    for (const auto& [janela, lista] : faltas)
+        EXPECT_TRUE(lista.isEmpty()) << janela << ":\n  " << lista.join(QStringLiteral("\n  ")).toStdString();
+    EXPECT_EQ(faltas.size(), std::size(casos)) << "every tab measured";
 }
 
 // Each column of the lists reads one way: the workspace's situations in capitals, the plant's own
@@ -658,8 +867,10 @@ TEST_P(TelasDoEscriturario, TabGoesThroughEachFormInTheOrderOfTheScreen)
                     {QStringLiteral("DBEdit1"), QStringLiteral("DBLookupComboBox1"), QStringLiteral("DBEdit13"),
                      QStringLiteral("DBEdit3"), QStringLiteral("DBEdit14"), QStringLiteral("DBEdit15"), QStringLiteral("DBEdit12"),
                      QStringLiteral("DBEdit17"), QStringLiteral("DBEdit9"), QStringLiteral("DBEdit2"), QStringLiteral("PageControl4"),
-                     QStringLiteral("DBEdit44"), QStringLiteral("PageControl1")});
+                     QStringLiteral("DBEdit44")});
             EXPECT_FALSE(d.findChild<QWidget*>(QStringLiteral("DBEdit4"))->isEnabled());
+            // the item has none of the lower tabs: their page control is hidden and Tab never stops on it
+            EXPECT_FALSE(d.findChild<QWidget*>(QStringLiteral("PageControl1"))->isVisible());
         });
     });
 

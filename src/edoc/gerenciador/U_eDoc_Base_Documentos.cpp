@@ -3,11 +3,11 @@
 // the look-ups, the commitment term and the load list's Excel export.
 #include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
-
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/gerenciador/U_eDocObservacao.h"
 #include "edoc/motor/ConsultasGerenciadorEdoc.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
+#include "edoc/motor/SqlGerenciadorEdoc.h"
 #include "framework/report/ModeloGrade.h"
 #include "framework/widgets/FormFactory.h"
 #include "platform/db/DataSource.h"
@@ -189,6 +189,7 @@ void TF_eDoc_Base::Q_RomaneioAfterOpen(db::Query& q)
 {
     q.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("#,0.00");
     q.fieldByName(QStringLiteral("PESO_BRUTO")).displayFormat = QStringLiteral("#,0.000");
+    situacaoEmMaiusculas(q);
     v_sequencial_romaneio_selecionado = q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("sequencial_romaneio")).asInteger();
 }
 

@@ -7,6 +7,7 @@
 #include "edoc/motor/ContextoEnvioNFeComum.h"
 #include "edoc/motor/ControleEnvioEdoc.h"
 #include "edoc/motor/DocumentoNFe.h"
+#include "edoc/rotas/servico/PapeisEdocServico.h"
 #include "edoc/rotas/servico/ServicoNFSe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
@@ -64,6 +65,31 @@ RotasEdoc TF_eDoc::rotasServico()
     r.cte = [this]() -> std::unique_ptr<IRotaCTe> { return std::make_unique<EnvioCTeServico>(envioCTeServico()); };
     r.mdfe = [this]() -> std::unique_ptr<IRotaMDFe> { return std::make_unique<EnvioMDFeServico>(envioMDFeServico()); };
     r.nfse = rotaNFSeServico(servico);
+    r.papeis = [this]() -> std::unique_ptr<IPapeisEdoc> {
+        ContextoPapeisServico c;
+        c.servico = &servico;
+        c.log = progresso();
+        c.habilitaBotoes = [this] { habilitarBotoes(true, false); };
+        c.impressaoDocumentos = [this] { return impressaoDocumentos(); };
+        c.impressaoCTe = [this] { return impressaoCTeServico(); };
+        c.configurarImpressaoUnidadeTributada = [this] { configurarImpressaoUnidadeTributada(); };
+        c.enviarEmailCTe = [this](const QString& chave, double id_cte, double id_entidade, const QString& numero, const QString& nome) {
+            enviarEmailCTe(chave, id_cte, id_entidade, numero, nome);
+        };
+        c.abaNFSe = [this] { return abaNFSeAtiva(); };
+        c.exportarXmlNFe = [this](const QString& chave, const QString& pasta, double id) { exportarXmlNFe(chave, pasta, id); };
+        c.exportarXmlNFSe = [this](const QString& pasta, double id) { exportarXmlNFSe(pasta, id); };
+        c.exportarXmlCTe = [this](const QString& chave, const QString& pasta) { exportarXmlCTe(chave, pasta); };
+        c.falhaExportacao = [this](const std::exception& e) { falhaExportacaoXml(e); };
+        c.verificaSelecaoReenviarEmailMDFe = [this](db::Query& selecao) { return verificaSelecaoReenviarEmailMDFe(selecao); };
+        c.reenviaEmailsMDFe = [this](db::Query& selecao) { gerenciaReenvioEmailsMDFe(selecao); };
+        c.verificaSelecaoExportaXmlMDFe = [this](db::Query& selecao) { return verificaSelecaoExportaXMLMDFe(selecao); };
+        c.exportarXmlMDFe = [this](const QString& chave, const QString& pasta) { exportarXmlMDFe(chave, pasta); };
+        c.previewMDFe = [this](db::Query& selecao) { return previewMDFeServico(selecao); };
+        c.impressora = [this] { return impressoraEdoc(); };
+        c.baixarArquivo = [this](const QString& endereco, const QString& arquivo) { return baixarArquivoEdoc(endereco, arquivo); };
+        return std::make_unique<PapeisEdocServico>(std::move(c));
+    };
     return r;
 }
 

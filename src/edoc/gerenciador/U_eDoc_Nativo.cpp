@@ -14,6 +14,8 @@
 #include "edoc/rotas/componente/ConfiguracaoGerenciadorEdoc.h"
 #include "framework/widgets/FormControlHelpers.h"
 #include "framework/widgets/dbcontrols/DBText.h"
+#include "framework/widgets/AbasPelaPagina.h"
+#include "framework/widgets/TitulosGrade.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DatasetModel.h"

@@ -11,6 +11,7 @@
 #include "edoc/motor/SqlGerenciadorEdoc.h"
 #include "edoc/gerenciador/U_eDocNFeCancelamento.h"
 #include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "framework/widgets/TitulosGrade.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/EventGuard.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -101,13 +103,6 @@ void TF_eDoc_Nativo::dialogoCancelamentoCTe()
 }
 
 void TF_eDoc_Nativo::cancelarCTe(double id_cte) { cancelamentoCTe().cancelarCTe(id_cte); }
-
-void TF_eDoc_Nativo::exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta)
-{
-    for (selecao.first(); !selecao.eof(); selecao.next())
-        exportarXmlCTe(selecao.fieldByName(QStringLiteral("chave_acesso")).asString(), pasta,
-                       selecao.fieldByName(QStringLiteral("arquivo_cte")).asString());
-}
 
 void TF_eDoc_Nativo::exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml)
 {

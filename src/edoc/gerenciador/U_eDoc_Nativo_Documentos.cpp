@@ -9,6 +9,7 @@
 #include "edoc/gerenciador/U_eDocObservacao.h"
 #include "edoc/motor/ConsultasGerenciadorEdoc.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
+#include "edoc/motor/SqlGerenciadorEdoc.h"
 #include "edoc/papeis/EmailDocumentosEdoc.h"
 #include "framework/report/ModeloGrade.h"
 #include "framework/widgets/FormFactory.h"
@@ -62,17 +63,6 @@ void TF_eDoc_Nativo::gerenciaReenvioemails(db::Query& selecao, bool pEnviandoApo
 void TF_eDoc_Nativo::gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviandoAposAutorizacao)
 {
     emailDocumentos().gerenciaReenvioEmailsCte(selecao, pEnviandoAposAutorizacao);
-}
-
-void TF_eDoc_Nativo::reenviarEmailMDFeDaAba()
-{
-    db::Query* manifestos = selecionarMDFe();
-    EnvioMDFe envio = envioMDFe();
-    OperacoesMDFe op = operacoesMDFe(envio);
-    op.verificaSelecaoReenviarEmailMDFe(*manifestos, false);
-    limparLog();
-    habilitarBotoes(false, false);
-    op.gerenciaReenvioEmailsMDFe(*manifestos, false);
 }
 
 void TF_eDoc_Nativo::btnReenviaClick()

@@ -16,6 +16,7 @@
 #include "edoc/rotas/componente/RotaNFeComponente.h"
 #include "edoc/rotas/servico/ServicoNFSe.h"
 #include "edoc/rotas/componente/InutilizacaoNFe.h"
+#include "edoc/rotas/componente/PapeisEdocComponente.h"
 #include "edoc/motor/SituacaoNFe.h"
 #include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
 #include "edoc/gerenciador/U_eDocContingenciaEPEC.h"
@@ -133,6 +134,19 @@ RotasEdoc TF_eDoc_Nativo::rotasComponentes()
     r.cte = [this]() -> std::unique_ptr<IRotaCTe> { return std::make_unique<EnvioCTe>(envioCTe()); };
     r.mdfe = [this]() -> std::unique_ptr<IRotaMDFe> { return std::make_unique<EnvioMDFe>(envioMDFe()); };
     r.nfse = rotaNFSeServico(servico);
+    r.papeis = [this]() -> std::unique_ptr<IPapeisEdoc> {
+        ContextoPapeisComponente c;
+        c.impressaoDocumentos = [this] { return impressaoDocumentos(); };
+        c.impressaoCTe = [this] { return impressaoCTe(); };
+        c.emailDocumentos = [this] { return emailDocumentos(); };
+        c.envioMDFe = [this] { return envioMDFe(); };
+        c.operacoesMDFe = [this](EnvioMDFe& envio) { return operacoesMDFe(envio); };
+        c.exportarXmlNFe = [this](const QString& chave, const QString& pasta, double id) { exportarXmlNFeSelecao(chave, pasta, id); };
+        c.exportarXmlCTe = [this](const QString& chave, const QString& pasta, const QString& xml) { exportarXmlCTe(chave, pasta, xml); };
+        c.limparLog = [this] { limparLog(); };
+        c.desabilitaBotoes = [this] { habilitarBotoes(false, false); };
+        return std::make_unique<PapeisEdocComponente>(std::move(c));
+    };
     return r;
 }
 

@@ -49,17 +49,6 @@ ImpressaoDocumentosEdoc TF_eDoc_Nativo::impressaoDocumentos()
                                    progresso(), saidaConferencia);
 }
 
-void TF_eDoc_Nativo::tratarDocumentoImportado()
-{
-    limparLog();
-    impressaoDocumentos().tratarDocumentoImportado(vTipo, documentoImportado(), TabSheetNFSeVisible());
-}
-
-void TF_eDoc_Nativo::gerenciaExportacao(db::Query& selecao, const QString& pasta)
-{
-    impressaoDocumentos().gerenciaExportacao(selecao, pasta, exportarXmlNFeSelecao);
-}
-
 void TF_eDoc_Nativo::imprimeFacade()
 {
     if (tratarImportadoDaFachada(QStringLiteral("Imprimir")))
@@ -80,21 +69,6 @@ void TF_eDoc_Nativo::imprimeFacade()
     } catch (const Abort&) {
         // the empty selection's warning was shown
     }
-}
-
-QString TF_eDoc_Nativo::previewMDFe()
-{
-    habilitarBotoes(false, false);
-    ReabilitaBotoesImpressao reabilita{*this};
-    EnvioMDFe envio = envioMDFe();
-    return operacoesMDFe(envio).previewMDFe(*selecionarMDFe());
-}
-
-void TF_eDoc_Nativo::previewNFe()
-{
-    habilitarBotoes(false, false);
-    ReabilitaBotoesImpressao reabilita{*this};
-    impressaoDocumentos().previewNFe(*selecionarNFe());
 }
 
 void TF_eDoc_Nativo::liberarIcmsStRetido(const QString& nota_saida) { edoc::liberarIcmsStRetido(nota_saida); }
