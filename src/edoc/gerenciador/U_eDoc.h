@@ -76,12 +76,8 @@ public:
     // `arquivo` (every print, preview and export road of this form); answers the file written.
     QString baixarArquivoEdoc(const QString& endereco, const QString& arquivo) const;
 
-    // --- Status box and emission mode through the service
-    void carregarModosNFe() override;
-    void carregarModosCTe() override;
-    void formaEmissaoNFe(TFormaEmissao& forma) const override;
-    void formaEmissaoCTe(TFormaEmissao& forma) const override;
-    bool emContingenciaNFe() const override;
+    // --- Status box and emission mode through the service (the lists, forms, contingency and
+    // certificate over the status road, rotasServico)
     void alterarModoFacade() override;
     void alterarModoNFe(const QString& modo);
     void atualizarStatusFacade() override;
@@ -89,7 +85,6 @@ public:
     // The service's mode in force when the form is shown (CT-e context, MDF-e tab, else NF-e); when the
     // service cannot be reached, FSemControle and the communication-failure panel.
     void lerModoAtual();
-    void VerificaVencimentoCertificado(const QString& tipo) override;
     bool verificaCertificadoVencidoStatus(const QString& retorno) { return verificaCertificadoVencido(retorno); }
     void desabilitaItemModo(QComboBox* combo, int indice, bool desabilitar) { desabilitarItemModo(combo, indice, desabilitar); }
     bool permiteContingenciaFSDA(double codigo_empresa) const;

@@ -82,14 +82,9 @@ public:
     void FormCreate(QObject* Sender) override;
     std::unique_ptr<IImplementsEdoc> interfaceEdoc() override;
 
-    // --- Status box and emission mode through the components
-    void carregarModosNFe() override;
-    void carregarModosCTe() override;
+    // --- Status box and emission mode through the components (the lists, forms, contingency and
+    // certificate over the status road, rotasComponentes)
     void carregarModosNFCe();
-    void formaEmissaoNFe(TFormaEmissao& forma) const override;
-    void formaEmissaoCTe(TFormaEmissao& forma) const override;
-    bool emContingenciaNFe() const override;
-    bool emContingenciaCTe() const override;
     void alterarModoFacade() override;
     void alterarModoNFe(const QString& modo);
     void consultarStatusServicoNFe();
@@ -98,7 +93,6 @@ public:
     void exibirStatusNFCe();
     void atualizarStatusFacade() override;
     void atualizarStatusNFe();
-    void VerificaVencimentoCertificado(const QString& tipo) override;
 
     void cmbImpressorasCloseUp();
 

@@ -242,17 +242,20 @@ public:
     bool TabSheetNFeVisible() const;
     bool TabSheetNFSeVisible() const;
 
-    // --- Status box and emission mode (each back-end's lists, forms, mode change and status)
-    virtual void carregarModosNFe() = 0;
-    virtual void carregarModosCTe() = 0;
-    virtual void formaEmissaoNFe(TFormaEmissao& forma) const = 0;
-    virtual void formaEmissaoCTe(TFormaEmissao& forma) const = 0;
+    // --- Status box and emission mode: the lists, forms and contingency over the status road
+    // (U_eDoc_Nativo_Modo.cpp), each back-end's mode change and status
+    std::unique_ptr<IRotaStatusEdoc> rotaStatus() const;
+    void carregarModosNFe();
+    void carregarModosCTe();
+    // The form of the box's entry (codigo and descricao; the CT-e's left as it was for an entry the road
+    // has no form of).
+    void formaEmissaoNFe(TFormaEmissao& forma) const;
+    void formaEmissaoCTe(TFormaEmissao& forma) const;
     virtual void alterarModoFacade() = 0;
     virtual void atualizarStatusFacade() = 0;
     // The NF-e emission is in a contingency mode (the reason group shows).
-    virtual bool emContingenciaNFe() const = 0;
-    // The CT-e emission mode is a contingency one (the mode box's choice unless the form knows better).
-    virtual bool emContingenciaCTe() const;
+    bool emContingenciaNFe() const;
+    bool emContingenciaCTe() const;
     QString textoMotivoContingencia() const;
     void comboModoChange();
     void comboModoCloseUp();
@@ -291,8 +294,9 @@ public:
     // --- Contingency control, certificate and communication panels, preferences
     void HabilitarControleContingenciaEPEC(bool Habilitar);
     void desabilitarItemModo(QComboBox* combo, int indice, bool desabilitar);
-    // The certificate notice of a kind ("nfe", "cte", "mdfe", "nfse"): the component's or the service's.
-    virtual void VerificaVencimentoCertificado(const QString& tipo) = 0;
+    // The certificate notice of a kind ("nfe", "cte", "mdfe", "nfse") over the status road; a failed
+    // lookup shows its error box.
+    void VerificaVencimentoCertificado(const QString& tipo);
     bool verificaCertificadoVencido(const QString& retorno);
     void exibirFalhaComunicacao(bool mostrar, const QString& texto);
     // The user's preference row opened for edit (a new row when none); the service form also fills its
