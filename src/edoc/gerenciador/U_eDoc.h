@@ -155,20 +155,19 @@ public:
     // --- CT-e and trips through the service (U_eDoc_CTe.cpp, U_eDoc_CTeStatus.cpp; the rules are
     // EnvioCTeServico's, the lists and checks the frame's)
     EnvioCTeServico envioCTeServico();
+    PassosCTeGerenciador passosCTeGerenciador() override;
     // The opened list's service parameters (its issuer's CNPJ), certificate, reasons and CT-e modes.
     void preparaCaixaStatusCTeServico(db::Query& lista);
     // The company's versao_cte_modal, trimmed ("4.00": one CT-e per request; else batches).
     QString versaoCTeModal() const;
     // The CT-e document: the TX2 definition, then its "emaildestinatario=" line.
     void gerarTX2CTe(TCTe& cte);
-    void enviarCTe(db::Query& selecao);
     core::TRetornoManager transmitirCTe(db::Query& selecao);
     void aplicarSituacaoCTe(const core::TRetornoManager& resultado, bool aplicaDigitacao);
     void setarXmlCTe(const core::TRetornoManager& resultado);
     void descartarCTe(const QString& chave);
     QString buscarXmlCancelamentoCTe(const QString& chave);
     void exportarXmlCTe(const QString& chave_acesso, const QString& pasta);
-    void resolverSelecaoCTe(db::Query& selecao);
     // The status refresh while "Atualiza" is enabled; an expired certificate keeps it disabled.
     void atualizarStatusCTe();
     void lerStatusCTe(const QString& resposta);
@@ -180,7 +179,6 @@ public:
     // The cancellation facade's CT-e branch is the frame's cancelarCTeFacade and walk over this form's
     // road; the walk's dialog step: mostrarDialogoCancelamentoCTe, then, confirmed, the status once.
     void dialogoCancelamentoCTe() override;
-    void averbarCTeCancelados(db::Query& selecao) override { averbarSeguroCTe(selecao, true); }
     void cancelarCTe(double id_cte);
     void setarSituacaoCTeCancelado(const QString& chave_acesso, const QString& tipo, double id_cte);
     // The cancellation dialog of the CT-e branch (TF_eDocCancelamento, its justification cleared, shown
@@ -190,7 +188,6 @@ public:
     // NFS-e form otherwise.
     void inutilizarFacade();
     // "Averbar Seguro" and the run with its status refresh (`atualiza`).
-    void btnAverbarSeguroClick() override;
     void averbarSeguroCTe(db::Query& selecao, bool atualiza);
     void processarAverbacaoCTe(db::Query& selecao, bool atualiza) { averbarSeguroCTe(selecao, atualiza); }
     // The tab changes (U_eDoc_CTeAbas.cpp): the trip tab with its issuer's settings, CT-e modes and

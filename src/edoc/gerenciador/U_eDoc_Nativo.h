@@ -177,7 +177,6 @@ public:
     void gerenciarViagem() override;
     void dialogoCancelamentoCTe() override;
     std::shared_ptr<void> abreDialogoCancelamentoCTe() override;
-    void averbarCTeCancelados(db::Query& selecao) override { averbarSeguroCTe(selecao); }
     void cancelarCTe(double id_cte);
     void exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml);
     void desfazerFaturamentoCTe(double id_viagem, double id_cte);
@@ -218,15 +217,12 @@ private:
     // --- CT-e send, resolve, status, mode and print (U_eDoc_Nativo_EnvioCTe.cpp; the rules are EnvioCTe;
     // the insurance and the grids' marks are the frame's)
 public:
-    void enviarCTe(db::Query& selecao);
     bool validaEnvioCTe(const QString& operacao);
     core::TRetornoManager transmitirCTe(db::Query& selecao);
     void setarFormaEmissaoCTe(TCTe& cte);
-    void resolverSelecaoCTe(db::Query& selecao);
     void atualizarStatusCTe();
     void alterarModoCTe(const QString& modo);
     // "Averbar Seguro": the run over the CT-e selection; a failure outside the run is written in red.
-    void btnAverbarSeguroClick() override;
     void averbarSeguroCTe(db::Query& selecao);
     // The CT-e branches of "Imprime" and "Preview"; the conference page's lists from the CT-e's own tables
     // (tests replace them).
@@ -236,6 +232,7 @@ public:
 
 private:
     EnvioCTe envioCTe();
+    PassosCTeGerenciador passosCTeGerenciador() override;
     ImpressaoCTe impressaoCTe();
 
     // --- MDF-e through the component (U_eDoc_Nativo_MDFe.cpp); the tab is the frame's

@@ -70,6 +70,7 @@ struct ContextoEnvioNFeComum;
 class TF_eDocNFeCancelamento;
 class AverbacaoCTe;
 class IRotaCTe;
+struct PassosSelecaoCTe;
 class IRotaMDFe;
 class IRotaNFe;
 
@@ -390,7 +391,8 @@ public:
     virtual void dialogoCancelamentoCTe() = 0;
     // The form's cancellation dialog for the walk (released when the answer goes); none to open first.
     virtual std::shared_ptr<void> abreDialogoCancelamentoCTe() { return {}; }
-    virtual void averbarCTeCancelados(db::Query& selecao) = 0;
+    // The insurance of the cancelled CT-e of the selection (the manager's averbar step).
+    void averbarCTeCancelados(db::Query& selecao);
     void desfazerFaturamentoCTe(double id_viagem, double id_cte);
     // The CT-e or trip tab alone with its buttons and its list opened; false after the warning when the
     // list is empty.
@@ -413,6 +415,25 @@ public:
     // The resolve of one CT-e over the form's road.
     core::TRetornoManager resolverCTe(double id_cte, const QString& chave);
     void exibirResultadoCTe(const core::TRetornoManager& resultado);
+    // What each manager adds to the CT-e workflow over the road: its TX2 document, its e-mail after a
+    // complete send, its insurance of a selection, its status refresh before a run over a selection with
+    // rows (none: no refresh).
+    struct PassosCTeGerenciador {
+        std::function<void(TCTe&)> gerarTX2;
+        std::function<void(db::Query&)> email;
+        std::function<void(db::Query&)> averbar;
+        std::function<void()> atualizarStatus;
+    };
+    virtual PassosCTeGerenciador passosCTeGerenciador() = 0;
+    PassosSelecaoCTe passosSelecaoCTe(const PassosCTeGerenciador& g);
+    // "Envia" of the CT-e or trip tab: the selection's check, the status refresh, the log cleared, the
+    // road's check, the CT-e sent over the road one per request in the grid's order (the selection's
+    // when the grid gives none) or in one batch, then the insurance; a failure marks the selection again
+    // and goes to the log in red.
+    void enviarCTe(db::Query& selecao);
+    // "Resolve" of the tab: Normal only, the check, the status refresh, each CT-e resolved over the
+    // road from the selection's current row, then the insurance.
+    void resolverSelecaoCTe(db::Query& selecao);
 
     // --- The CT-e document and pre-send check, the insurance registration and the grids' marks, the
     // same on both managers (U_eDoc_Nativo_EnvioCTe.cpp; the rules are AverbacaoCTe and ValidacaoCTe)
@@ -426,7 +447,9 @@ public:
     // The insurer's registration call; tests replace it.
     std::function<TXMLAverbacao(bool cancelamento, double id_cte)> enviarAverbacao;
     bool validarDadosCTe(const QString& chave, double id_cte);
-    virtual void btnAverbarSeguroClick() = 0;
+    // "Averbar Seguro": refused in a process without control; the log cleared, the insurance of the
+    // selection, a failure in red.
+    void btnAverbarSeguroClick();
     void averbarCTes(db::Query& selecao);
     db::Query* selecionarCTeAverbacaoPendente();
     // The SEL column of the trip grid and of the single-CT-e grid: key 1 rebuilt, the buttons by the
