@@ -237,15 +237,13 @@ public:
     // authority's situation; an expired certificate stops it before the timer.
     void atualizarStatusMDFe();
     void alterarModoMDFe(const QString& modo);
-    void enviarMDFe(db::Query& selecao);
-    void resolverMDFe(db::Query& selecao);
+    PassosMDFeGerenciador passosMDFeGerenciador() override;
     core::TRetornoManager consultarMDFe(const QString& chave, double id_mdfe);
     // The cancellation: the check (A and E pass; nothing selected warns), the service manager's dialog,
     // each selected manifest, the reselection.
     bool validarCancelamentoMDFe(db::Query& selecao);
     void cancelarMDFe(db::Query& selecao);
     // "Encerra": the status, each selected manifest closed, the reselection.
-    void encerrarMDFeSelecionados(db::Query& selecao) override;
     // "Inserir Condutor": the driver search, then the insertion through the service.
     void btnInserirCondutorClick() override;
     bool verificaSelecaoReenviarEmailMDFe(db::Query& selecao);

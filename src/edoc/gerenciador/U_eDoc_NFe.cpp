@@ -121,7 +121,7 @@ void TF_eDoc::enviarFacade()
 void TF_eDoc::resolverFacade()
 {
     if (abaMDFeAtiva()) {
-        resolverMDFe(*selecionarMDFe());
+        resolverSelecaoMDFe(*selecionarMDFe());
         return;
     }
     if (abaNFSeAtiva()) {

@@ -243,7 +243,7 @@ public:
     void abrirGerenciadorMDFe();
     void alterarModoMDFe(const QString& modo);
     // The closing of each selected manifest through the component, then the reselection.
-    void encerrarMDFeSelecionados(db::Query& selecao) override;
+    PassosMDFeGerenciador passosMDFeGerenciador() override;
     EnvioMDFe envioMDFe();
     OperacoesMDFe operacoesMDFe(EnvioMDFe& envio);
     // "Atualiza" on the MDF-e tab: the status of both servers; TimerAtualizaStatus gives the button

@@ -11,6 +11,7 @@
 #include "edoc/motor/ModoEmissaoEdoc.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/motor/SituacaoCTe.h"
+#include "edoc/motor/fluxos/FluxoCTe.h"
 #include "edoc/gerenciador/U_eDocObservacao.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"

@@ -499,7 +499,23 @@ public:
     // "Encerra" (MDF-e tab only): the question, the log cleared, the buttons off around each form's
     // closing of the selection; an error marks the selection again and is logged in red.
     void encerrarFacade();
-    virtual void encerrarMDFeSelecionados(db::Query& selecao) = 0;
+    // What each manager adds to the MDF-e workflow over the road: its step after a complete send, its
+    // status refresh before a run over a selection with rows (none: no refresh), and whether a send goes
+    // in the grid's order (else the selection's).
+    struct PassosMDFeGerenciador {
+        std::function<void(db::Query&)> aposEnvio;
+        std::function<void()> atualizarStatus;
+        bool ordemDaGrade = false;
+    };
+    virtual PassosMDFeGerenciador passosMDFeGerenciador() = 0;
+    // "Envia" of the MDF-e tab: the load list's invoices and the selection checked, the status refresh,
+    // the log cleared, the send over the road, the selection marked again; a failure in red.
+    void enviarMDFe(db::Query& selecao);
+    // "Resolve" of the tab: the log cleared, Normal only, the check, the status refresh, each manifest
+    // resolved over the road, the selection marked again.
+    void resolverSelecaoMDFe(db::Query& selecao);
+    // The closing of the selection over the road after the status refresh, then marked again.
+    void encerrarMDFeSelecionados(db::Query& selecao);
     // "Inserir Condutor": each form's driver road after the search of pesquisarCondutor (the employees
     // of the configured driver function); the chosen employee's code, Null when none was chosen.
     virtual void btnInserirCondutorClick() = 0;
