@@ -15,9 +15,11 @@
 #include "edoc/rotas/componente/EnvioCTe.h"
 #include "edoc/rotas/componente/EnvioMDFe.h"
 #include "edoc/rotas/componente/RotaNFeComponente.h"
+#include "edoc/rotas/componente/RotaStatusComponente.h"
 #include "edoc/rotas/servico/EnvioCTeServico.h"
 #include "edoc/rotas/servico/EnvioMDFeServico.h"
 #include "edoc/rotas/servico/RotaNFeServico.h"
+#include "edoc/rotas/servico/RotaStatusServico.h"
 #include "edoc/rotas/servico/ServicoNFSe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
@@ -57,6 +59,7 @@ TEST_P(RotasGerenciadorDb, TheNativeManagerGetsTheComponentsRoadsOfEveryKind)
     EXPECT_NE(dynamic_cast<edoc::EnvioCTe*>(form().rotaCTe().get()), nullptr);
     EXPECT_NE(dynamic_cast<edoc::EnvioMDFe*>(form().rotaMDFe().get()), nullptr);
     EXPECT_NE(dynamic_cast<edoc::ServicoNFSe*>(form().rotaNFSe().get()), nullptr) << "NFS-e goes through the service on both managers";
+    EXPECT_NE(dynamic_cast<edoc::RotaStatusComponente*>(form().rotaStatus().get()), nullptr);
 }
 
 TEST_P(RotasGerenciadorDb, AManagerWithoutTheRoadOfAKindRefusesNamingTheKind)
@@ -70,6 +73,7 @@ TEST_P(RotasGerenciadorDb, AManagerWithoutTheRoadOfAKindRefusesNamingTheKind)
         {"CT-e", [this] { form().rotaCTe(); }},
         {"MDF-e", [this] { form().rotaMDFe(); }},
         {"NFS-e", [this] { form().rotaNFSe(); }},
+        {"status", [this] { form().rotaStatus(); }},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.tipo);
@@ -138,6 +142,46 @@ TEST_P(RotasGerenciadorDb, TheMDFeButtonsRunTheirWorkflowOverTheRoadTheManagerHo
     }
 }
 
+// "Envia" and "Resolve" of the MDF-e tab over the scripted road: the marked manifest only, the road
+// asked, and the state the workflow commits before the road (P) or leaves to the road's answer.
+TEST_P(RotasGerenciadorDb, TheMDFeSendAndResolveRunTheirWorkflowOverTheRoadTheManagerHolds)
+{
+    const struct {
+        const char* caso;
+        int id;                // the marked manifest (the next one is left unmarked)
+        bool envia;
+        const char* antes;     // its state before
+        const char* consulta;  // the road's consult
+        QStringList pedidos;
+        const char* situacao;  // its state afterwards
+    } casos[] = {
+        {"sent: P committed, the road asked once", 41, true, "D", "E", {"envio"}, "P"},
+        {"resolved while open", 43, false, "P", "P", {"consulta 43 " + chaveMDFeTeste(143).right(4), "resolve 43", "aplica "}, "P"},
+        {"already authorised: the answer applied", 45, false, "P", "A", {"consulta 45 " + chaveMDFeTeste(145).right(4), "aplica A"}, "P"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const int id = c.id;
+        insereMDFeTeste(db(), id, 100 + id, c.antes);
+        insereMDFeTeste(db(), id + 1, 101 + id, c.antes);
+        abaMDFeTeste(form(), {id, id + 1});
+        db::Query& lista = *form().Q_MDFe;
+        for (lista.first(); !lista.eof(); lista.next()) {
+            lista.edit();
+            lista.fieldByName(QStringLiteral("SEL")).setAsInteger(lista.fieldByName(QStringLiteral("ID_MDFE")).asInteger() == id ? 1 : 0);
+            lista.post();
+        }
+        rotaMDFeGravada(QStringLiteral("135"), QLatin1String(c.consulta));
+        pedidos_.clear();
+        ui::ScopedScriptedDialogs dialogs;
+        (c.envia ? form().btnEnvia : form().btnResolve)->click();
+        EXPECT_EQ(pedidos_, c.pedidos) << log().toStdString() << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(campo(id, "SITUACAO_MDFE"), QLatin1String(c.situacao)) << log().toStdString();
+        EXPECT_EQ(campo(id + 1, "SITUACAO_MDFE"), QLatin1String(c.antes)) << "the unmarked manifest is not asked";
+        EXPECT_TRUE(form().btnEnvia->isEnabled()) << "the buttons are on again";
+    }
+}
+
 KAVRO_DB_TEST_SUITE(RotasGerenciadorDb);
 
 // The service manager the factory opens for a company of messenger "M" holds the service's roads.
@@ -169,6 +213,7 @@ TEST_P(RotasGerenciadorServicoDb, TheServiceManagerGetsTheServicesRoadsOfEveryKi
     EXPECT_NE(dynamic_cast<edoc::EnvioCTeServico*>(form.rotaCTe().get()), nullptr);
     EXPECT_NE(dynamic_cast<edoc::EnvioMDFeServico*>(form.rotaMDFe().get()), nullptr);
     EXPECT_NE(dynamic_cast<edoc::ServicoNFSe*>(form.rotaNFSe().get()), nullptr);
+    EXPECT_NE(dynamic_cast<edoc::RotaStatusServico*>(form.rotaStatus().get()), nullptr);
 }
 
 KAVRO_DB_TEST_SUITE(RotasGerenciadorServicoDb);
