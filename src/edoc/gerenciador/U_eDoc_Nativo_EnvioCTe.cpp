@@ -108,13 +108,9 @@ EnvioCTe TF_eDoc_Nativo::envioCTe()
     c.gerarTX2 = documentoTX2CTe;
     c.validarDados = [this](const QString& chave, double id) { return validarDadosCTe(chave, id); };
     c.validaException = [this](const QString& retorno) { validaException(retorno); };
-    c.email = [this](db::Query&) {
-        db::Query* selecao = selecionarCTe();
-        selecao->first();
-        verificaSelecaoReenviarEmailCTe(*selecao, true);
-        gerenciaReenvioEmailsCte(*selecionarCTe(), true);
-    };
-    c.averbar = [this](db::Query& selecao) { averbarSeguroCTe(selecao); };
+    const PassosCTeGerenciador passos = passosCTeGerenciador();
+    c.email = passos.email;
+    c.averbar = passos.averbar;
     c.reselecionar = [this](db::Query& selecao) { reselecionarCTe(selecao); };
     c.sequencialRomaneio =
         Q_Romaneio && Q_Romaneio->active() && !Q_Romaneio->isEmpty() ? Q_Romaneio->fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asFloat() : 0;

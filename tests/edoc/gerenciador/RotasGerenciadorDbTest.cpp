@@ -49,6 +49,16 @@ protected:
         });
     }
     QString campo(int id, const char* nome) { return colunaMDFeTeste(db(), id, nome); }
+    // The MDF-e list with only the manifest `id` marked.
+    void marcaSomenteMDFe(int id)
+    {
+        db::Query& lista = *form().Q_MDFe;
+        for (lista.first(); !lista.eof(); lista.next()) {
+            lista.edit();
+            lista.fieldByName(QStringLiteral("SEL")).setAsInteger(lista.fieldByName(QStringLiteral("ID_MDFE")).asInteger() == id ? 1 : 0);
+            lista.post();
+        }
+    }
     QString log() { return form().RichProgresso->toPlainText(); }
     QStringList pedidos_;
 };
@@ -114,12 +124,7 @@ TEST_P(RotasGerenciadorDb, TheMDFeButtonsRunTheirWorkflowOverTheRoadTheManagerHo
         insereMDFeTeste(db(), id, 100 + id, "A");
         insereMDFeTeste(db(), id + 1, 101 + id, "A");
         abaMDFeTeste(form(), {id, id + 1});
-        db::Query& lista = *form().Q_MDFe;
-        for (lista.first(); !lista.eof(); lista.next()) {
-            lista.edit();
-            lista.fieldByName(QStringLiteral("SEL")).setAsInteger(lista.fieldByName(QStringLiteral("ID_MDFE")).asInteger() == id ? 1 : 0);
-            lista.post();
-        }
+        marcaSomenteMDFe(id);
         rotaMDFeGravada(QLatin1String(c.codigo), QLatin1String(c.consulta));
         pedidos_.clear();
         ui::ScopedScriptedDialogs dialogs;
@@ -165,12 +170,7 @@ TEST_P(RotasGerenciadorDb, TheMDFeSendAndResolveRunTheirWorkflowOverTheRoadTheMa
         insereMDFeTeste(db(), id, 100 + id, c.antes);
         insereMDFeTeste(db(), id + 1, 101 + id, c.antes);
         abaMDFeTeste(form(), {id, id + 1});
-        db::Query& lista = *form().Q_MDFe;
-        for (lista.first(); !lista.eof(); lista.next()) {
-            lista.edit();
-            lista.fieldByName(QStringLiteral("SEL")).setAsInteger(lista.fieldByName(QStringLiteral("ID_MDFE")).asInteger() == id ? 1 : 0);
-            lista.post();
-        }
+        marcaSomenteMDFe(id);
         rotaMDFeGravada(QStringLiteral("135"), QLatin1String(c.consulta));
         pedidos_.clear();
         ui::ScopedScriptedDialogs dialogs;

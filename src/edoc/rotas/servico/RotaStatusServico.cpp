@@ -41,15 +41,8 @@ ModosEmissaoEdoc RotaStatusServico::modosCTe()
 
 TFormaEmissao RotaStatusServico::formaEmissaoNFe(int indice, const QString& texto) const
 {
-    if (indice == 1)
-        return {5, QStringLiteral("FS-DA"), {}};
-    if (texto == QLatin1String("SVC-AN"))
-        return {6, texto, {}};
-    if (texto == QLatin1String("SVC-RS"))
-        return {7, texto, {}};
-    if (texto == QLatin1String("EPEC"))
-        return {4, texto, {}};
-    return {1, QStringLiteral("Normal"), {}};
+    // the second entry is FS-DA even when it shows disabled
+    return edoc::formaEmissaoNFe(indice == 1 ? QStringLiteral("FS-DA") : texto);
 }
 
 std::optional<TFormaEmissao> RotaStatusServico::formaEmissaoCTe(int indice, const QString&) const
