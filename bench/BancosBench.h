@@ -6,6 +6,7 @@
 
 #include "dbpackages/StoredPackages.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -54,6 +55,49 @@ inline int executaBenchmarksPorBanco(int argc, char** argv, const std::function<
     if (libera)
         libera();
     return 0;
+}
+
+// A bench's database a backend, made the first time a benchmark of that backend asks for it (a filter
+// that runs none makes none) and filled by `prepara` in one unit of work.
+class BancosPorBackend {
+public:
+    explicit BancosPorBackend(std::function<void(const db::Database&)> prepara) : prepara_(std::move(prepara)) {}
+
+    const db::Database& banco(db::Backend backend)
+    {
+        std::unique_ptr<test::TestDatabase>& slot = bancos_[backend == db::Backend::SQLite ? 0 : 1];
+        if (!slot) {
+            slot = std::make_unique<test::TestDatabase>(backend);
+            db::inTransaction(slot->db(), [&] { prepara_(slot->db()); });
+        }
+        return slot->db();
+    }
+    // Before the program ends.
+    void libera()
+    {
+        for (auto& b : bancos_)
+            b.reset();
+    }
+
+private:
+    std::function<void(const db::Database&)> prepara_;
+    std::unique_ptr<test::TestDatabase> bancos_[2];
+};
+
+using BenchmarkPorBanco = void (*)(benchmark::State&, db::Backend);
+
+// Each benchmark ("Nota500Itens/RegrasImpostoEntrada/" and its function) registered once a backend, its
+// name ending in the backend's, timed in milliseconds; `bancos` freed before the program ends.
+inline int executaBenchmarksMsPorBanco(int argc, char** argv, std::initializer_list<std::pair<const char*, BenchmarkPorBanco>> benchmarks,
+                                       BancosPorBackend& bancos)
+{
+    return executaBenchmarksPorBanco(
+        argc, argv,
+        [&benchmarks](const std::string& nome, db::Backend backend) {
+            for (const auto& [prefixo, funcao] : benchmarks)
+                benchmark::RegisterBenchmark((std::string(prefixo) + nome).c_str(), funcao, backend)->Unit(benchmark::kMillisecond);
+        },
+        [&bancos] { bancos.libera(); });
 }
 
 // The bench databases of the statically registered benchmarks: SQLite in bancos[0] and, when available,

@@ -7,6 +7,7 @@
 //
 // Target on SQLite: under 500 ms a walk.
 #include "BancosBench.h"
+#include "NotaImpostosBench.h"
 #include "TestDatabase.h"
 
 #include "dbpackages/StoredPackages.h"
@@ -30,62 +31,41 @@ namespace {
 constexpr int kItensImpostos = 500;
 constexpr double kNotaImpostos = 1;
 
-std::unique_ptr<test::TestDatabase> bancosImpostos[2];
-
-test::TestDatabase& bancoImpostos(Backend backend)
+// 500 items of 20 materials, every tax on; the products total their sum.
+void preparaImpostos(const Database& db)
 {
-    auto& slot = bancosImpostos[backend == Backend::SQLite ? 0 : 1];
-    if (slot)
-        return *slot;
-    slot = std::make_unique<test::TestDatabase>(backend);
-    const Database& db = slot->db();
-    inTransaction(db, [&] {
-        bench::executaSqlBench(db, "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO) VALUES ('000', 1)");
-        bench::executaSqlBench(db, "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, OPERACAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('00', 'E', 1)");
-        bench::executaSqlBench(db, "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, OPERACAO, CODIGO_TIPO_TRIBUTACAO,"
-                            " INCIDE_CUSTO_MEDIO) VALUES ('50', 'E', 1, 1)");
-        bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO) VALUES (1, 'Compra')");
-        double total = 0;
-        for (int i = 1; i <= kItensImpostos; ++i) {
-            const double valor = 100 + i % 13;
-            total += valor;
-            bench::executaSqlBench(db,
-                            "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
-                            " QUANTIDADE_UND, QUANTIDADE_CONVERSAO, VALOR_TOTAL, VALOR_MERCADORIA, CODIGO_SITUACAO_TRIBUTARIA,"
-                            " SITUACAO_TRIBUTARIA_IPI, SITUACAO_TRIBUTARIA_PIS, ICMS, IPI, ALIQUOTA_PERCENTUAL_PIS, ALIQUOTA_PERCENTUAL_COFINS,"
-                            " CREDITA_ICMS, CREDITA_PIS, CREDITA_COFINS, DESCONTO_NOTA, DESPESAS_ACESSORIAS)"
-                            " VALUES (:I, :NOTA, :M, 10, 10, :V, :V, '000', '00', '50', 12, 5, 1.65, 7.6, 1, 1, 1, 0, 0)",
-                            {{"I", i}, {"NOTA", kNotaImpostos}, {"M", 1 + i % 20}, {"V", valor}});
-        }
+    bench::insereSituacoesEntradaBench(db);
+    double total = 0;
+    for (int i = 1; i <= kItensImpostos; ++i) {
+        const double valor = 100 + i % 13;
+        total += valor;
         bench::executaSqlBench(db,
-                        "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
-                        " SEQUENCIAL_CATEGORIA_ENTRADA, TOTAL_PRODUTOS, VALOR_SERVICO) VALUES (:NOTA, 1, 1, 1, :T, 0)",
-                        {{"NOTA", kNotaImpostos}, {"T", total}});
-    });
-    return *slot;
+                               "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                               " QUANTIDADE_UND, QUANTIDADE_CONVERSAO, VALOR_TOTAL, VALOR_MERCADORIA, CODIGO_SITUACAO_TRIBUTARIA,"
+                               " SITUACAO_TRIBUTARIA_IPI, SITUACAO_TRIBUTARIA_PIS, ICMS, IPI, ALIQUOTA_PERCENTUAL_PIS, ALIQUOTA_PERCENTUAL_COFINS,"
+                               " CREDITA_ICMS, CREDITA_PIS, CREDITA_COFINS, DESCONTO_NOTA, DESPESAS_ACESSORIAS)"
+                               " VALUES (:I, :NOTA, :M, 10, 10, :V, :V, '000', '00', '50', 12, 5, 1.65, 7.6, 1, 1, 1, 0, 0)",
+                               {{"I", i}, {"NOTA", kNotaImpostos}, {"M", 1 + i % 20}, {"V", valor}});
+    }
+    bench::executaSqlBench(db,
+                           "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
+                           " SEQUENCIAL_CATEGORIA_ENTRADA, TOTAL_PRODUTOS, VALOR_SERVICO) VALUES (:NOTA, 1, 1, 1, :T, 0)",
+                           {{"NOTA", kNotaImpostos}, {"T", total}});
 }
+
+bench::BancosPorBackend bancosImpostos(preparaImpostos);
 
 void percorreItens(benchmark::State& state, Backend backend)
 {
-    const Database& db = bancoImpostos(backend).db();
+    const Database& db = bancosImpostos.banco(backend);
     Database::setAlias(QStringLiteral("Data_Base"), db);
-    MemDataset nota;
-    for (const char* c : {"SEQUENCIAL_NOTA_ENTRADA", "CODIGO_EMPRESA", "CODIGO_FORNECEDOR", "SEQUENCIAL_CATEGORIA_ENTRADA", "TOTAL_PRODUTOS",
-                          "DESCONTOS", "DESPESAS_ACESSORIAS", "VALOR_SERVICO", "FRETE"})
-        nota.addField(QString::fromLatin1(c), FieldType::Float);
-    nota.open();
-    nota.append();
     Query total(db);
     total.sql() << "SELECT TOTAL_PRODUTOS FROM KAVRO_MAT.NOTA_ENTRADA";
     total.open();
-    for (const auto& [c, v] : std::initializer_list<std::pair<const char*, double>>{
-             {"SEQUENCIAL_NOTA_ENTRADA", kNotaImpostos}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 1},
-             {"SEQUENCIAL_CATEGORIA_ENTRADA", 1}, {"TOTAL_PRODUTOS", total.field(0).asFloat()}})
-        nota.fieldByName(QString::fromLatin1(c)).setValue(v);
+    MemDataset nota;
+    bench::abreNotaBench(nota, kNotaImpostos, total.field(0).asFloat());
     Query itens(db);
-    itens.sql() << "SELECT * FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA ORDER BY SEQUENCIAL_ITEM_ENTRADA";
-    itens.paramByName("NOTA").setAsFloat(kNotaImpostos);
-    itens.setCachedUpdates(true);
+    bench::preparaItensNotaBench(itens, kNotaImpostos);
     Query complementar(db);
     Query origem(db);
     Query item(db);
@@ -117,14 +97,5 @@ void percorreItens(benchmark::State& state, Backend backend)
 
 int main(int argc, char** argv)
 {
-    return bench::executaBenchmarksPorBanco(
-        argc, argv,
-        [](const std::string& name, Backend backend) {
-            benchmark::RegisterBenchmark((std::string("Nota500Itens/VerificaSituacaoValorUnitario/") + name).c_str(), percorreItens, backend)
-                ->Unit(benchmark::kMillisecond);
-        },
-        [] {
-            for (auto& d : bancosImpostos)
-                d.reset();
-        });
+    return bench::executaBenchmarksMsPorBanco(argc, argv, {{"Nota500Itens/VerificaSituacaoValorUnitario/", percorreItens}}, bancosImpostos);
 }

@@ -29,48 +29,40 @@ namespace {
 constexpr int kItensRecalculo = 200;
 constexpr double kNotaRecalculo = 1;
 
-std::unique_ptr<test::TestDatabase> bancosRecalculo[2];
-
 // 200 items of 20 materials, each with two cost-distribution rows; the products total their sum.
-test::TestDatabase& bancoRecalculo(Backend backend)
+void preparaRecalculo(const Database& db)
 {
-    auto& slot = bancosRecalculo[backend == Backend::SQLite ? 0 : 1];
-    if (slot)
-        return *slot;
-    slot = std::make_unique<test::TestDatabase>(backend);
-    const Database& db = slot->db();
-    inTransaction(db, [&] {
-        bench::executaSqlBench(db, "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO) VALUES ('000', 1)");
-        for (int m = 1; m <= 20; ++m)
-            bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) VALUES (:M, 'MATERIAL', 'KG')",
-                             {{"M", m}});
-        double total = 0;
-        for (int i = 1; i <= kItensRecalculo; ++i) {
-            const double valor = 100 + i % 13;
-            total += valor;
-            bench::executaSqlBench(db,
-                             "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
-                             " CODIGO_ALMOXARIFADO, QUANTIDADE_UND, VALOR_TOTAL, VALOR_MERCADORIA, CODIGO_SITUACAO_TRIBUTARIA, ICMS,"
-                             " CODIGO_NATUREZA_OPERACAO, TRIBUTACAO_ALTERADA_MANUAL, DESCONTO_NOTA, DESPESAS_ACESSORIAS, ACRESCIMO_NOTA)"
-                             " VALUES (:I, :NOTA, :M, 1, 10, :V, :V, '000', 12, 1102, 0, 0, 0, 0)",
-                             {{"I", i}, {"NOTA", kNotaRecalculo}, {"M", 1 + i % 20}, {"V", valor}});
-            for (int o = 0; o < 2; ++o)
-                bench::executaSqlBench(db,
-                                 "INSERT INTO KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_ITEM_ENTRADA,"
-                                 " VALOR, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, SEQUENCIAL_NOTA_ENTRADA) VALUES (:ID, :I, :V, :M, 1, :NOTA)",
-                                 {{"ID", i * 2 + o}, {"I", i}, {"V", valor / 2}, {"M", 1 + i % 20}, {"NOTA", kNotaRecalculo}});
-        }
+    bench::executaSqlBench(db, "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO) VALUES ('000', 1)");
+    for (int m = 1; m <= 20; ++m)
+        bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) VALUES (:M, 'MATERIAL', 'KG')",
+                               {{"M", m}});
+    double total = 0;
+    for (int i = 1; i <= kItensRecalculo; ++i) {
+        const double valor = 100 + i % 13;
+        total += valor;
         bench::executaSqlBench(db,
-                         "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, TOTAL_PRODUTOS, VALOR_SERVICO)"
-                         " VALUES (:NOTA, 1, :T, 0)",
-                         {{"NOTA", kNotaRecalculo}, {"T", total}});
-    });
-    return *slot;
+                               "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                               " CODIGO_ALMOXARIFADO, QUANTIDADE_UND, VALOR_TOTAL, VALOR_MERCADORIA, CODIGO_SITUACAO_TRIBUTARIA, ICMS,"
+                               " CODIGO_NATUREZA_OPERACAO, TRIBUTACAO_ALTERADA_MANUAL, DESCONTO_NOTA, DESPESAS_ACESSORIAS, ACRESCIMO_NOTA)"
+                               " VALUES (:I, :NOTA, :M, 1, 10, :V, :V, '000', 12, 1102, 0, 0, 0, 0)",
+                               {{"I", i}, {"NOTA", kNotaRecalculo}, {"M", 1 + i % 20}, {"V", valor}});
+        for (int o = 0; o < 2; ++o)
+            bench::executaSqlBench(db,
+                                   "INSERT INTO KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_ITEM_ENTRADA,"
+                                   " VALOR, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, SEQUENCIAL_NOTA_ENTRADA) VALUES (:ID, :I, :V, :M, 1, :NOTA)",
+                                   {{"ID", i * 2 + o}, {"I", i}, {"V", valor / 2}, {"M", 1 + i % 20}, {"NOTA", kNotaRecalculo}});
+    }
+    bench::executaSqlBench(db,
+                           "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, TOTAL_PRODUTOS, VALOR_SERVICO)"
+                           " VALUES (:NOTA, 1, :T, 0)",
+                           {{"NOTA", kNotaRecalculo}, {"T", total}});
 }
+
+bench::BancosPorBackend bancosRecalculo(preparaRecalculo);
 
 void recalculaDesconto(benchmark::State& state, Backend backend)
 {
-    const Database& db = bancoRecalculo(backend).db();
+    const Database& db = bancosRecalculo.banco(backend);
     Database::setAlias(QStringLiteral("Data_Base"), db);
     ui::ScopedScriptedDialogs dialogos;
     MemDataset nota;
@@ -99,14 +91,5 @@ void recalculaDesconto(benchmark::State& state, Backend backend)
 
 int main(int argc, char** argv)
 {
-    return bench::executaBenchmarksPorBanco(
-        argc, argv,
-        [](const std::string& name, Backend backend) {
-            benchmark::RegisterBenchmark((std::string("Nota200Itens/RecalculaDesconto/") + name).c_str(), recalculaDesconto, backend)
-                ->Unit(benchmark::kMillisecond);
-        },
-        [] {
-            for (auto& d : bancosRecalculo)
-                d.reset();
-        });
+    return bench::executaBenchmarksMsPorBanco(argc, argv, {{"Nota200Itens/RecalculaDesconto/", recalculaDesconto}}, bancosRecalculo);
 }

@@ -9,6 +9,7 @@
 //
 // Target on SQLite: under 2 s a walk.
 #include "BancosBench.h"
+#include "NotaImpostosBench.h"
 #include "TestDatabase.h"
 
 #include "inbound/itens/CustoUnitarioItem.h"
@@ -36,8 +37,6 @@ namespace {
 constexpr int kItensRegras = 500;
 constexpr int kMateriaisRegras = 50;
 constexpr double kNotaRegras = 1;
-
-std::unique_ptr<test::TestDatabase> bancosRegras[2];
 
 // 50 classifications, each with rules at a level of its own in each ladder, so the walk meets every
 // level; a few decoys of other categories and states.
@@ -73,34 +72,25 @@ void insereRegrasBench(const Database& db)
     }
 }
 
-test::TestDatabase& bancoRegras(Backend backend)
+// The rules, 500 items over the 50 materials, the invoice.
+void preparaRegras(const Database& db)
 {
-    auto& slot = bancosRegras[backend == Backend::SQLite ? 0 : 1];
-    if (slot)
-        return *slot;
-    slot = std::make_unique<test::TestDatabase>(backend);
-    const Database& db = slot->db();
-    inTransaction(db, [&] {
-        bench::executaSqlBench(db, "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO) VALUES ('000', 1)");
-        bench::executaSqlBench(db, "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, OPERACAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('00', 'E', 1)");
-        bench::executaSqlBench(db, "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, OPERACAO, CODIGO_TIPO_TRIBUTACAO,"
-                                   " INCIDE_CUSTO_MEDIO) VALUES ('50', 'E', 1, 1)");
-        bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO) VALUES (1102, 'Compra', 'E')");
-        bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO) VALUES (1, 'Compra')");
-        insereRegrasBench(db);
-        for (int i = 1; i <= kItensRegras; ++i)
-            bench::executaSqlBench(db,
-                                   "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
-                                   " QUANTIDADE_UND, QUANTIDADE_CONVERSAO, VALOR_TOTAL, VALOR_MERCADORIA, DESCONTO_NOTA, DESPESAS_ACESSORIAS)"
-                                   " VALUES (:I, :NOTA, :M, 10, 10, 100, 100, 0, 0)",
-                                   {{"I", i}, {"NOTA", kNotaRegras}, {"M", 1 + i % kMateriaisRegras}});
+    bench::insereSituacoesEntradaBench(db);
+    bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO) VALUES (1102, 'Compra', 'E')");
+    insereRegrasBench(db);
+    for (int i = 1; i <= kItensRegras; ++i)
         bench::executaSqlBench(db,
-                               "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
-                               " SEQUENCIAL_CATEGORIA_ENTRADA, TOTAL_PRODUTOS, VALOR_SERVICO) VALUES (:NOTA, 1, 1, 1, 50000, 0)",
-                               {{"NOTA", kNotaRegras}});
-    });
-    return *slot;
+                               "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                               " QUANTIDADE_UND, QUANTIDADE_CONVERSAO, VALOR_TOTAL, VALOR_MERCADORIA, DESCONTO_NOTA, DESPESAS_ACESSORIAS)"
+                               " VALUES (:I, :NOTA, :M, 10, 10, 100, 100, 0, 0)",
+                               {{"I", i}, {"NOTA", kNotaRegras}, {"M", 1 + i % kMateriaisRegras}});
+    bench::executaSqlBench(db,
+                           "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
+                           " SEQUENCIAL_CATEGORIA_ENTRADA, TOTAL_PRODUTOS, VALOR_SERVICO) VALUES (:NOTA, 1, 1, 1, 50000, 0)",
+                           {{"NOTA", kNotaRegras}});
 }
+
+bench::BancosPorBackend bancosRegras(preparaRegras);
 
 // The three look-ups of one item, as the rule application runs them: the time they take.
 qint64 tempoConsultas(const inbound::CriteriosRegrasItem& c)
@@ -156,24 +146,14 @@ private:
 
 void aplicaRegrasItens(benchmark::State& state, Backend backend)
 {
-    const Database& db = bancoRegras(backend).db();
+    const Database& db = bancosRegras.banco(backend);
     Database::setAlias(QStringLiteral("Data_Base"), db);
     MemDataset nota;
-    for (const char* c : {"SEQUENCIAL_NOTA_ENTRADA", "CODIGO_EMPRESA", "CODIGO_FORNECEDOR", "SEQUENCIAL_CATEGORIA_ENTRADA", "TOTAL_PRODUTOS",
-                          "DESCONTOS", "DESPESAS_ACESSORIAS", "VALOR_SERVICO", "FRETE"})
-        nota.addField(QString::fromLatin1(c), FieldType::Float);
-    nota.open();
-    nota.append();
-    for (const auto& [c, v] : std::initializer_list<std::pair<const char*, double>>{
-             {"SEQUENCIAL_NOTA_ENTRADA", kNotaRegras}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 1},
-             {"SEQUENCIAL_CATEGORIA_ENTRADA", 1}, {"TOTAL_PRODUTOS", 50000}})
-        nota.fieldByName(QString::fromLatin1(c)).setValue(v);
+    bench::abreNotaBench(nota, kNotaRegras, 50000);
     Query itens(db);
     UpdateSQL upd;
     inbound::montaUpdItemEntrada(upd);
-    itens.sql() << "SELECT * FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA ORDER BY SEQUENCIAL_ITEM_ENTRADA";
-    itens.paramByName("NOTA").setAsFloat(kNotaRegras);
-    itens.setCachedUpdates(true);
+    bench::preparaItensNotaBench(itens, kNotaRegras);
     itens.setUpdateObject(&upd);
     Query complementar(db);
     Query origem(db);
@@ -233,14 +213,5 @@ void aplicaRegrasItens(benchmark::State& state, Backend backend)
 
 int main(int argc, char** argv)
 {
-    return bench::executaBenchmarksPorBanco(
-        argc, argv,
-        [](const std::string& name, Backend backend) {
-            benchmark::RegisterBenchmark((std::string("Nota500Itens/RegrasImpostoEntrada/") + name).c_str(), aplicaRegrasItens, backend)
-                ->Unit(benchmark::kMillisecond);
-        },
-        [] {
-            for (auto& d : bancosRegras)
-                d.reset();
-        });
+    return bench::executaBenchmarksMsPorBanco(argc, argv, {{"Nota500Itens/RegrasImpostoEntrada/", aplicaRegrasItens}}, bancosRegras);
 }

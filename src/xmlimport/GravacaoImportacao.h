@@ -71,6 +71,10 @@ bool itemAgrupado(kavro::db::Query& itens);
 // rules). Those the document does not fill are 0; the credit type and base are looked up by the CFOP.
 enum class ColunasItemImportacao { PorCategoria, PorTributacao, PrimeiraGeracao };
 const inbound::LayoutItemEntrada& layoutItemImportacao(ColunasItemImportacao colunas);
+// The taxation a DE_PARA row maps an item to, on the item's record, the same in every generation: the
+// CFOP, the ICMS situation, the ICMS reduction (the ST's too), the ST's rate and value, the IPI
+// situation, and the COFINS situation for both PIS and COFINS (they share it).
+void gravaTributacaoDePara(inbound::RegistroItemEntrada& r, db::Query& dePara);
 
 class GravacaoImportacao {
 public:

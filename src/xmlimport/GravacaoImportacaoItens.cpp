@@ -71,6 +71,19 @@ QString situacaoIpiCadastrada(const QString& codigo)
 
 } // namespace
 
+void gravaTributacaoDePara(RegistroItemEntrada& r, db::Query& dePara)
+{
+    r.numero("REDUCAO_ICMS", numeroGravacao(dePara, "ReducaoIcms"));
+    r.numero("ALIQUOTA_REDUCAO_ICMS_ST", numeroGravacao(dePara, "ReducaoIcms"));
+    r.numero("CODIGO_NATUREZA_OPERACAO", apoioitens::numeroItem(textoGravacao(dePara, "CfopPara")));
+    r.texto("CODIGO_SITUACAO_TRIBUTARIA", textoGravacao(dePara, "IcmsPara"));
+    r.numero("ALIQUOTA_ICMS_ST", numeroGravacao(dePara, "AliquotaIcmsST"));
+    r.numero("VALOR_ICMS_ST", numeroGravacao(dePara, "ValorIcmsST"));
+    r.texto("SITUACAO_TRIBUTARIA_IPI", textoGravacao(dePara, "IpiPara"));
+    r.texto("SITUACAO_TRIBUTARIA_PIS", textoGravacao(dePara, "CofinsPara"));
+    r.texto("SITUACAO_TRIBUTARIA_COFINS", textoGravacao(dePara, "CofinsPara"));
+}
+
 const LayoutItemEntrada& layoutItemImportacao(ColunasItemImportacao colunas)
 {
     const auto layout = [](ColunasItemImportacao c) {
@@ -589,17 +602,8 @@ void GravacaoImportacao::gravaItem(int numero)
     f("BASE_CALCULO_COFINS", baseCofins);
 
     f("QUANTIDADE_CAIXA", numeroGravacao(a, "QtdeCxPc"));
-    f("REDUCAO_ICMS", numeroGravacao(a, "ReducaoIcms"));
-    f("ALIQUOTA_REDUCAO_ICMS_ST", numeroGravacao(a, "ReducaoIcms"));
-    f("CODIGO_NATUREZA_OPERACAO", apoioitens::numeroItem(textoGravacao(a, "CfopPara")));
-    s("CODIGO_SITUACAO_TRIBUTARIA", textoGravacao(a, "IcmsPara"));
+    gravaTributacaoDePara(r, a);
     f("BASE_CALCULO_ICMS_ST", numeroGravacao(a, "BaseCalculoIcmsST"));
-    f("ALIQUOTA_ICMS_ST", numeroGravacao(a, "AliquotaIcmsST"));
-    f("VALOR_ICMS_ST", numeroGravacao(a, "ValorIcmsST"));
-    s("SITUACAO_TRIBUTARIA_IPI", textoGravacao(a, "IpiPara"));
-    // PIS and COFINS share their situation.
-    s("SITUACAO_TRIBUTARIA_PIS", textoGravacao(a, "CofinsPara"));
-    s("SITUACAO_TRIBUTARIA_COFINS", textoGravacao(a, "CofinsPara"));
     nuloOu("FORMATO_ICMS_ST_RETIDO", valorGravacao(a, "FORMATO_ICMS_ST_RETIDO"));
     f("BASE_CALCULO_ICMS_ST_RETIDO", numeroGravacao(a, "BASE_CALCULO_ICMS_ST_RETIDO"));
     f("ALIQUOTA_ICMS_ST_RETIDO", numeroGravacao(a, "ALIQUOTA_ICMS_ST_RETIDO"));

@@ -176,16 +176,7 @@ void GravacaoPrimeiraGeracao::gravaItem(int numero)
     if (db::convert::toFloat(r.coluna("BASE_CALCULO_IPI").value()) == 0)
         f("BASE_CALCULO_IPI", liquido);
 
-    f("REDUCAO_ICMS", numeroItemPrimeira(a, "ReducaoIcms"));
-    f("ALIQUOTA_REDUCAO_ICMS_ST", numeroItemPrimeira(a, "ReducaoIcms"));
-    f("CODIGO_NATUREZA_OPERACAO", apoioitens::numeroItem(textoItemPrimeira(a, "CfopPara")));
-    s("CODIGO_SITUACAO_TRIBUTARIA", textoItemPrimeira(a, "IcmsPara"));
-    f("ALIQUOTA_ICMS_ST", numeroItemPrimeira(a, "AliquotaIcmsST"));
-    f("VALOR_ICMS_ST", numeroItemPrimeira(a, "ValorIcmsST"));
-    s("SITUACAO_TRIBUTARIA_IPI", textoItemPrimeira(a, "IpiPara"));
-    // PIS and COFINS share their situation.
-    s("SITUACAO_TRIBUTARIA_PIS", textoItemPrimeira(a, "CofinsPara"));
-    s("SITUACAO_TRIBUTARIA_COFINS", textoItemPrimeira(a, "CofinsPara"));
+    gravaTributacaoDePara(r, a);
     f("VALOR_DESCONTO_ITEM", desconto);
     f("DESPESAS_ACESSORIAS", numeroItemPrimeira(a, "DespesasAcessorias"));
     f("VALOR_FRETE", numeroItemPrimeira(a, "ValorFrete"));

@@ -12,6 +12,8 @@
 
 #include <QHash>
 
+#include <cmath>
+
 using namespace kavro;
 using namespace kavro::db;
 using namespace kavro::dbpackages;
@@ -67,6 +69,36 @@ TEST_P(DemoChildren, TheRoutinesKeepTheDemoAsItIs)
     EXPECT_TRUE(rows(divergencias, limpa).isEmpty());
     EXPECT_EQ(rows(divergencias, divergente).size(), 1);
     EXPECT_EQ(GERAR_NUMERO_NFE(db(), 1, "NE"), 1201);
+}
+
+// Every demo item, of every company, carries the goods value the clerk's typing stores: its quantity
+// times its unit value, to the cent, less its discount; by hand for the workspace's two invoices
+// (40 x 3.500,00; 10.000 x 4,64205; 2.900 x 31,831034 = 92.309,9986, so 92.310,00), which are then
+// their products' totals.
+TEST_P(DemoChildren, EveryDemoItemCarriesTheGoodsValueItsTypingStores)
+{
+    migrate(db(), embeddedMigrations(true));
+    Query q(db());
+    q.sql() << "SELECT I.SEQUENCIAL_ITEM_ENTRADA, I.QUANTIDADE_CONVERSAO, I.VALOR_UNITARIO_ITEM, I.VALOR_DESCONTO_ITEM,"
+               "       I.VALOR_MERCADORIA FROM KAVRO_MAT.ITEM_ENTRADA I ORDER BY I.SEQUENCIAL_ITEM_ENTRADA";
+    q.open();
+    QStringList faltas;
+    int itens = 0;
+    for (; !q.eof(); q.next(), ++itens) {
+        const double digitado = std::round(q.field(1).asFloat() * q.field(2).asFloat() * 100) / 100 - q.field(3).asFloat();
+        if (q.field(4).isNull() || std::abs(q.field(4).asFloat() - digitado) > 0.001)
+            faltas << QStringLiteral("%1: %2 x %3 gives %4, the item holds %5")
+                          .arg(q.field(0).asString(), q.field(1).asString(), q.field(2).asString())
+                          .arg(digitado)
+                          .arg(q.field(4).isNull() ? QStringLiteral("nothing") : q.field(4).asString());
+    }
+    EXPECT_GT(itens, 100);
+    EXPECT_TRUE(faltas.isEmpty()) << faltas.join(u'\n').toStdString();
+
+    const QString mercadorias = "SELECT I.CODIGO_MATERIAL, I.VALOR_MERCADORIA FROM KAVRO_MAT.ITEM_ENTRADA I"
+                                " WHERE I.SEQUENCIAL_NOTA_ENTRADA = :NOTA ORDER BY I.CODIGO_MATERIAL";
+    EXPECT_EQ(rows(mercadorias, invoice(45871)).join(u' ').toStdString(), "14001|140000 14002|46420.5");
+    EXPECT_EQ(rows(mercadorias, invoice(45902)).join(u' ').toStdString(), "14003|92310");
 }
 
 // A sequence SQ_NAME of a schema gives the keys of its table NAME (the table's first column, its

@@ -3,12 +3,14 @@
 // list ("consulta 51", "autorizada 51", ...) and answers as the test says, so a test drives a manager's
 // buttons over a road of its own (TF_eDoc_Base::instalaRotas) and sees what the workflow asked.
 #include "edoc/motor/fluxos/FluxoNFe.h"
+#include "edoc/motor/fluxos/IPapeisEdoc.h"
 #include "edoc/motor/fluxos/IRotaCTe.h"
 #include "edoc/motor/fluxos/RotasEdoc.h"
 #include "edoc/motor/fluxos/IRotaMDFe.h"
 #include "edoc/motor/fluxos/IRotaNFSe.h"
 #include "edoc/motor/fluxos/IRotaNFe.h"
 #include "edoc/motor/fluxos/IRotaStatusEdoc.h"
+#include "edoc/papeis/ImpressaoDocumentosEdoc.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -21,14 +23,29 @@
 
 namespace kavro::test {
 
-// The manager's roads of its emission mode with the one of `tipo` (a member of edoc::RotasEdoc) made by
+// The manager's roads of its emission mode (the components' of the native manager, the service's of
+// the service manager) with the one of `tipo` (a member of edoc::RotasEdoc) made by
 // `faz` instead.
 template <class Gerenciador, class Tipo, class Faz>
 void trocaRota(Gerenciador& f, Tipo edoc::RotasEdoc::*tipo, Faz faz)
 {
-    edoc::RotasEdoc rotas = f.rotasComponentes();
+    edoc::RotasEdoc rotas;
+    if constexpr (requires { f.rotasComponentes(); })
+        rotas = f.rotasComponentes();
+    else
+        rotas = f.rotasServico();
     rotas.*tipo = std::move(faz);
     f.instalaRotas(std::move(rotas));
+}
+
+// The ids of a selection's rows in `campo`, joined by commas; the selection back on its first row.
+inline QString idsDaSelecao(db::Query& selecao, const QString& campo)
+{
+    QStringList r;
+    for (selecao.first(); !selecao.eof(); selecao.next())
+        r << selecao.fieldByName(campo).asString();
+    selecao.first();
+    return r.join(QLatin1Char(','));
 }
 
 // The NF-e road: a batch answered with `situacaoEnvio` for each NF-e, a consult with `situacaoConsulta`,
@@ -134,14 +151,7 @@ public:
     }
 
 private:
-    static QString ids(db::Query& selecao)
-    {
-        QStringList r;
-        for (selecao.first(); !selecao.eof(); selecao.next())
-            r << selecao.fieldByName(QStringLiteral("id_nota_fiscal")).asString();
-        selecao.first();
-        return r.join(QLatin1Char(','));
-    }
+    static QString ids(db::Query& selecao) { return idsDaSelecao(selecao, QStringLiteral("id_nota_fiscal")); }
     QStringList& pedidos_;
 };
 
@@ -293,5 +303,55 @@ private:
     }
     QStringList& pedidos_;
 };
+
+// The papers road: each action over the ids of the selection it was handed ("preview nfe 51",
+// "xml mdfe 31 /pasta", "importado Imprimir 4567" with the key's end); the MDF-e export check answers `exportaMDFe`, the NFS-e printer `impressora`.
+class PapeisGravados : public edoc::IPapeisEdoc {
+public:
+    explicit PapeisGravados(QStringList& pedidos) : pedidos_(pedidos) {}
+    bool exportaMDFe = true;
+    QString impressora = QStringLiteral("Fiscal Balcão");
+
+    void previewNFe(db::Query& s) override { pedidos_ << QStringLiteral("preview nfe ") + nfe(s); }
+    void previewCTe(db::Query& s) override { pedidos_ << QStringLiteral("preview cte ") + cte(s); }
+    QString previewMDFe(db::Query& s) override
+    {
+        pedidos_ << QStringLiteral("preview mdfe ") + mdfe(s);
+        return {};
+    }
+    void reenviaEmailsNFe(db::Query& s) override { pedidos_ << QStringLiteral("email nfe ") + nfe(s); }
+    void reenviaEmailsCTe(db::Query& s) override { pedidos_ << QStringLiteral("email cte ") + cte(s); }
+    void reenviaEmailsMDFe(db::Query& s) override { pedidos_ << QStringLiteral("email mdfe ") + mdfe(s); }
+    bool verificaSelecaoExportaXmlMDFe(db::Query& s) override
+    {
+        pedidos_ << QStringLiteral("verifica xml mdfe ") + mdfe(s);
+        return exportaMDFe;
+    }
+    void exportarXmlNFe(db::Query& s, const QString& pasta) override { pedidos_ << QStringLiteral("xml nfe %1 %2").arg(nfe(s), pasta); }
+    void exportarXmlCTe(db::Query& s, const QString& pasta) override { pedidos_ << QStringLiteral("xml cte %1 %2").arg(cte(s), pasta); }
+    void exportarXmlMDFe(db::Query& s, const QString& pasta) override { pedidos_ << QStringLiteral("xml mdfe %1 %2").arg(mdfe(s), pasta); }
+    QString impressoraNFSe() const override
+    {
+        pedidos_ << QStringLiteral("impressora nfse");
+        return impressora;
+    }
+    void tratarDocumentoImportado(const QString& tipo, const edoc::DocumentoImportadoEdoc& documento, bool) override
+    {
+        pedidos_ << QStringLiteral("importado %1 %2").arg(tipo, documento.chave.right(4));
+    }
+
+private:
+    static QString nfe(db::Query& s) { return idsDaSelecao(s, QStringLiteral("id_nota_fiscal")); }
+    static QString cte(db::Query& s) { return idsDaSelecao(s, QStringLiteral("id_cte")); }
+    static QString mdfe(db::Query& s) { return idsDaSelecao(s, QStringLiteral("ID_MDFE")); }
+    QStringList& pedidos_;
+};
+
+// The manager's papers road replaced by a scripted one recording into `pedidos`.
+template <class Gerenciador>
+void trocaPapeis(Gerenciador& f, QStringList& pedidos)
+{
+    trocaRota(f, &edoc::RotasEdoc::papeis, [&pedidos]() -> std::unique_ptr<edoc::IPapeisEdoc> { return std::make_unique<PapeisGravados>(pedidos); });
+}
 
 } // namespace kavro::test

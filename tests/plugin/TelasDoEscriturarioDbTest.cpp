@@ -14,6 +14,7 @@
 #include "framework/widgets/ContentScrollArea.h"
 #include "framework/widgets/DBGrid.h"
 #include "framework/widgets/FormFactory.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "framework/widgets/dbcontrols/DBMemo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
@@ -62,6 +63,57 @@ using namespace kavro::inbound;
 namespace {
 
 QString semAtalho(QString texto) { return texto.remove(QLatin1Char('&')); }
+
+// A paint engine that keeps the texts drawn through it.
+class TextosDesenhados : public QPaintEngine {
+public:
+    TextosDesenhados() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    QStringList textos;
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    // the shapes of check boxes and buttons are left undrawn
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF&, const QTextItem& texto) override { textos << texto.text(); }
+    Type type() const override { return QPaintEngine::User; }
+};
+class FolhaDeTextos : public QPaintDevice {
+public:
+    mutable TextosDesenhados motor;
+    QPaintEngine* paintEngine() const override { return &motor; }
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return 2000;
+        case PdmHeight: return 200;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return 1 * int(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+};
+
+// The texts the grid's delegate draws for a cell, in a cell of that size (wide enough for any text
+// when none is given).
+QStringList textosDaCelula(const QTableView& grade, const QModelIndex& i, QSize tamanho = {})
+{
+    FolhaDeTextos folha;
+    QStyleOptionViewItem opcao;
+    opcao.initFrom(grade.viewport());
+    opcao.widget = &grade;
+    opcao.rect = tamanho.isValid() ? QRect(QPoint(0, 0), tamanho) : QRect(0, 0, 1900, grade.verticalHeader()->defaultSectionSize());
+    opcao.font = grade.font();
+    opcao.fontMetrics = grade.fontMetrics();
+    {
+        QPainter p(&folha);
+        grade.itemDelegateForIndex(i)->paint(&p, opcao, i);
+    }
+    return folha.motor.textos;
+}
 
 // What does not fit in a window, one line a fault: the frame outside the screen, a scrolled area, a
 // caption or grid title cut, the main grid with fewer rows in sight than asked.
@@ -165,6 +217,12 @@ QStringList faltasDaJanela(const QString& nome, QWidget& janela, const QAbstract
                 const QString texto = i.data(Qt::DisplayRole).toString();
                 if (!texto.isEmpty() && g->fontMetrics().horizontalAdvance(texto) + 6 > celula.width())
                     faltas << g->objectName() + QStringLiteral(" cell cut: ") + texto;
+                // what the delegate paints in the cell: an ellipsis it adds is a cut text (a button
+                // in the cell takes room from the text)
+                else if (!texto.isEmpty() && !texto.contains(QChar(0x2026)))
+                    for (const QString& pintado : textosDaCelula(*g, i, celula.size()))
+                        if (pintado.contains(QChar(0x2026)))
+                            faltas << g->objectName() + QStringLiteral(" cell painted cut: ") + pintado;
             }
         }
     }
@@ -180,51 +238,24 @@ QStringList faltasDaJanela(const QString& nome, QWidget& janela, const QAbstract
     return faltas;
 }
 
-// A paint engine that keeps the texts drawn through it.
-class TextosDesenhados : public QPaintEngine {
-public:
-    TextosDesenhados() : QPaintEngine(QPaintEngine::AllFeatures) {}
-    QStringList textos;
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawTextItem(const QPointF&, const QTextItem& texto) override { textos << texto.text(); }
-    Type type() const override { return QPaintEngine::User; }
-};
-class FolhaDeTextos : public QPaintDevice {
-public:
-    mutable TextosDesenhados motor;
-    QPaintEngine* paintEngine() const override { return &motor; }
-    int metric(PaintDeviceMetric m) const override
-    {
-        switch (m) {
-        case PdmWidth: return 2000;
-        case PdmHeight: return 200;
-        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
-        case PdmDepth: return 32;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return 1 * int(QPaintDevice::devicePixelRatioFScale());
-        default: return 0;
-        }
-    }
-};
-
-// The texts the grid's delegate draws for a cell.
-QStringList textosDaCelula(QTableView& grade, const QModelIndex& i)
+// A list whose every column must be in sight: no scroll bar sideways, each visible column's right
+// edge inside the list's view.
+QStringList colunasForaDaGrade(const QTableView& grade)
 {
-    FolhaDeTextos folha;
-    QStyleOptionViewItem opcao;
-    opcao.initFrom(grade.viewport());
-    opcao.widget = &grade;
-    opcao.rect = QRect(0, 0, 1900, grade.verticalHeader()->defaultSectionSize());
-    opcao.font = grade.font();
-    opcao.fontMetrics = grade.fontMetrics();
-    {
-        QPainter p(&folha);
-        grade.itemDelegateForIndex(i)->paint(&p, opcao, i);
+    QCoreApplication::processEvents();
+    QStringList faltas;
+    const QHeaderView* titulos = grade.horizontalHeader();
+    if (grade.horizontalScrollBar()->isVisible())
+        faltas << grade.objectName() + QStringLiteral(" scrolls sideways: %1 px of columns in %2").arg(titulos->length()).arg(grade.viewport()->width());
+    for (int c = 0; c < grade.model()->columnCount(); ++c) {
+        if (grade.isColumnHidden(c))
+            continue;
+        const int direita = titulos->sectionViewportPosition(c) + titulos->sectionSize(c);
+        if (direita > grade.viewport()->width())
+            faltas << grade.objectName() + QStringLiteral(" column past the edge: ")
+                          + grade.model()->headerData(c, Qt::Horizontal).toString().replace(QLatin1Char('\n'), QLatin1Char(' '));
     }
-    return folha.motor.textos;
+    return faltas;
 }
 
 // Each cell of the grid's first rows painted by its delegate: its text drawn once, never a code
@@ -509,6 +540,25 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
         TF_Nota_Entrada_Novo& w = formMostrado();
         w.pgPrincipal->setCurrentWidget(w.tsImportacaoXML);
         w.btnLocaliza->click();
+        // the list once its documents are read: the frame on the screen, every column and cell whole
+        mede("workspace's XML list", w, w.grd_ImportacaoXml, 4);
+        faltas["workspace's XML list"] << colunasForaDaGrade(*w.grd_ImportacaoXml);
+        // a day of more documents than the list shows at once: the scroll bar beside the rows
+        // takes its room and the columns still fit
+        for (int copia = 1; copia <= 10; ++copia)
+            exec(QStringLiteral("INSERT INTO KAVRO_FIS.MDE_CONSULTARETORNO (ID_MDECONSULTARETORNO, CODIGO_EMPRESA, NSU, HANDLE, CHAVE,"
+                                " DHEMI, TIPO_CONSULTA, SERIE, NNF, SITUACAO_NFE, VALOR_TOTAL, CNPJ_EMITENTE, NOME_EMITENTE,"
+                                " CIENCIAOPERACAO_CONFIRMADA, XML_DOWNLOAD, ARQUIVO_XML_INVALIDO, DATA_HORA_CRIACAO,"
+                                " CHAVE_IMPORTADAMANUAL, IGNORAR_IMPORTACAO, ORIGEM_XML)"
+                                " SELECT ID_MDECONSULTARETORNO + %1, CODIGO_EMPRESA, NSU, HANDLE, CHAVE, DHEMI, TIPO_CONSULTA, SERIE,"
+                                " NNF + %1, SITUACAO_NFE, VALOR_TOTAL, CNPJ_EMITENTE, NOME_EMITENTE, CIENCIAOPERACAO_CONFIRMADA,"
+                                " XML_DOWNLOAD, ARQUIVO_XML_INVALIDO, DATA_HORA_CRIACAO, CHAVE_IMPORTADAMANUAL,"
+                                " IGNORAR_IMPORTACAO, ORIGEM_XML FROM KAVRO_FIS.MDE_CONSULTARETORNO WHERE NNF = 46600")
+                     .arg(copia * 100000));
+        w.btnLocaliza->click();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w.grd_ImportacaoXml->verticalScrollBar()->isVisible()) << w.Q_ImportaXML.recordCount();
+        faltas["workspace's XML list, 14 documents"] << colunasForaDaGrade(*w.grd_ImportacaoXml);
         db::Query& lista = w.Q_ImportaXML;
         ASSERT_TRUE(lista.locate(QStringLiteral("nnf"), QStringLiteral("7401")));
         QAbstractItemModel* modelo = w.grd_ImportacaoXml->model();
@@ -530,7 +580,7 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
 
     for (const auto& [janela, lista] : faltas)
         EXPECT_TRUE(lista.isEmpty()) << janela << ":\n  " << lista.join(QStringLiteral("\n  ")).toStdString();
-    EXPECT_EQ(faltas.size(), 16u) << "every window measured";
+    EXPECT_EQ(faltas.size(), 18u) << "every window measured";
 }
 
 // The cattle invoice's items as the grid paints them: the purchase quantity and its unit beside the
@@ -560,6 +610,49 @@ TEST_P(TelasDoEscriturario, TheItemsGridShowsEachItemsQuantityAndUnit)
                                                QStringLiteral("40,0000|CB|3.500,0000000|140.000,00")}))
             << linhasPintadas.join(QStringLiteral(" / ")).toStdString();
     });
+}
+
+// The demo items in the item editor as the clerk's typing left them: "Valor Produtos" the quantity
+// times the unit value, "Custo Médio Unitário" that value over the stock quantity (no credit box of
+// these items is ticked, and they carry no IPI, freight, ST or DIFAL), and no empty strip of lower
+// tabs where the item has none:
+//   45871: 40 head x 3.500,00 = 140.000,00, cost 140.000,00 / 40 = 3.500,0000000;
+//          10.000 kg x 4,64205 = 46.420,50, cost 46.420,50 / 10.000 = 4,6420500;
+//   45902: 2.900 kg x 31,831034 = 92.309,9986, to the cent 92.310,00; cost 92.310,00 / 2.900 = 31,8310345.
+TEST_P(TelasDoEscriturario, TheItemEditorShowsEachDemoItemsGoodsValueAndUnitCost)
+{
+    const struct {
+        int nota;
+        int material;
+        const char* valorProdutos;
+        const char* custoMedio;
+    } casos[] = {
+        {45871, 14001, "140.000,00", "3.500,0000000"},
+        {45871, 14002, "46.420,50", "4,6420500"},
+        {45902, 14003, "92.310,00", "31,8310345"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.material);
+        naTela(notaDeNumero(c.nota), [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+            ASSERT_TRUE(e.Q_Item_Entrada.locate(QStringLiteral("CODIGO_MATERIAL"), c.material));
+            abre(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&] { e.b_modifica_item->click(); }, [&](QDialog& d) {
+                auto& f = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo&>(d);
+                EXPECT_EQ(f.DBEdit14->text().toStdString(), c.valorProdutos);
+                EXPECT_EQ(f.DBEdit10->text().toStdString(), c.custoMedio);
+                // none of the lower tabs is the item's: no strip of tabs is left below the taxes
+                EXPECT_FALSE(f.PageControl1->isVisible());
+                if (c.nota != 45902)
+                    return;
+                // "Aplicação Direta" gives the item its cost distribution tab, and taking it back hides the
+                // strip again (the salt has no distribution rows that would keep the box ticked)
+                f.cbTipoAplicacao->click();
+                EXPECT_TRUE(f.PageControl1->isVisible()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+                EXPECT_EQ(f.PageControl1->tabText(f.PageControl1->currentIndex()).toStdString(), "Distribuição Financeira");
+                f.cbTipoAplicacao->click();
+                EXPECT_FALSE(f.PageControl1->isVisible());
+            });
+        });
+    }
 }
 
 // The texts of a grid's column whose title is `titulo`, row by row as the grid shows them.
@@ -658,8 +751,10 @@ TEST_P(TelasDoEscriturario, TabGoesThroughEachFormInTheOrderOfTheScreen)
                     {QStringLiteral("DBEdit1"), QStringLiteral("DBLookupComboBox1"), QStringLiteral("DBEdit13"),
                      QStringLiteral("DBEdit3"), QStringLiteral("DBEdit14"), QStringLiteral("DBEdit15"), QStringLiteral("DBEdit12"),
                      QStringLiteral("DBEdit17"), QStringLiteral("DBEdit9"), QStringLiteral("DBEdit2"), QStringLiteral("PageControl4"),
-                     QStringLiteral("DBEdit44"), QStringLiteral("PageControl1")});
+                     QStringLiteral("DBEdit44")});
             EXPECT_FALSE(d.findChild<QWidget*>(QStringLiteral("DBEdit4"))->isEnabled());
+            // the item has none of the lower tabs: their page control is hidden and Tab never stops on it
+            EXPECT_FALSE(d.findChild<QWidget*>(QStringLiteral("PageControl1"))->isVisible());
         });
     });
 

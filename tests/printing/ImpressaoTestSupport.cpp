@@ -1,6 +1,8 @@
 #include "ImpressaoTestSupport.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/dotmatrix/DotMatrixJob.h"
+#include "platform/ui/DialogService.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -207,6 +209,36 @@ ImpressaoDbTest::Impressora::Impressora()
 QStringList ImpressaoDbTest::Impressora::linhas(size_t job, size_t pagina) const
 {
     return linhasDaPagina(enviados.at(job), pagina);
+}
+
+void ImpressaoDbTest::verificaLimiteItens(const std::vector<CasoLimiteItens>& casos, double chave,
+                                          const std::function<QString(int)>& observacao)
+{
+    for (const CasoLimiteItens& c : casos) {
+        NotaTeste n;
+        n.chave = ++chave;
+        n.empresa = c.empresa;
+        n.itens = c.itens;
+        n.observacoes = observacao(c.observacao);
+        insereNota(n);
+        ui::ScopedScriptedDialogs dialogs;
+        Impressora imp;
+        if (c.imprime) {
+            c.layout(nullptr, imp.printer, n.chave);
+            EXPECT_TRUE(dialogs.shown().empty()) << c.what;
+            EXPECT_EQ(imp.enviados.size(), 1u) << c.what;
+            EXPECT_EQ(usoInterno(n.chave), "I") << c.what;
+        } else {
+            EXPECT_THROW(c.layout(nullptr, imp.printer, n.chave), Abort) << c.what;
+            EXPECT_EQ(dialogs.texts(), QStringList{"A nota possui mais itens que o permitido!"}) << c.what;
+            if (!dialogs.shown().empty()) {
+                EXPECT_EQ(dialogs.shown()[0].kind, ui::MessageKind::Information) << c.what;
+            }
+            EXPECT_TRUE(imp.enviados.empty()) << c.what << ": nothing sent";
+            EXPECT_FALSE(imp.printer.jobOpen()) << c.what << ": the job is discarded";
+            EXPECT_EQ(usoInterno(n.chave), "") << c.what << ": not marked";
+        }
+    }
 }
 
 void ImpressaoDbTest::comparaComGolden(const QString& nome, const QString& paginas)

@@ -11,8 +11,11 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
+
+class QObject;
 
 namespace kavro::test {
 
@@ -46,6 +49,17 @@ struct NotaTeste {
     QString usoInterno;
 };
 
+// A dot-matrix print of the invoice with that key.
+using LayoutImpressao = void (*)(QObject*, dotmatrix::DotMatrixPrinter&, double);
+
+// An invoice a layout with a limit of lines prints (`imprime`) or refuses.
+struct CasoLimiteItens {
+    const char* what;
+    LayoutImpressao layout;
+    int empresa, itens, observacao;   // observation length in characters
+    bool imprime;
+};
+
 class ImpressaoDbTest : public DbTest {
 protected:
     void SetUp() override;
@@ -70,6 +84,11 @@ protected:
         QStringList linhas(size_t job = 0, size_t pagina = 0) const;   // the cells of a page, one string a line
         size_t numeroPaginas(size_t job = 0) const { return enviados.at(job).pages.size(); }
     };
+
+    // Each case's invoice (keys from `chave` + 1, the observation made by `observacao` from its length)
+    // printed: one job sent and the invoice marked "I"; or refused past the limit: the clerk told "A
+    // nota possui mais itens que o permitido!", nothing sent, the job discarded, the invoice not marked.
+    void verificaLimiteItens(const std::vector<CasoLimiteItens>& casos, double chave, const std::function<QString(int)>& observacao);
 
     // Compares pages with a golden file (and keeps them beside the build's outputs).
     static void comparaComGolden(const QString& nome, const QString& paginas);

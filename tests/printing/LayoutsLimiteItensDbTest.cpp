@@ -4,8 +4,6 @@
 
 #include "core/TExtenso.h"
 #include "core/U_Utilitarios_Texto.h"
-#include "platform/core/Exceptions.h"
-#include "platform/ui/DialogService.h"
 #include "printing/LayoutsLimiteItens.h"
 
 #include <gtest/gtest.h>
@@ -167,44 +165,17 @@ TEST_P(LayoutsLimiteItens, TheWordsAreCutAtEightyCharactersInsideAWord)
 
 TEST_P(LayoutsLimiteItens, TheLimitCountsItemsAndObservationPiecesAndRefusesAfterTheLastIsWritten)
 {
-    struct Case {
-        const char* what;
-        Layout layout;
-        int empresa, itens, observacao;
-        bool imprime;
-    };
-    const std::vector<Case> cases = {
-        {"Norvesa 20 items", &imprime_nota_entrada_norvesa, 1, 20, 0, true},
-        {"Norvesa 18 items + 2 pieces", &imprime_nota_entrada_norvesa, 1, 18, 160, true},
-        {"Norvesa 20 items + 1 piece", &imprime_nota_entrada_norvesa, 1, 20, 10, false},
-        {"Quelvaria 17 items + 3 pieces", &imprime_nota_entrada_quelvaria, 1, 17, 300, true},
-        {"Quelvaria 18 items + 3 pieces", &imprime_nota_entrada_quelvaria, 1, 18, 300, false},
-        {"Pelvin 21 items", &ImprimeNotaEntradaPelvin, 1, 21, 0, false},
-        {"Tebrano through Pelvin, 20 items + 1 piece", &ImprimeNotaEntradaPelvin, 3, 20, 10, false},
-    };
-    double chave = 900;
-    for (const Case& c : cases) {
-        NotaTeste n;
-        n.chave = ++chave;
-        n.empresa = c.empresa;
-        n.itens = c.itens;
-        n.observacoes = observacao(c.observacao);
-        insereNota(n);
-        ui::ScopedScriptedDialogs dialogs;
-        Impressora imp;
-        if (c.imprime) {
-            c.layout(nullptr, imp.printer, n.chave);
-            EXPECT_TRUE(dialogs.shown().empty()) << c.what;
-            EXPECT_EQ(imp.enviados.size(), 1u) << c.what;
-            EXPECT_EQ(usoInterno(n.chave), "I") << c.what;
-        } else {
-            EXPECT_THROW(c.layout(nullptr, imp.printer, n.chave), Abort) << c.what;
-            EXPECT_EQ(dialogs.texts(), QStringList{"A nota possui mais itens que o permitido!"}) << c.what;
-            EXPECT_TRUE(imp.enviados.empty()) << c.what;
-            EXPECT_FALSE(imp.printer.jobOpen()) << c.what;
-            EXPECT_EQ(usoInterno(n.chave), "") << c.what;
-        }
-    }
+    verificaLimiteItens(
+        {
+            {"Norvesa 20 items", &imprime_nota_entrada_norvesa, 1, 20, 0, true},
+            {"Norvesa 18 items + 2 pieces", &imprime_nota_entrada_norvesa, 1, 18, 160, true},
+            {"Norvesa 20 items + 1 piece", &imprime_nota_entrada_norvesa, 1, 20, 10, false},
+            {"Quelvaria 17 items + 3 pieces", &imprime_nota_entrada_quelvaria, 1, 17, 300, true},
+            {"Quelvaria 18 items + 3 pieces", &imprime_nota_entrada_quelvaria, 1, 18, 300, false},
+            {"Pelvin 21 items", &ImprimeNotaEntradaPelvin, 1, 21, 0, false},
+            {"Tebrano through Pelvin, 20 items + 1 piece", &ImprimeNotaEntradaPelvin, 3, 20, 10, false},
+        },
+        900, &observacao);
 }
 
 TEST_P(LayoutsLimiteItens, ARefusedPageHasItsLastPieceWrittenAndNothingBelowIt)

@@ -80,47 +80,18 @@ TEST_P(LayoutsTitulosPagar, FameloJobIsTheGoldenEscPByteForByte)
 
 TEST_P(LayoutsTitulosPagar, TheLimitCountsItemsAndObservationPiecesAndRefusesBeyondIt)
 {
-    struct Case {
-        const char* what;
-        Layout layout;
-        int empresa, itens, observacao;   // observation length in characters
-        bool imprime;
-    };
-    const std::vector<Case> cases = {
-        {"Famelo 20 items", &imprime_nota_entrada_norvesa_famelo, 4, 20, 0, true},
-        {"Famelo 18 items + 2 pieces", &imprime_nota_entrada_norvesa_famelo, 4, 18, 200, true},
-        {"Famelo 19 items + 2 pieces", &imprime_nota_entrada_norvesa_famelo, 4, 19, 200, false},
-        {"Famelo 20 items + 1 piece", &imprime_nota_entrada_norvesa_famelo, 4, 20, 10, false},
-        {"Calmira 17 items + 3 pieces", &imprime_nota_entrada_norvesa_calmira, 5, 17, 300, true},
-        {"Calmira 21 items", &imprime_nota_entrada_norvesa_calmira, 5, 21, 0, false},
-        {"Cestavio 13 items", &ImpressaoNotaEntradaCestavio, 4, 13, 0, true},
-        {"Cestavio 11 items + 3 pieces", &ImpressaoNotaEntradaCestavio, 4, 11, 161, false},
-    };
-    double chave = 200;
-    for (const Case& c : cases) {
-        NotaTeste n;
-        n.chave = ++chave;
-        n.empresa = c.empresa;
-        n.itens = c.itens;
-        n.observacoes = QString(c.observacao, u'x');
-        insereNota(n);
-        ui::ScopedScriptedDialogs dialogs;
-        Impressora imp;
-        if (c.imprime) {
-            c.layout(nullptr, imp.printer, n.chave);
-            EXPECT_TRUE(dialogs.shown().empty()) << c.what;
-            EXPECT_EQ(imp.enviados.size(), 1u) << c.what;
-            EXPECT_EQ(usoInterno(n.chave), "I") << c.what;
-        } else {
-            EXPECT_THROW(c.layout(nullptr, imp.printer, n.chave), Abort) << c.what;
-            ASSERT_EQ(dialogs.shown().size(), 1u) << c.what;
-            EXPECT_EQ(dialogs.shown()[0].text, "A nota possui mais itens que o permitido!");
-            EXPECT_EQ(dialogs.shown()[0].kind, ui::MessageKind::Information);
-            EXPECT_TRUE(imp.enviados.empty()) << c.what << ": nothing sent";
-            EXPECT_FALSE(imp.printer.jobOpen()) << c.what << ": the job is discarded";
-            EXPECT_EQ(usoInterno(n.chave), "") << c.what << ": not marked";
-        }
-    }
+    verificaLimiteItens(
+        {
+            {"Famelo 20 items", &imprime_nota_entrada_norvesa_famelo, 4, 20, 0, true},
+            {"Famelo 18 items + 2 pieces", &imprime_nota_entrada_norvesa_famelo, 4, 18, 200, true},
+            {"Famelo 19 items + 2 pieces", &imprime_nota_entrada_norvesa_famelo, 4, 19, 200, false},
+            {"Famelo 20 items + 1 piece", &imprime_nota_entrada_norvesa_famelo, 4, 20, 10, false},
+            {"Calmira 17 items + 3 pieces", &imprime_nota_entrada_norvesa_calmira, 5, 17, 300, true},
+            {"Calmira 21 items", &imprime_nota_entrada_norvesa_calmira, 5, 21, 0, false},
+            {"Cestavio 13 items", &ImpressaoNotaEntradaCestavio, 4, 13, 0, true},
+            {"Cestavio 11 items + 3 pieces", &ImpressaoNotaEntradaCestavio, 4, 11, 161, false},
+        },
+        200, [](int tamanho) { return QString(tamanho, u'x'); });
 }
 
 TEST_P(LayoutsTitulosPagar, ObservationPiecesFollowTheLastItem)

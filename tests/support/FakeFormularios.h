@@ -7,7 +7,7 @@
 #include "framework/widgets/FormFactory.h"
 #include "inbound/editor/ISubDialogosNota.h"
 #include "inbound/editoritem/INota_Entrada_Detalhe_Item_Novo.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/nota/ContextoEditorNota.h"
 #include "inbound/nota/ImportacaoLoteCte.h"
 #include "payables/ITitulosPagar.h"
 #include "platform/core/Exceptions.h"

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "ResultadoTestes.h"
@@ -32,6 +33,10 @@ int main(int argc, char** argv)
             qputenv("QT_QPA_PLATFORM", "offscreen");
         }
     }
+    // Qt's own settings (the file dialog's history) go to a directory of the run, not the user's home.
+    QTemporaryDir configuracaoQt;
+    if (qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME") && configuracaoQt.isValid())
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configuracaoQt.path()));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QApplication app(argc, argv);
     if (!telaOffscreen.isEmpty()) {

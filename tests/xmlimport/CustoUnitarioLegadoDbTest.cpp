@@ -20,59 +20,21 @@ const char* const kCamposItemLegado[] = {
     "VALOR_ICMS_ST_RETIDO", "VALOR_DIFERENCIAL_ALIQUOTA", "BASE_DIFERENCIAL_ALIQUOTA", "BASE_CALCULO_ICMS", "DIFERENCIAL_ALIQUOTA",
     "ALIQUOTA_ESTADO_ORIGEM", "ALIQUOTA_ICMS_INTERNO", "QUANTIDADE_UND", "VALOR_UNITARIO", "VALOR_UNITARIO_ITEM", "TOTAL_PRODUTOS_NOTA",
     "DESCONTOS_NOTA", "DESPESAS_ACESSORIAS_NOTA", "FRETE_NOTA", "CODIGO_EMPRESA", "VALOR_BASE_DEPRECIACAO_BEM", "VALOR_BASE_CIAP_BEM"};
-const char* const kCamposNotaLegado[] = {"SEQUENCIAL_NOTA_ENTRADA", "CODIGO_EMPRESA", "SEQUENCIAL_CATEGORIA_ENTRADA", "CODIGO_FORNECEDOR",
-                                         "CODIGO_CLIENTE", "TOTAL_PRODUTOS", "DESCONTOS", "DESPESAS_ACESSORIAS", "FRETE"};
 
-class CustoLegadoDb : public CoreDbTest {
+class CustoLegadoDb : public CustoItemDbTest {
 protected:
     void SetUp() override
     {
-        CoreDbTest::SetUp();
+        CustoItemDbTest::SetUp();
         if (IsSkipped())
             return;
-        exec("INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO) VALUES (1, 'Compra')");
-        for (const char* c : kCamposItemLegado)
-            item.addField(QString::fromLatin1(c), db::FieldType::Float);
-        item.addField(QStringLiteral("FORMA_CALCULO_DIFAL"), db::FieldType::String, 2);
-        item.open();
-        item.append();
-        for (const char* c : kCamposNotaLegado)
-            nota.addField(QString::fromLatin1(c), db::FieldType::Float);
-        for (const char* c : {"UF_CLIENTE_FORNECEDOR", "UF_EMPRESA"})
-            nota.addField(QString::fromLatin1(c), db::FieldType::String, 2);
-        nota.open();
-        nota.append();
-    }
-    void s(std::initializer_list<std::pair<const char*, double>> valores)
-    {
-        for (const auto& [c, x] : valores)
-            item.fieldByName(QString::fromLatin1(c)).setValue(x);
-    }
-    void n(std::initializer_list<std::pair<const char*, double>> valores)
-    {
-        for (const auto& [c, x] : valores)
-            nota.fieldByName(QString::fromLatin1(c)).setValue(x);
+        abreLinhas(kCamposItemLegado, {{"FORMA_CALCULO_DIFAL", 2}}, {{"UF_CLIENTE_FORNECEDOR", 2}, {"UF_EMPRESA", 2}});
     }
     double custo(const ChavesCustoLegado& chaves = {})
     {
         FonteCustoLegadoBanco fonte;
         return Valor_Unitario_Legado(fonte, nota, item, chaves).novo;
     }
-    void notaGravada(int seq, int numero, int complementa, double mercadoria, double quantidade)
-    {
-        for (const QString& sql : notaComplementoTeste(seq, numero, complementa, mercadoria, quantidade))
-            exec(sql);
-    }
-    // The item row being edited: the stored item of invoice `seq`.
-    void edita(int seq, double mercadoria, double quantidade)
-    {
-        n({{"SEQUENCIAL_NOTA_ENTRADA", double(seq)}, {"CODIGO_EMPRESA", 1}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 1}, {"CODIGO_FORNECEDOR", 10},
-           {"TOTAL_PRODUTOS", mercadoria}});
-        s({{"CODIGO_MATERIAL", 7}, {"VALOR_MERCADORIA", mercadoria}, {"QUANTIDADE_UND", quantidade}});
-    }
-
-    db::MemDataset item;
-    db::MemDataset nota;
 };
 
 TEST(CustoLegado, TheShareIsCutAndTheOtherTermsRounded)

@@ -5,7 +5,7 @@
 #include "FakeAreaTrabalhoNota.h"
 #include "FakeFormularios.h"
 #include "GravacaoImportacaoTeste.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/nota/ContextoEditorNota.h"
 #include "xmlimport/IDadosXml.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,8 @@
 // printer box; the user's e-doc printer is CheckUtilizaImpressaoEdoc with ComboBoxImpressoras, kept in
 // the user's preference row. The factory makes one per use (instalaGerenciadorEdocServico); while it
 // is shown it is F_eDoc. The roads the frame runs the workflows over are the service's (rotasServico:
-// RotaNFeServico, EnvioCTeServico, EnvioMDFeServico, ServicoNFSe), handed by the factory.
+// RotaNFeServico, EnvioCTeServico, EnvioMDFeServico, ServicoNFSe, the papers PapeisEdocServico), handed
+// by the factory.
 //
 // The service's conventions are plain units beside it: the connection (ConexaoServicoEdoc), the reply
 // reader and result builder (RetornoServicoEdoc), the printer choice (PreferenciaImpressoraEdoc).
@@ -195,12 +196,11 @@ public:
     // configurarAbaMDFe.
     void configurarAbaAtiva() override;
     void atualizarBotoesAba();
-    // The CT-e branches of the e-mail, print, preview and export facades (U_eDoc_CTeImpressao.cpp).
-    void gerenciaReenvioEmailsCte(db::Query& selecao);
+    // The CT-e branches of the e-mail and print facades (U_eDoc_CTeImpressao.cpp); the e-mail's walk
+    // is the papers road's (PapeisEdocServico).
+    void gerenciaReenvioEmailsCte(db::Query& selecao) { reenviaEmailsCTe(selecao); }
     void enviarEmailCTe(const QString& chave_acesso, double id_cte, double id_entidade, const QString& numero_documento, const QString& nome);
     void imprimeCTe();
-    void previewCTe() override;
-    void exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta) override;
     ImpressaoCTe impressaoCTeServico();
     bool validarTagsCTe(const QString& numero, double id_cte) { return validarDadosCTe(numero, id_cte); }
     // The CT-e checks and look-ups under this form's names (U_eDoc_CTe.cpp).
@@ -252,8 +252,8 @@ public:
     void enviarEmailMDFe(const QString& chave, double id_mdfe, const QString& numero);
     bool verificaSelecaoExportaXMLMDFe(db::Query& selecao);
     void exportarXmlMDFe(const QString& chave, const QString& pasta);
-    // The DAMDFE of the printable selected manifests merged and opened; the merged file (empty when none).
-    QString previewMDFe() override;
+    // The DAMDFE of the printable selected manifests merged and opened; the merged file.
+    QString previewMDFeServico(db::Query& selecao);
     // The printable selected manifests printed by the service on the user's e-doc printer.
     void imprimirMDFe(db::Query& selecao);
     // A manifest not in D or C holds the CT-e (id_nota_fiscal 0) or the NF-e (id_cte 0).
@@ -270,33 +270,21 @@ public:
     bool cancelarMDFeDaAba() override;
 
     // --- E-mail through the service (U_eDoc_Email.cpp; the road is EmailNFeServico)
-    void gerenciaReenvioemails(db::Query& query);
-    void reenviaEmailsNFe(db::Query& selecao) override { gerenciaReenvioemails(selecao); }
+    void gerenciaReenvioemails(db::Query& query) { reenviaEmailsNFe(query); }
     void enviarEmailNFe(const QString& chave_acesso, double id_nota, double id_entidade, const QString& numero_documento,
                         const QString& nome_destinatario);
-    // The CT-e tab's walk (gerenciaReenvioEmailsCte) and the MDF-e branch.
-    void reenviaEmailsCTe(db::Query& selecao) override { gerenciaReenvioEmailsCte(selecao); }
-    void reenviarEmailMDFeDaAba() override;
 
     // --- Export, print and preview through the service (U_eDoc_Impressao.cpp; the roads are
-    // ImpressaoDocumentosEdoc with the service's documents and ImpressaoServicoEdoc)
-    // Each selected NF-e's stored XML (NFS-e: the NFS-e unit's) into `caminho`; a failure shows
-    // "Problemas ao exportar XML!" and raises.
-    void gerenciaExportacao(db::Query& selecao, const QString& caminho) override;
+    // ImpressaoDocumentosEdoc with the service's documents and ImpressaoServicoEdoc; the papers road
+    // PapeisEdocServico walks the selections)
     void imprimeFacade();
     void btnImprimeClick() { imprimeFacade(); }
-    void previewNFe() override;
-    void tratarDocumentoImportado() override;
     void configurarImpressaoUnidadeTributada();
-    QString impressoraNFSe() const override { return impressoraEdoc(); }
     // --- "Desfazer Faturamento" (U_eDoc_DocumentosFinanceiros.cpp): the native road without the
     // closed-remittance check; "Documentos" is the frame's, with this form's rule of returns
     void btnDesfazerClick();
     bool devolucaoDocumentosPeloParametro() const override { return true; }
-    // The MDF-e branches of the facades over the tab's selection (U_eDoc_MDFe_Eventos.cpp; the CT-e
-    // ones are imprimeCTe, previewCTe and exportarXmlCTeSelecao).
-    bool verificaSelecaoExportaXmlMDFeDaAba(db::Query& selecao) override { return verificaSelecaoExportaXMLMDFe(selecao); }
-    void exportarXmlMDFeSelecao(db::Query& selecao, const QString& pasta) override;
+    // The MDF-e branch of "Imprime" (U_eDoc_MDFe_Eventos.cpp; the CT-e one is imprimeCTe).
     void imprimeMDFe();
 
 protected:

@@ -1,6 +1,7 @@
-// TF_eDoc: the CT-e branches of "Reenvia Email", "Imprime", "Preview" and "Exporta XML" through the
-// fiscal-document service: the e-mail block posted per billing address of the CT-e's party, the DACTE
-// printed by the service on its default printer or downloaded as a PDF, the XML of each row.
+// TF_eDoc: the CT-e's papers through the fiscal-document service: the e-mail block posted per billing
+// address of the CT-e's party, the DACTE printed by the service on its default printer or downloaded
+// as a PDF (the papers road, PapeisEdocServico, walks the selections of "Reenvia Email", "Preview" and
+// "Exporta XML").
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include "core/U_KAVRO_Sistema.h"
@@ -17,15 +18,6 @@ namespace {
 QString chaveDaLinhaCTe(db::Query& q) { return q.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(); }
 
 } // namespace
-
-void TF_eDoc::gerenciaReenvioEmailsCte(db::Query& selecao)
-{
-    for (selecao.first(); !selecao.eof(); selecao.next()) {
-        const ParteEmailCTe parte = parteEmailCTe(selecao);
-        enviarEmailCTe(selecao.fieldByName(QStringLiteral("chave_acesso")).asString(), selecao.fieldByName(QStringLiteral("id_cte")).asFloat(),
-                       parte.id_entidade, selecao.fieldByName(QStringLiteral("numero_documento")).asString(), parte.nome);
-    }
-}
 
 void TF_eDoc::enviarEmailCTe(const QString& chave_acesso, double id_cte, double id_entidade, const QString& numero_documento,
                              const QString& nome)
@@ -90,22 +82,6 @@ void TF_eDoc::imprimeCTe()
         habilitarBotoes(true, false);
         throw;
     }
-}
-
-void TF_eDoc::previewCTe()
-{
-    habilitarBotoes(false, false);
-    struct Reabilita {
-        TF_eDoc& form;
-        ~Reabilita() { form.habilitarBotoes(true, false); }
-    } reabilita{*this};
-    impressaoCTeServico().previewCTe(*selecionarCTe());
-}
-
-void TF_eDoc::exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta)
-{
-    for (selecao.first(); !selecao.eof(); selecao.next())
-        exportarXmlCTe(chaveDaLinhaCTe(selecao), pasta);
 }
 
 } // namespace kavro::edoc

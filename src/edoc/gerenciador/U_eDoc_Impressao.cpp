@@ -44,38 +44,6 @@ ImpressaoDocumentosEdoc TF_eDoc::impressaoDocumentos()
 
 void TF_eDoc::configurarImpressaoUnidadeTributada() { edoc::configurarImpressaoUnidadeTributada(servico); }
 
-void TF_eDoc::tratarDocumentoImportado()
-{
-    limparLog();
-    const DocumentoImportadoEdoc documento = documentoImportado();
-    if (vTipo == QLatin1String("Exportar")) {
-        impressaoDocumentos().tratarDocumentoImportado(vTipo, documento, TabSheetNFSeVisible());
-        return;
-    }
-    tratarDocumentoImportadoServico(
-        vTipo, documento, servico, impressoraEdoc(),
-        [this](const QString& endereco, const QString& arquivo) { return baixarArquivoEdoc(endereco, arquivo); },
-        progresso());
-}
-
-void TF_eDoc::gerenciaExportacao(db::Query& selecao, const QString& caminho)
-{
-    for (selecao.first(); !selecao.eof(); selecao.next()) {
-        const QString chave = selecao.fieldByName(QStringLiteral("chave_acesso")).asString();
-        const double id = selecao.fieldByName(QStringLiteral("id_nota_fiscal")).asFloat();
-        try {
-            if (abaNFSeAtiva())
-                exportarXmlNFSe(caminho, id);
-            else
-                exportarXmlNFe(chave, caminho, id);
-        } catch (const Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            falhaExportacaoXml(e);
-        }
-    }
-}
-
 void TF_eDoc::imprimeFacade()
 {
     if (tratarImportadoDaFachada(QStringLiteral("Imprimir")))
@@ -103,15 +71,6 @@ void TF_eDoc::imprimeFacade()
         // an unreachable service ends the NF-e run: its line in red
         exibirLog(exceptionMessage(e), Qt::red);
     }
-}
-
-void TF_eDoc::previewNFe()
-{
-    habilitarBotoes(false, false);
-    db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
-    db::Query* selecao = selecionarNFe();
-    configurarImpressaoUnidadeTributada();
-    impressaoDocumentos().previewNFe(*selecao);
 }
 
 } // namespace kavro::edoc

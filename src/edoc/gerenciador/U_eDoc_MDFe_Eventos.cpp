@@ -151,20 +151,12 @@ void TF_eDoc::exportarXmlMDFe(const QString& chave, const QString& pasta)
     OperacoesMDFeDoServico(*this).operacoes.exportarXmlMDFe(chave, pasta, [&] { return eventos.xmlMDFe(chave); });
 }
 
-QString TF_eDoc::previewMDFe()
+QString TF_eDoc::previewMDFeServico(db::Query& selecao)
 {
-    habilitarBotoes(false, false);
-    db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
     EnvioMDFeServico envio = envioMDFeServico();
     EventosMDFeServico eventos = eventosMDFeServico(envio);
-    db::Query* selecao = selecionarMDFe();
-    try {
-        return OperacoesMDFeDoServico(*this).operacoes.previewMDFe(
-            *selecao, [&eventos](db::Query& linha, const QString& arquivo) { eventos.pdfMDFe(linha, arquivo); });
-    } catch (const Abort&) {
-        // nothing selected: its warning was shown
-        return {};
-    }
+    return OperacoesMDFeDoServico(*this).operacoes.previewMDFe(
+        selecao, [&eventos](db::Query& linha, const QString& arquivo) { eventos.pdfMDFe(linha, arquivo); });
 }
 
 void TF_eDoc::imprimirMDFe(db::Query& selecao)
@@ -186,19 +178,6 @@ bool TF_eDoc::cancelarMDFeDaAba()
     if (validarCancelamentoMDFe(*selecao))
         cancelarMDFe(*selecao);
     return true;
-}
-
-void TF_eDoc::reenviarEmailMDFeDaAba()
-{
-    db::Query* selecao = selecionarMDFe();
-    if (verificaSelecaoReenviarEmailMDFe(*selecao))
-        gerenciaReenvioEmailsMDFe(*selecao);
-}
-
-void TF_eDoc::exportarXmlMDFeSelecao(db::Query& selecao, const QString& pasta)
-{
-    for (selecao.first(); !selecao.eof(); selecao.next())
-        exportarXmlMDFe(selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), pasta);
 }
 
 void TF_eDoc::imprimeMDFe() { imprimirMDFe(*selecionarMDFe()); }

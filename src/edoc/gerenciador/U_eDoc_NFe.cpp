@@ -8,6 +8,7 @@
 #include "edoc/motor/ControleEnvioEdoc.h"
 #include "edoc/motor/DocumentoNFe.h"
 #include "edoc/rotas/servico/RotaStatusServico.h"
+#include "edoc/rotas/servico/PapeisEdocServico.h"
 #include "edoc/rotas/servico/ServicoNFSe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
@@ -77,6 +78,31 @@ RotasEdoc TF_eDoc::rotasServico()
     r.status = [this]() -> std::unique_ptr<IRotaStatusEdoc> {
         return std::make_unique<RotaStatusServico>(
             ContextoStatusServico{&servico, Q_Parametros.get(), [this] { reabreParametrosEmpresa(empresaAtual()); }});
+    };
+    r.papeis = [this]() -> std::unique_ptr<IPapeisEdoc> {
+        ContextoPapeisServico c;
+        c.servico = &servico;
+        c.log = progresso();
+        c.habilitaBotoes = [this] { habilitarBotoes(true, false); };
+        c.impressaoDocumentos = [this] { return impressaoDocumentos(); };
+        c.impressaoCTe = [this] { return impressaoCTeServico(); };
+        c.configurarImpressaoUnidadeTributada = [this] { configurarImpressaoUnidadeTributada(); };
+        c.enviarEmailCTe = [this](const QString& chave, double id_cte, double id_entidade, const QString& numero, const QString& nome) {
+            enviarEmailCTe(chave, id_cte, id_entidade, numero, nome);
+        };
+        c.abaNFSe = [this] { return abaNFSeAtiva(); };
+        c.exportarXmlNFe = [this](const QString& chave, const QString& pasta, double id) { exportarXmlNFe(chave, pasta, id); };
+        c.exportarXmlNFSe = [this](const QString& pasta, double id) { exportarXmlNFSe(pasta, id); };
+        c.exportarXmlCTe = [this](const QString& chave, const QString& pasta) { exportarXmlCTe(chave, pasta); };
+        c.falhaExportacao = [this](const std::exception& e) { falhaExportacaoXml(e); };
+        c.verificaSelecaoReenviarEmailMDFe = [this](db::Query& selecao) { return verificaSelecaoReenviarEmailMDFe(selecao); };
+        c.reenviaEmailsMDFe = [this](db::Query& selecao) { gerenciaReenvioEmailsMDFe(selecao); };
+        c.verificaSelecaoExportaXmlMDFe = [this](db::Query& selecao) { return verificaSelecaoExportaXMLMDFe(selecao); };
+        c.exportarXmlMDFe = [this](const QString& chave, const QString& pasta) { exportarXmlMDFe(chave, pasta); };
+        c.previewMDFe = [this](db::Query& selecao) { return previewMDFeServico(selecao); };
+        c.impressora = [this] { return impressoraEdoc(); };
+        c.baixarArquivo = [this](const QString& endereco, const QString& arquivo) { return baixarArquivoEdoc(endereco, arquivo); };
+        return std::make_unique<PapeisEdocServico>(std::move(c));
     };
     return r;
 }

@@ -8,7 +8,8 @@
 // What stays here needs a fiscal component, the workstation's printer box or a component unit
 // (StatusServicoEdoc, EmailDocumentosEdoc, ImpressaoDocumentosEdoc, OperacoesMDFe); the roads the frame
 // runs the workflows over are the components' (rotasComponentes: RotaNFeComponente, EnvioCTe, EnvioMDFe,
-// and the service's ServicoNFSe), handed by the factory. The rest is the frame's.
+// the service's ServicoNFSe, the papers PapeisEdocComponente), handed by the factory. The rest is the
+// frame's.
 #include "edoc/motor/AcompanhamentosEdoc.h"
 #include "edoc/acompanhamentos/AcompanhamentosEdocNativo.h"
 #include "edoc/rotas/componente/CancelamentoCTe.h"
@@ -103,9 +104,6 @@ public:
                         const QString& nome, int codigo_empresa, const QStringList& xml, bool log);
     void gerenciaReenvioemails(db::Query& selecao, bool pEnviandoAposAutorizacao);
     void gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviandoAposAutorizacao);
-    // The re-send facade's branches: the MDF-e tab's check and walk, the NF-e's walk.
-    void reenviarEmailMDFeDaAba() override;
-    void reenviaEmailsNFe(db::Query& selecao) override { gerenciaReenvioemails(selecao, false); }
     void btnReenviaClick();
     void Q_ParametrosAfterOpen(db::Query& q) override;
 
@@ -115,10 +113,6 @@ public:
     std::function<void(const QString& chave, const QString& caminho, double id_nota_fiscal)> exportarXmlNFeSelecao;
     void imprimeFacade();
     void btnImprimeClick() { imprimeFacade(); }
-    void previewNFe() override;
-    QString previewMDFe() override;
-    void reenviaEmailsCTe(db::Query& selecao) override { gerenciaReenvioEmailsCte(selecao, false); }
-    void tratarDocumentoImportado() override;
     void liberarIcmsStRetido(const QString& nota_saida);
     // --- NF-e send, resolve, result line, XML export, EPEC and voiding (U_eDoc_Nativo_Envio.cpp; the
     // road itself is RotaNFeComponente, the workflow the frame's FluxoNFe)
@@ -202,8 +196,6 @@ private:
     void ligaImpressao();
     ImpressaoDocumentosEdoc impressaoDocumentos();
     void ligaCancelamento();
-    void exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta) override;
-    void gerenciaExportacao(db::Query& selecao, const QString& pasta) override;
     // The status box, parameters and certificate notice of the CT-e and trip lists.
     void preparaCaixaStatusCTe();
     CancelamentoCTe cancelamentoCTe();
@@ -228,7 +220,6 @@ public:
     // (tests replace them).
     FonteDacteConferencia fonteDacteConferencia = fonteDacteConferenciaCTe();
     void imprimeCTe();
-    void previewCTe() override;
 
 private:
     EnvioCTe envioCTe();
@@ -262,8 +253,6 @@ private:
     bool enviarMDFeDaAba();
     bool resolverMDFeDaAba();
     bool cancelarMDFeDaAba() override;
-    bool verificaSelecaoExportaXmlMDFeDaAba(db::Query& selecao) override;
-    void exportarXmlMDFeSelecao(db::Query& selecao, const QString& pasta) override;
 };
 
 // The native manager while it is shown; nullptr otherwise.

@@ -346,13 +346,6 @@ void TF_eDoc_Base::desfazerFaturamentoCTe(double id_viagem, double id_cte)
                                  Q_Romaneio->active() && !Q_Romaneio->isEmpty() ? Q_Romaneio->fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asFloat() : 0);
 }
 
-void TF_eDoc_Nativo::exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta)
-{
-    for (selecao.first(); !selecao.eof(); selecao.next())
-        exportarXmlCTe(selecao.fieldByName(QStringLiteral("chave_acesso")).asString(), pasta,
-                       selecao.fieldByName(QStringLiteral("arquivo_cte")).asString());
-}
-
 void TF_eDoc_Nativo::exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml)
 {
     if (!Q_Parametros->active())

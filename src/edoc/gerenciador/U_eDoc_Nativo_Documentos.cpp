@@ -252,17 +252,6 @@ void TF_eDoc_Base::reenviarEmailFacade()
     reenviarBoletosFaturamento(acompanhamentosGerenciador());
 }
 
-void TF_eDoc_Nativo::reenviarEmailMDFeDaAba()
-{
-    db::Query* manifestos = selecionarMDFe();
-    EnvioMDFe envio = envioMDFe();
-    OperacoesMDFe op = operacoesMDFe(envio);
-    op.verificaSelecaoReenviarEmailMDFe(*manifestos, false);
-    limparLog();
-    habilitarBotoes(false, false);
-    op.gerenciaReenvioEmailsMDFe(*manifestos, false);
-}
-
 void TF_eDoc_Nativo::btnReenviaClick()
 {
     reenviarEmailFacade();

@@ -17,6 +17,7 @@
 #include "edoc/rotas/componente/RotaStatusComponente.h"
 #include "edoc/rotas/servico/ServicoNFSe.h"
 #include "edoc/rotas/componente/InutilizacaoNFe.h"
+#include "edoc/rotas/componente/PapeisEdocComponente.h"
 #include "edoc/motor/SituacaoNFe.h"
 #include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
 #include "edoc/gerenciador/U_eDocContingenciaEPEC.h"
@@ -141,6 +142,19 @@ RotasEdoc TF_eDoc_Nativo::rotasComponentes()
     r.nfse = rotaNFSeServico(servico);
     r.status = [this]() -> std::unique_ptr<IRotaStatusEdoc> {
         return std::make_unique<RotaStatusComponente>(ContextoStatusComponente{spdNFe.get(), spdCTe.get(), spdMDFe.get(), Q_Parametros.get()});
+    };
+    r.papeis = [this]() -> std::unique_ptr<IPapeisEdoc> {
+        ContextoPapeisComponente c;
+        c.impressaoDocumentos = [this] { return impressaoDocumentos(); };
+        c.impressaoCTe = [this] { return impressaoCTe(); };
+        c.emailDocumentos = [this] { return emailDocumentos(); };
+        c.envioMDFe = [this] { return envioMDFe(); };
+        c.operacoesMDFe = [this](EnvioMDFe& envio) { return operacoesMDFe(envio); };
+        c.exportarXmlNFe = [this](const QString& chave, const QString& pasta, double id) { exportarXmlNFeSelecao(chave, pasta, id); };
+        c.exportarXmlCTe = [this](const QString& chave, const QString& pasta, const QString& xml) { exportarXmlCTe(chave, pasta, xml); };
+        c.limparLog = [this] { limparLog(); };
+        c.desabilitaBotoes = [this] { habilitarBotoes(false, false); };
+        return std::make_unique<PapeisEdocComponente>(std::move(c));
     };
     return r;
 }

@@ -439,14 +439,4 @@ ImpressaoCTe TF_eDoc_Nativo::impressaoCTe()
 
 void TF_eDoc_Nativo::imprimeCTe() { impressaoCTe().imprimeCTe(*selecionarCTe()); }
 
-void TF_eDoc_Nativo::previewCTe()
-{
-    habilitarBotoes(false, false);
-    struct Reabilita {
-        TF_eDoc_Nativo& form;
-        ~Reabilita() { form.habilitarBotoes(true, false); }
-    } reabilita{*this};
-    impressaoCTe().previewCTe(*selecionarCTe());
-}
-
 } // namespace kavro::edoc

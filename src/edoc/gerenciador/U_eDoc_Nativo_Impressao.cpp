@@ -85,12 +85,6 @@ DocumentoImportadoEdoc TF_eDoc_Base::documentoImportado() const
     return documento;
 }
 
-void TF_eDoc_Nativo::tratarDocumentoImportado()
-{
-    limparLog();
-    impressaoDocumentos().tratarDocumentoImportado(vTipo, documentoImportado(), TabSheetNFSeVisible());
-}
-
 void TF_eDoc_Base::exportarXmlFacade()
 {
     if (tratarImportadoDaFachada(QStringLiteral("Exportar")))
@@ -141,11 +135,6 @@ void TF_eDoc_Base::falhaExportacaoXml(const std::exception& e)
     throw Error(texto);
 }
 
-void TF_eDoc_Nativo::gerenciaExportacao(db::Query& selecao, const QString& pasta)
-{
-    impressaoDocumentos().gerenciaExportacao(selecao, pasta, exportarXmlNFeSelecao);
-}
-
 void TF_eDoc_Nativo::imprimeFacade()
 {
     if (tratarImportadoDaFachada(QStringLiteral("Imprimir")))
@@ -189,21 +178,6 @@ void TF_eDoc_Base::previewFacade()
     } catch (const std::exception& e) {
         exibirLog(exceptionMessage(e), Qt::red);
     }
-}
-
-QString TF_eDoc_Nativo::previewMDFe()
-{
-    habilitarBotoes(false, false);
-    ReabilitaBotoesImpressao reabilita{*this};
-    EnvioMDFe envio = envioMDFe();
-    return operacoesMDFe(envio).previewMDFe(*selecionarMDFe());
-}
-
-void TF_eDoc_Nativo::previewNFe()
-{
-    habilitarBotoes(false, false);
-    ReabilitaBotoesImpressao reabilita{*this};
-    impressaoDocumentos().previewNFe(*selecionarNFe());
 }
 
 void TF_eDoc_Nativo::liberarIcmsStRetido(const QString& nota_saida) { edoc::liberarIcmsStRetido(nota_saida); }

@@ -238,24 +238,4 @@ bool TF_eDoc_Nativo::cancelarMDFeDaAba()
     return true;
 }
 
-bool TF_eDoc_Nativo::verificaSelecaoExportaXmlMDFeDaAba(db::Query& selecao)
-{
-    EnvioMDFe envio = envioMDFe();
-    try {
-        operacoesMDFe(envio).verificaSelecaoExportaXMLMDFe(selecao);
-    } catch (const Abort&) {
-        return false;
-    }
-    return true;
-}
-
-void TF_eDoc_Nativo::exportarXmlMDFeSelecao(db::Query& selecao, const QString& pasta)
-{
-    EnvioMDFe envio = envioMDFe();
-    OperacoesMDFe op = operacoesMDFe(envio);
-    for (selecao.first(); !selecao.eof(); selecao.next())
-        op.exportarXmlMDFe(selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), pasta,
-                           selecao.fieldByName(QStringLiteral("ARQUIVO_MDFE")).asString());
-}
-
 } // namespace kavro::edoc

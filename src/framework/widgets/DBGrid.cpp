@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QMetaObject>
 #include <QPointer>
+#include <QScrollBar>
 #include <algorithm>
 #include <vector>
 
@@ -114,6 +115,24 @@ void TDBGrid::setModel(QAbstractItemModel* novo)
 }
 
 void TDBGrid::ajustaColunasAoConteudo() { framework::ajustaColunasAoConteudo(*this); }
+
+void TDBGrid::setLarguraDasColunas(bool pede)
+{
+    larguraDasColunas_ = pede;
+    updateGeometry();
+}
+
+QSize TDBGrid::sizeHint() const
+{
+    QSize hint = QTableView::sizeHint();
+    if (!larguraDasColunas_)
+        return hint;
+    // the columns, the row titles, the frame and the room of the scroll bar beside the rows
+    const int linhas = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
+    const int barra = verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : verticalScrollBar()->sizeHint().width();
+    hint.setWidth(std::max(hint.width(), horizontalHeader()->length() + linhas + barra + 2 * frameWidth()));
+    return hint;
+}
 
 void ajustaColunasAoConteudo(QTableView& grade)
 {

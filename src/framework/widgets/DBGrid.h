@@ -20,6 +20,11 @@ public:
     void setModel(QAbstractItemModel* model) override;
     void ajustaColunasAoConteudo();
 
+    // The grid asks for the width of its columns (its window then grows to show them, within the
+    // screen); otherwise for the view's default width.
+    void setLarguraDasColunas(bool pede);
+    QSize sizeHint() const override;
+
     // The selected column (logical index), -1 without a current cell.
     int SelectedIndex() const;
     void setSelectedIndex(int column);
@@ -31,6 +36,7 @@ protected:
 
 private:
     bool readOnly_ = false;
+    bool larguraDasColunas_ = false;
     EditTriggers editableTriggers_;
 };
 

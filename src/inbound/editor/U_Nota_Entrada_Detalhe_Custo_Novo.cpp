@@ -5,7 +5,7 @@
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/custos/ContasCustoNota.h"
 #include "inbound/nota/ConsultasGravacaoNota.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/nota/ContextoEditorNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"

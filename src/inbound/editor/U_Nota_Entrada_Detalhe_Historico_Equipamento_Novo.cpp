@@ -5,7 +5,7 @@
 #include "framework/widgets/dbcontrols/DBMemo.h"
 #include "framework/widgets/dbcontrols/DBText.h"
 #include "inbound/custos/HistoricoEquipamento.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/nota/ContextoEditorNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

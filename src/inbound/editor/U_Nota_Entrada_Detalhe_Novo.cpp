@@ -16,7 +16,7 @@
 #include "inbound/editor/ISubDialogosNota.h"
 #include "inbound/nota/EstadoTelaNota.h"
 #include "inbound/nota/ExibicaoNotaDetalhe.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/nota/ContextoEditorNota.h"
 #include "inbound/nota/ListaNotasEntrada.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/db/DataSource.h"

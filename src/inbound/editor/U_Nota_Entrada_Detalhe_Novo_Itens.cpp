@@ -15,7 +15,7 @@
 #include "inbound/itens/GravacaoItemEntrada.h"
 #include "inbound/nota/CamposLinha.h"
 #include "inbound/editoritem/INota_Entrada_Detalhe_Item_Novo.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/nota/ContextoEditorNota.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"

@@ -6,7 +6,7 @@
 
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/nota/CamposLinha.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/nota/ContextoEditorNota.h"
 #include "inbound/nota/TotaisNotaEntrada.h"
 #include "platform/db/Field.h"
 

@@ -1,7 +1,7 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_OC_Novo.h"
 
 #include "framework/widgets/dbcontrols/DBText.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/nota/ContextoEditorNota.h"
 #include "inbound/vinculos/HistoricoOrdemCompra.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"

@@ -16,7 +16,7 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Frete_Novo.h"
 #include "inbound/editor/U_Nota_entrada_Detalhe_Documento_Referenciados_Novo.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/nota/ContextoEditorNota.h"
 #include "inbound/vinculos/PesquisaOrdemCompra.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/CacheAteCommit.h"

@@ -4,7 +4,7 @@
 #include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "framework/widgets/dbcontrols/DBText.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/nota/ContextoEditorNota.h"
 #include "inbound/nota/ListaNotasEntrada.h"
 #include "inbound/tributos/OutraTributacaoNota.h"
 #include "platform/core/Exceptions.h"

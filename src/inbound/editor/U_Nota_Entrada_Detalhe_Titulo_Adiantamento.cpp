@@ -2,7 +2,7 @@
 
 #include "framework/forms/TitleSort.h"
 #include "inbound/financeiro/AdiantamentosNota.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/nota/ContextoEditorNota.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"
 #include "platform/ui/EventGuard.h"

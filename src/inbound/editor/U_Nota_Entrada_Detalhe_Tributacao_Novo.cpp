@@ -2,7 +2,7 @@
 
 #include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/nota/ContextoEditorNota.h"
 #include "inbound/nota/ListaNotasEntrada.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -6,7 +6,7 @@
 #include "framework/search/PesquisaCampo.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "framework/widgets/dbcontrols/DBText.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/nota/ContextoEditorNota.h"
 #include "inbound/vinculos/PesquisaDocumentosReferenciados.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

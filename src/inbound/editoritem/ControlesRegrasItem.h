@@ -3,7 +3,7 @@
 // where each focus target lives and which edit shows each tax field. The form answers the checks'
 // requests (its contextoGravacao: focaItem, habilitaCodigoBem, habilitaEdicaoNovoItem,
 // preparaNovoItem, edicaoFiscal) with these.
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/nota/ContextoEditorNota.h"
 
 #include <QString>
 #include <QStringList>

@@ -10,7 +10,7 @@
 // DBEdit12 and DBEdit17 (the item's own discount). The header only names QDialog and QWidget.
 #include "framework/forms/IDialogoEdicao.h"
 #include "inbound/itens/GravacaoItemEntrada.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/nota/ContextoEditorNota.h"
 
 #include <QString>
 #include <QStringList>

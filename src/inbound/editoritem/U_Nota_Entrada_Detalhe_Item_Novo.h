@@ -18,7 +18,7 @@
 #include "framework/forms/C_DetailGrid2.h"
 #include "inbound/editoritem/INota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/editoritem/ValidacoesFiscaisTela.h"
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/nota/ContextoEditorNota.h"
 #include "inbound/tributos/ImpostosItemEntrada.h"
 #include "inbound/tributos/ParesComparacaoItem.h"
 #include "platform/db/DataSource.h"

@@ -54,8 +54,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAba(QTabWidget* paginas, const cha
     if (!paginas || !p)
         return;
     const int i = paginas->indexOf(p);
-    if (i >= 0)
-        paginas->setTabVisible(i, visivel);
+    if (i < 0)
+        return;
+    paginas->setTabVisible(i, visivel);
+    // a page control with no page to show is hidden, not left as an empty strip
+    bool algumaPagina = false;
+    for (int j = 0; j < paginas->count() && !algumaPagina; ++j)
+        algumaPagina = paginas->isTabVisible(j);
+    paginas->setVisible(algumaPagina);
 }
 
 bool TF_Nota_Entrada_Detalhe_Item_Novo::abaVisivel(QTabWidget* paginas, const char* nome) const

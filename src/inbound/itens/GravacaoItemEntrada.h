@@ -15,7 +15,7 @@
 //
 // The rules read the row's columns by name: a column the row does not have reads as Null and is not
 // written. Asset records are written only after every other check has passed.
-#include "inbound/nota/ISubDialogs.h"
+#include "inbound/nota/ContextoEditorNota.h"
 #include "platform/db/Query.h"
 
 #include <QString>

@@ -19,6 +19,14 @@ QRect retanguloBotaoReticencias(const QRect& celula)
                  celula.height() - 2);
 }
 
+QSize DelegateLinhaColorida::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize tamanho = QStyledItemDelegate::sizeHint(option, index);
+    if (estilo(index).botao)
+        tamanho.rwidth() += kLarguraBotaoReticencias;
+    return tamanho;
+}
+
 void DelegateLinhaColorida::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem opt(option);

@@ -326,7 +326,8 @@ void TF_Nota_Entrada_Novo::criaGrades()
     view_ImportacaoXml->setColumns({check,
                                     {"chave", "Chave"},
                                     {"dtemissao", "Emissão"},
-                                    {"multicte", "Multi Cte"},
+                                    // on two lines: "Sim" and "Não" need less room than the title
+                                    {"multicte", "Multi\nCte"},
                                     {"especie", "Esp."},
                                     {"serie", "Série"},
                                     {"nnf", "Documento"},

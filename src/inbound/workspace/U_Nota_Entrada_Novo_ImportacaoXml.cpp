@@ -159,6 +159,13 @@ void TF_Nota_Entrada_Novo::criaAbaImportacaoXml()
     grd_ImportacaoXml->setItemDelegate(new DelegateImportacaoXml(this));
     // one line a document: a long event text widens its column, never wraps in its row
     grd_ImportacaoXml->setWordWrap(false);
+    // thirteen columns, the 44-digit key among them: the list a point smaller than the window's text
+    // and the window as wide as its columns ask (within the screen), so that every document reads
+    // whole at 1366 pixels
+    QFont fonteLista = grd_ImportacaoXml->font();
+    fonteLista.setPointSizeF(fonteLista.pointSizeF() - 1);
+    grd_ImportacaoXml->setFont(fonteLista);
+    grd_ImportacaoXml->setLarguraDasColunas(true);
     // the species rule of a row's check, kept in the field's change event (fields live across opens)
     Q_ImportaXML.afterOpen = [this](db::Query& q) {
         // the documents' values in the money format of the invoice list; the emission as a date and

@@ -166,6 +166,10 @@ void TF_Nota_Entrada_Novo::localizaOutraAba(AbaPesquisa aba, QObject* Sender)
     q.open();
     framework::TDBGrid* grade = xml ? grd_ImportacaoXml : grd_MultiCTE;
     ajustaColunas(grade);
+    if (xml) {
+        grade->updateGeometry();
+        cresceAoConteudoAtual();
+    }
     grade->setFocus();
 }
 

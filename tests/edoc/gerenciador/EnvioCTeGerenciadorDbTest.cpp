@@ -423,6 +423,44 @@ TEST_P(EnvioCTeGerenciadorDb, TheTripTabRunsOverTheStatusAndCTeRoadsTheManagerHo
     EXPECT_TRUE(registro().envios(Operacao::Conversao).empty()) << "nothing went to the components";
 }
 
+// "Preview", "Reenvia Email" and "Exporta XML" on the CT-e tab over a scripted papers road: the form's
+// checks and questions, then the road asked for the marked CT-e alone.
+TEST_P(EnvioCTeGerenciadorDb, ThePapersOfTheCTeTabGoOverThePapersRoadTheManagerHolds)
+{
+    const struct {
+        const char* caso;
+        QPushButton* edoc::TF_eDoc_Base::*botao;
+        QStringList perguntas;
+        QStringList pedidos;
+    } casos[] = {
+        {"preview", &edoc::TF_eDoc_Base::btnPreview, {}, {"preview cte 5"}},
+        {"e-mail again", &edoc::TF_eDoc_Base::btnReenviaEmail, {"Deseja reenviar o email da CTe?"}, {"email cte 5"}},
+        {"XML export", &edoc::TF_eDoc_Base::btnExportaXML, {"Deseja realmente Exportar o XML?"}, {"xml cte 5 /tmp/xmls"}},
+    };
+    cte(5, 105, "A");
+    cte(6, 106, "A");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the last case's manager is gone
+        QStringList pedidos, perguntas;
+        naViagem(
+            [&](edoc::TF_eDoc_Nativo& f) {
+                trocaPapeis(f, pedidos);
+                for (const int id : {5, 6})
+                    marca(f, id, id == 5, true);
+                dialogos_->clear();
+                dialogos_->answer(ui::Button::Yes);
+                dialogos_->answerFile(QStringLiteral("/tmp/xmls"));
+                (f.*c.botao)->click();
+                perguntas = dialogos_->texts();
+                log_ = f.RichProgresso->toPlainText();
+            },
+            true);
+        EXPECT_EQ(pedidos, c.pedidos) << log_.toStdString();
+        EXPECT_EQ(perguntas, c.perguntas) << log_.toStdString();
+    }
+}
+
 KAVRO_DB_TEST_SUITE(EnvioCTeGerenciadorDb);
 
 } // namespace

@@ -247,6 +247,47 @@ TEST_P(EnvioGerenciadorEdocDb, EnviaAndResolveRunTheWorkflowOverTheRoadTheManage
     }
 }
 
+// "Preview", "Reenvia Email" and "Exporta XML" on the NF-e tab over a scripted papers road: the form's
+// checks and questions, then the road asked for the NF-e alone, and nothing sent to the components.
+TEST_P(EnvioGerenciadorEdocDb, ThePapersOfTheNFeTabGoOverThePapersRoadTheManagerHolds)
+{
+    const struct {
+        const char* caso;
+        int id;
+        bool exporta, reenvia;
+        QStringList perguntas;
+        QStringList pedidos;
+    } casos[] = {
+        {"preview", 70, false, false, {}, {"preview nfe 70"}},
+        {"e-mail again", 71, false, true, {"Deseja reenviar o email da nota Fiscal eletrônica?"}, {"email nfe 71"}},
+        {"XML export", 72, true, false, {"Deseja realmente Exportar o XML?"}, {"xml nfe 72 /tmp/xmls"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        nfe(c.id, "A");
+        QStringList pedidos, perguntas;
+        comGerenciador(c.id, [&](TF_eDoc_Nativo& f) {
+            trocaPapeis(f, pedidos);
+            dialogs_.clear();
+            if (c.exporta) {
+                dialogs_.answer(ui::Button::Yes);
+                dialogs_.answerFile(QStringLiteral("/tmp/xmls"));
+                f.btnExportaXML->click();
+            } else if (c.reenvia) {
+                dialogs_.answer(ui::Button::Yes);
+                f.btnReenviaEmail->click();
+            } else {
+                f.btnPreview->click();
+            }
+            perguntas = dialogs_.texts();
+            EXPECT_TRUE(f.btnPreview->isEnabled()) << "the buttons are on again";
+        });
+        EXPECT_EQ(pedidos, c.pedidos);
+        EXPECT_EQ(perguntas, c.perguntas);
+        EXPECT_TRUE(registro().envios(edoc::simulador::Operacao::Envio).empty());
+    }
+}
+
 TEST_P(EnvioGerenciadorEdocDb, RefusalsComeBeforeAnythingIsWritten)
 {
     nfe(42);

@@ -4,6 +4,7 @@
 // emission modes over the tax-authority simulator.
 #include "EdocTestSupport.h"
 #include "GerenciadorNativoTeste.h"
+#include "RotasGravadas.h"
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
@@ -435,6 +436,27 @@ TEST_P(GerenciadorEdocNativoDb, AnImportedInboundCTeFromTheWorkspaceShowsOnlyIts
     EXPECT_GE(wExporta, 75);
     EXPECT_GE(wExporta, legendaExporta) << "\"Exporta XML\" shows its caption whole";
     EXPECT_EQ(r.id_nota, 0) << "no NF-e of its own";
+}
+
+// The imported inbound CT-e's "Preview", "Imprime" and "Exporta XML" go over the papers road the manager
+// holds, with no question of the tabs' own.
+TEST_P(GerenciadorEdocNativoDb, AnImportedInboundDocumentsPrintsGoOverThePapersRoad)
+{
+    ui::ScopedScriptedDialogs dialogs;
+    auto g = nativo();
+    QStringList pedidos;
+    dialogs.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
+        auto& f = static_cast<TF_eDoc_Nativo&>(d);
+        trocaPapeis(f, pedidos);
+        f.btnPreview->click();
+        f.btnImprime->click();
+        f.btnExportaXML->click();
+        return 0;
+    });
+    g->fncSetIdentificador(edoc::kIdentificadorNotaEntrada);
+    g->gerenciarNFe(30);
+    EXPECT_EQ(pedidos, (QStringList{"importado Visualizar 4567", "importado Imprimir 4567", "importado Exportar 4567"}));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
 }
 
 TEST_P(GerenciadorEdocNativoDb, TheOperationButtonsShowTheirCaptionsInTheirRowsWithoutOverlapping)

@@ -14,10 +14,12 @@
 #include "edoc/motor/fluxos/RotasEdoc.h"
 #include "edoc/rotas/componente/EnvioCTe.h"
 #include "edoc/rotas/componente/EnvioMDFe.h"
+#include "edoc/rotas/componente/PapeisEdocComponente.h"
 #include "edoc/rotas/componente/RotaNFeComponente.h"
 #include "edoc/rotas/componente/RotaStatusComponente.h"
 #include "edoc/rotas/servico/EnvioCTeServico.h"
 #include "edoc/rotas/servico/EnvioMDFeServico.h"
+#include "edoc/rotas/servico/PapeisEdocServico.h"
 #include "edoc/rotas/servico/RotaNFeServico.h"
 #include "edoc/rotas/servico/RotaStatusServico.h"
 #include "edoc/rotas/servico/ServicoNFSe.h"
@@ -70,6 +72,8 @@ TEST_P(RotasGerenciadorDb, TheNativeManagerGetsTheComponentsRoadsOfEveryKind)
     EXPECT_NE(dynamic_cast<edoc::EnvioMDFe*>(form().rotaMDFe().get()), nullptr);
     EXPECT_NE(dynamic_cast<edoc::ServicoNFSe*>(form().rotaNFSe().get()), nullptr) << "NFS-e goes through the service on both managers";
     EXPECT_NE(dynamic_cast<edoc::RotaStatusComponente*>(form().rotaStatus().get()), nullptr);
+    EXPECT_NE(dynamic_cast<edoc::PapeisEdocComponente*>(form().rotaPapeis().get()), nullptr);
+    EXPECT_EQ(form().impressoraNFSe(), QString()) << "the NFS-e road's default printer";
 }
 
 TEST_P(RotasGerenciadorDb, AManagerWithoutTheRoadOfAKindRefusesNamingTheKind)
@@ -84,6 +88,7 @@ TEST_P(RotasGerenciadorDb, AManagerWithoutTheRoadOfAKindRefusesNamingTheKind)
         {"MDF-e", [this] { form().rotaMDFe(); }},
         {"NFS-e", [this] { form().rotaNFSe(); }},
         {"status", [this] { form().rotaStatus(); }},
+        {"papéis", [this] { form().rotaPapeis(); }},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.tipo);
@@ -91,7 +96,7 @@ TEST_P(RotasGerenciadorDb, AManagerWithoutTheRoadOfAKindRefusesNamingTheKind)
             c.pede();
             ADD_FAILURE() << "no refusal";
         } catch (const Error& e) {
-            EXPECT_EQ(exceptionMessage(e), QStringLiteral("O gerenciador não tem rota de %1 instalada.").arg(QLatin1String(c.tipo)));
+            EXPECT_EQ(exceptionMessage(e), QStringLiteral("O gerenciador não tem rota de %1 instalada.").arg(QString::fromUtf8(c.tipo)));
         }
     }
 }
@@ -182,6 +187,46 @@ TEST_P(RotasGerenciadorDb, TheMDFeSendAndResolveRunTheirWorkflowOverTheRoadTheMa
     }
 }
 
+// "Preview", "Reenvia Email" and "Exporta XML" on the MDF-e tab over a scripted papers road: the road's
+// check before the form's question and folder (a refused check ends the export there), the road asked
+// for the marked manifest alone.
+TEST_P(RotasGerenciadorDb, ThePapersOfTheMDFeTabGoOverThePapersRoadTheManagerHolds)
+{
+    const struct {
+        const char* caso;
+        QPushButton* edoc::TF_eDoc_Base::*botao;
+        bool exportaMDFe;
+        QStringList perguntas;
+        QStringList pedidos;
+    } casos[] = {
+        {"preview", &edoc::TF_eDoc_Base::btnPreview, true, {}, {"preview mdfe 41"}},
+        {"e-mail again", &edoc::TF_eDoc_Base::btnReenviaEmail, true, {}, {"email mdfe 41"}},
+        {"XML export", &edoc::TF_eDoc_Base::btnExportaXML, true, {"Deseja realmente Exportar o XML?"}, {"verifica xml mdfe 41", "xml mdfe 41 /tmp/xmls"}},
+        {"XML export refused by the check", &edoc::TF_eDoc_Base::btnExportaXML, false, {}, {"verifica xml mdfe 41"}},
+    };
+    insereMDFeTeste(db(), 41, 141, "A");
+    insereMDFeTeste(db(), 42, 142, "A");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        abaMDFeTeste(form(), {41, 42});
+        marcaSomenteMDFe(41);
+        pedidos_.clear();
+        const bool exporta = c.exportaMDFe;
+        trocaRota(form(), &edoc::RotasEdoc::papeis, [this, exporta]() -> std::unique_ptr<edoc::IPapeisEdoc> {
+            auto r = std::make_unique<PapeisGravados>(pedidos_);
+            r->exportaMDFe = exporta;
+            return r;
+        });
+        ui::ScopedScriptedDialogs dialogs;
+        dialogs.answer(ui::Button::Yes);
+        dialogs.answerFile(QStringLiteral("/tmp/xmls"));
+        (form().*c.botao)->click();
+        EXPECT_EQ(pedidos_, c.pedidos) << log().toStdString();
+        EXPECT_EQ(dialogs.texts(), c.perguntas);
+        EXPECT_TRUE(form().btnPreview->isEnabled()) << "the buttons are on again";
+    }
+}
+
 KAVRO_DB_TEST_SUITE(RotasGerenciadorDb);
 
 // The service manager the factory opens for a company of messenger "M" holds the service's roads.
@@ -214,6 +259,21 @@ TEST_P(RotasGerenciadorServicoDb, TheServiceManagerGetsTheServicesRoadsOfEveryKi
     EXPECT_NE(dynamic_cast<edoc::EnvioMDFeServico*>(form.rotaMDFe().get()), nullptr);
     EXPECT_NE(dynamic_cast<edoc::ServicoNFSe*>(form.rotaNFSe().get()), nullptr);
     EXPECT_NE(dynamic_cast<edoc::RotaStatusServico*>(form.rotaStatus().get()), nullptr);
+    EXPECT_NE(dynamic_cast<edoc::PapeisEdocServico*>(form.rotaPapeis().get()), nullptr);
+}
+
+// The service manager's papers over a scripted road: the NFS-e's printer is the road's, and the CT-e's
+// and NF-e's e-mail walks the form's tests call go over the road too.
+TEST_P(RotasGerenciadorServicoDb, TheServiceManagersPapersGoOverThePapersRoadItHolds)
+{
+    edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, MundoFiscal::kEmpresa);
+    auto* servico = dynamic_cast<edoc::GerenciadorEdocServico*>(g.get());
+    ASSERT_NE(servico, nullptr);
+    edoc::TF_eDoc& form = *servico->form();
+    QStringList pedidos;
+    trocaPapeis(form, pedidos);
+    EXPECT_EQ(form.impressoraNFSe(), QStringLiteral("Fiscal Balcão"));
+    EXPECT_EQ(pedidos, QStringList{"impressora nfse"});
 }
 
 KAVRO_DB_TEST_SUITE(RotasGerenciadorServicoDb);

@@ -58,53 +58,11 @@ FakeEdocServiceCTe::FakeEdocServiceCTe()
         r.corpo = textoStatus(QStringLiteral("cte"), cnpj).toUtf8();
         return r;
     });
-    rota("GET", QStringLiteral("/ManagerAPIWeb/cte/xml"), [this](const PedidoHttp& p) {
-        if (auto recusa = recusaCookie(p))
-            return *recusa;
-        std::lock_guard lock(mutexCTe_);
-        RespostaHttp r;
-        const QString chave = p.consulta.contains(QStringLiteral("ChaveNota")) ? p.consulta.value(QStringLiteral("ChaveNota"))
-                                                                               : p.consulta.value(QStringLiteral("chavenota"));
-        const auto it = ctes_.find(chave);
-        if (it == ctes_.end() || it->second.descartada || it->second.xml.isEmpty())
-            r.corpo = excecao(kCTeNaoEncontrado, QStringLiteral("CTe não foi encontrado")).toUtf8();
-        else if (it->second.destino.respostaXml)
-            r.corpo = it->second.destino.respostaXml->toUtf8();
-        else
-            r.corpo = it->second.xml.toUtf8();
-        return r;
-    });
-    for (const char* nome : {"resolve", "descarta"}) {
-        const QString caminho = QStringLiteral("/ManagerAPIWeb/cte/") + QLatin1String(nome);
-        rota("POST", caminho, [this, caminho](const PedidoHttp& p) {
-            if (auto recusa = recusaCookie(p))
-                return *recusa;
-            std::lock_guard lock(mutexCTe_);
-            const QString chave = p.formulario().value(QStringLiteral("chaveNota"));
-            chavesCTe_[caminho] << chave;
-            RespostaHttp r;
-            const auto it = ctes_.find(chave);
-            if (caminho.endsWith(QLatin1String("/descarta"))) {
-                if (it == ctes_.end()) {
-                    r.corpo = excecao(kCTeNaoEncontrado, QStringLiteral("CTe não foi encontrado")).toUtf8();
-                    return r;
-                }
-                it->second.descartada = true;
-                r.corpo = linha({QStringLiteral("OK"), QStringLiteral("CTe descartado")}).toUtf8();
-                return r;
-            }
-            if (!respostasResolveCTe_.empty()) {
-                r.corpo = respostasResolveCTe_.front().toUtf8();
-                respostasResolveCTe_.pop_front();
-            } else if (it == ctes_.end() || it->second.descartada) {
-                r.corpo = excecao(kCTeNaoEncontrado, QStringLiteral("CTe não foi encontrado")).toUtf8();
-            } else {
-                it->second.consultasProcessando = 0;
-                r.corpo = linha({QStringLiteral("OK"), QStringLiteral("CTe resolvido")}).toUtf8();
-            }
-            return r;
-        });
-    }
+    const TextosDocumento textos{kCTeNaoEncontrado, QStringLiteral("CTe não foi encontrado"), QStringLiteral("CTe descartado"),
+                                 QStringLiteral("CTe resolvido"), true};
+    rotaXml(QStringLiteral("/ManagerAPIWeb/cte/xml"), mutexCTe_, ctes_, {QStringLiteral("ChaveNota"), QStringLiteral("chavenota")}, true,
+            textos);
+    rotasResolveDescarta(QStringLiteral("/ManagerAPIWeb/cte/"), mutexCTe_, ctes_, chavesCTe_, respostasResolveCTe_, textos);
 }
 
 void FakeEdocServiceCTe::defineDestinoCTe(const QString& chave, const DestinoCTe& destino)

@@ -20,48 +20,10 @@ FakeEdocServiceNFe::FakeEdocServiceNFe()
 {
     rota("POST", QStringLiteral("/ManagerAPIWeb/nfe/envia"), [this](const PedidoHttp& p) { return envia(p); });
     rota("GET", QStringLiteral("/ManagerAPIWeb/nfe/consulta"), [this](const PedidoHttp& p) { return consulta(p); });
-    rota("GET", QStringLiteral("/ManagerAPIWeb/nfe/xml"), [this](const PedidoHttp& p) {
-        if (auto recusa = recusaCookie(p))
-            return *recusa;
-        std::lock_guard lock(mutexNFe_);
-        RespostaHttp r;
-        const auto it = nfes_.find(p.consulta.value(QStringLiteral("ChaveNota")));
-        if (it == nfes_.end() || it->second.descartada)
-            r.corpo = excecao(kNaoEncontrada, QStringLiteral("Documento não encontrado")).toUtf8();
-        else if (it->second.destino.respostaXml)
-            r.corpo = it->second.destino.respostaXml->toUtf8();
-        else
-            r.corpo = it->second.xml.toUtf8();
-        return r;
-    });
-    for (const char* nome : {"resolve", "descarta"}) {
-        const QString caminho = QStringLiteral("/ManagerAPIWeb/nfe/") + QLatin1String(nome);
-        rota("POST", caminho, [this, caminho](const PedidoHttp& p) {
-            if (auto recusa = recusaCookie(p))
-                return *recusa;
-            std::lock_guard lock(mutexNFe_);
-            const QString chave = p.formulario().value(QStringLiteral("chaveNota"));
-            chavesRecebidas_[caminho] << chave;
-            RespostaHttp r;
-            const auto it = nfes_.find(chave);
-            if (caminho.endsWith(QLatin1String("/descarta"))) {
-                if (it != nfes_.end())
-                    it->second.descartada = true;
-                r.corpo = linha({QStringLiteral("OK"), QStringLiteral("Documento descartado")}).toUtf8();
-                return r;
-            }
-            if (!respostasResolve_.empty()) {
-                r.corpo = respostasResolve_.front().toUtf8();
-                respostasResolve_.pop_front();
-            } else if (it == nfes_.end() || it->second.descartada) {
-                r.corpo = excecao(kNaoEncontrada, QStringLiteral("Documento não encontrado")).toUtf8();
-            } else {
-                it->second.consultasProcessando = 0;
-                r.corpo = linha({QStringLiteral("OK"), QStringLiteral("Documento resolvido")}).toUtf8();
-            }
-            return r;
-        });
-    }
+    const TextosDocumento textos{kNaoEncontrada, QStringLiteral("Documento não encontrado"), QStringLiteral("Documento descartado"),
+                                 QStringLiteral("Documento resolvido")};
+    rotaXml(QStringLiteral("/ManagerAPIWeb/nfe/xml"), mutexNFe_, nfes_, {QStringLiteral("ChaveNota")}, false, textos);
+    rotasResolveDescarta(QStringLiteral("/ManagerAPIWeb/nfe/"), mutexNFe_, nfes_, chavesRecebidas_, respostasResolve_, textos);
 }
 
 void FakeEdocServiceNFe::defineDestino(const QString& chave, const Destino& destino)

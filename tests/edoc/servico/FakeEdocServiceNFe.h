@@ -9,8 +9,10 @@
 #include "FakeEdocService.h"
 
 #include <QStringList>
+#include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 
 namespace kavro::test {
@@ -68,6 +70,85 @@ public:
     bool alteraNFe(const QString& chave, const std::function<void(NFe&)>& altera);
     // The consult line of a key (twelve fields; thirteen with the recipient XML for the batch consult).
     QString linhaNFe(const NFe& n, bool comXml) const;
+
+protected:
+    // What the roads of one kind of document answer, in its words.
+    struct TextosDocumento {
+        QString excecaoNaoEncontrado;       // the exception for a key the service does not hold
+        QString naoEncontrado;              // and its text
+        QString descartado, resolvido;      // the OK line's text of ".../descarta" and ".../resolve"
+        bool descartaSoConhecido = false;   // the discard of a key it does not hold answers the exception
+    };
+
+    // ".../resolve" and ".../descarta" under `base` ("/ManagerAPIWeb/nfe/") over the documents kept by
+    // key under `mutex`: each chaveNota received is kept in `chaves` by road; a resolve answers the next
+    // of `respostas` first, else resolves a document still processing (the exception when the key is
+    // unknown or discarded); a discard marks the document discarded.
+    template <class Documento>
+    void rotasResolveDescarta(const QString& base, std::mutex& mutex, std::map<QString, Documento>& documentos,
+                              std::map<QString, QStringList>& chaves, std::deque<QString>& respostas, const TextosDocumento& textos)
+    {
+        for (const char* nome : {"resolve", "descarta"}) {
+            const QString caminho = base + QLatin1String(nome);
+            rota("POST", caminho, [this, caminho, &mutex, &documentos, &chaves, &respostas, textos](const PedidoHttp& p) {
+                if (auto recusa = recusaCookie(p))
+                    return *recusa;
+                std::lock_guard lock(mutex);
+                const QString chave = p.formulario().value(QStringLiteral("chaveNota"));
+                chaves[caminho] << chave;
+                RespostaHttp r;
+                const auto it = documentos.find(chave);
+                const bool conhecido = it != documentos.end();
+                if (caminho.endsWith(QLatin1String("/descarta"))) {
+                    if (conhecido)
+                        it->second.descartada = true;
+                    r.corpo = (!conhecido && textos.descartaSoConhecido ? excecao(textos.excecaoNaoEncontrado, textos.naoEncontrado)
+                                                                         : linha({QStringLiteral("OK"), textos.descartado}))
+                                  .toUtf8();
+                    return r;
+                }
+                if (!respostas.empty()) {
+                    r.corpo = respostas.front().toUtf8();
+                    respostas.pop_front();
+                } else if (!conhecido || it->second.descartada) {
+                    r.corpo = excecao(textos.excecaoNaoEncontrado, textos.naoEncontrado).toUtf8();
+                } else {
+                    it->second.consultasProcessando = 0;
+                    r.corpo = linha({QStringLiteral("OK"), textos.resolvido}).toUtf8();
+                }
+                return r;
+            });
+        }
+    }
+
+    // GET `caminho` (".../nfe/xml"): the stored XML of the key in the first of `nomesChave` the query
+    // carries, or the answer scripted for it; the exception when the key is unknown or discarded (or,
+    // with `vazioNaoEncontrado`, has no XML).
+    template <class Documento>
+    void rotaXml(const QString& caminho, std::mutex& mutex, const std::map<QString, Documento>& documentos, const QStringList& nomesChave,
+                 bool vazioNaoEncontrado, const TextosDocumento& textos)
+    {
+        rota("GET", caminho, [this, &mutex, &documentos, nomesChave, vazioNaoEncontrado, textos](const PedidoHttp& p) {
+            if (auto recusa = recusaCookie(p))
+                return *recusa;
+            std::lock_guard lock(mutex);
+            RespostaHttp r;
+            QString chave;
+            for (const QString& nome : nomesChave)
+                if (p.consulta.contains(nome)) {
+                    chave = p.consulta.value(nome);
+                    break;
+                }
+            const auto it = documentos.find(chave);
+            if (it == documentos.end() || it->second.descartada || (vazioNaoEncontrado && it->second.xml.isEmpty()))
+                r.corpo = excecao(textos.excecaoNaoEncontrado, textos.naoEncontrado).toUtf8();
+            else if (it->second.destino.respostaXml)
+                r.corpo = it->second.destino.respostaXml->toUtf8();
+            else
+                r.corpo = it->second.xml.toUtf8();
+            return r;
+        });
+    }
 
 private:
     RespostaHttp envia(const PedidoHttp& p);

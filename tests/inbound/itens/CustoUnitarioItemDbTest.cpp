@@ -22,61 +22,26 @@ const char* const kCamposItemCusto[] = {
     "VALOR_DIFERENCIAL_ALIQUOTA", "QUANTIDADE_UND", "VALOR_UNITARIO", "TOTAL_PRODUTOS_NOTA", "DESCONTOS_NOTA",
     "DESPESAS_ACESSORIAS_NOTA", "FRETE_NOTA", "CODIGO_EMPRESA", "VALOR_UNITARIO_ITEM", "QUANTIDADE_CONVERSAO",
     "PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM", "VALOR_TOTAL"};
-const char* const kCamposNotaCusto[] = {"SEQUENCIAL_NOTA_ENTRADA", "CODIGO_EMPRESA", "SEQUENCIAL_CATEGORIA_ENTRADA", "CODIGO_FORNECEDOR",
-                                        "CODIGO_CLIENTE", "TOTAL_PRODUTOS", "DESCONTOS", "DESPESAS_ACESSORIAS", "FRETE"};
 
-class CustoItemDb : public CoreDbTest {
+class CustoItemDb : public CustoItemDbTest {
 protected:
     void SetUp() override
     {
-        CoreDbTest::SetUp();
+        CustoItemDbTest::SetUp();
         if (IsSkipped())
             return;
-        exec("INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO) VALUES (1, 'Compra')");
-        for (const char* c : kCamposItemCusto)
-            item.addField(QString::fromLatin1(c), db::FieldType::Float);
-        item.addField(QStringLiteral("CODIGO_UNIDADE_MEDIDA"), db::FieldType::String, 6);
-        item.open();
-        item.append();
-        for (const char* c : kCamposNotaCusto)
-            nota.addField(QString::fromLatin1(c), db::FieldType::Float);
-        nota.open();
-        nota.append();
+        abreLinhas(kCamposItemCusto, {{"CODIGO_UNIDADE_MEDIDA", 6}});
         complementar_ = std::make_unique<db::Query>(db());
         origem_ = std::make_unique<db::Query>(db());
         itemNota_ = std::make_unique<db::Query>(db());
         montaConsultasCustoItem(*complementar_, *origem_, *itemNota_);
-    }
-    void s(std::initializer_list<std::pair<const char*, double>> valores)
-    {
-        for (const auto& [c, x] : valores)
-            item.fieldByName(QString::fromLatin1(c)).setValue(x);
-    }
-    void n(std::initializer_list<std::pair<const char*, double>> valores)
-    {
-        for (const auto& [c, x] : valores)
-            nota.fieldByName(QString::fromLatin1(c)).setValue(x);
     }
     double custo()
     {
         FonteCustoItemBanco fonte(*complementar_, *origem_, *itemNota_);
         return Valor_Unitario(fonte, nota, item).novo;
     }
-    void notaGravada(int seq, int numero, int complementa, double mercadoria, double quantidade)
-    {
-        for (const QString& sql : notaComplementoTeste(seq, numero, complementa, mercadoria, quantidade))
-            exec(sql);
-    }
-    // The item row being edited: the stored item of invoice `seq`.
-    void edita(int seq, double mercadoria, double quantidade)
-    {
-        n({{"SEQUENCIAL_NOTA_ENTRADA", double(seq)}, {"CODIGO_EMPRESA", 1}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 1}, {"CODIGO_FORNECEDOR", 10},
-           {"TOTAL_PRODUTOS", mercadoria}});
-        s({{"CODIGO_MATERIAL", 7}, {"VALOR_MERCADORIA", mercadoria}, {"QUANTIDADE_UND", quantidade}});
-    }
 
-    db::MemDataset item;
-    db::MemDataset nota;
     // the editor's three queries, made once the database is up
     std::unique_ptr<db::Query> complementar_;
     std::unique_ptr<db::Query> origem_;

@@ -1,6 +1,7 @@
 // The item's tax engine on an item row and its invoice, with the situations, category, supplier and
 // company in the database: the bases and values it writes, the flags that let it write them, the
 // states it answers and the rows a whole-invoice walk reads once.
+#include "CamposTeste.h"
 #include "core/CoreDbTest.h"
 #include "inbound/tributos/ImpostosItemEntrada.h"
 #include "platform/db/MemDataset.h"
@@ -116,16 +117,8 @@ protected:
         item.fieldByName(QStringLiteral("SITUACAO_TRIBUTARIA_IPI")).setValue(QString::fromLatin1(ipi));
         item.fieldByName(QStringLiteral("SITUACAO_TRIBUTARIA_PIS")).setValue(QString::fromLatin1(pis));
     }
-    void s(std::initializer_list<std::pair<const char*, double>> valores)
-    {
-        for (const auto& [c, x] : valores)
-            item.fieldByName(QString::fromLatin1(c)).setValue(x);
-    }
-    void n(std::initializer_list<std::pair<const char*, double>> valores)
-    {
-        for (const auto& [c, x] : valores)
-            nota.fieldByName(QString::fromLatin1(c)).setValue(x);
-    }
+    void s(std::initializer_list<std::pair<const char*, double>> valores) { defineNumeros(item, valores); }
+    void n(std::initializer_list<std::pair<const char*, double>> valores) { defineNumeros(nota, valores); }
     double v(const char* c) { return item.fieldByName(QString::fromLatin1(c)).asFloat(); }
     ResultadoVerificaSituacao roda(const FlagsVerificaSituacao& f, IFonteImpostosItem* fonte = nullptr)
     {

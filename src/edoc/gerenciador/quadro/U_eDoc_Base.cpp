@@ -94,7 +94,7 @@ template <class Rota, class Fabrica, class... Args>
 std::unique_ptr<Rota> rotaInstalada(const Fabrica& fabrica, const char* tipo, Args&&... args)
 {
     if (!fabrica)
-        throw Error(QStringLiteral("O gerenciador não tem rota de %1 instalada.").arg(QLatin1String(tipo)));
+        throw Error(QStringLiteral("O gerenciador não tem rota de %1 instalada.").arg(QString::fromUtf8(tipo)));
     return fabrica(std::forward<Args>(args)...);
 }
 
@@ -109,6 +109,8 @@ std::unique_ptr<IRotaMDFe> TF_eDoc_Base::rotaMDFe() { return rotaInstalada<IRota
 std::unique_ptr<IRotaStatusEdoc> TF_eDoc_Base::rotaStatus() const { return rotaInstalada<IRotaStatusEdoc>(rotas_.status, "status"); }
 
 std::unique_ptr<IRotaNFSe> TF_eDoc_Base::rotaNFSe() { return rotaInstalada<IRotaNFSe>(rotas_.nfse, "NFS-e", passosNFSe()); }
+
+std::unique_ptr<IPapeisEdoc> TF_eDoc_Base::rotaPapeis() { return rotaInstalada<IPapeisEdoc>(rotas_.papeis, "papéis"); }
 
 CancelamentoNFe TF_eDoc_Base::cancelamentoNFe()
 {

@@ -6,7 +6,7 @@
 // service connection and the calls of the rule units beside them. It holds one road per document kind
 // (RotasEdoc: the components' or the service's, handed by the factory that opens the manager) and runs
 // each action's workflow over it; it includes neither road. What differs between the two managers'
-// screens (their dialogs, tabs, printer boxes, papers and follow-ups) is a virtual each form fills. The
+// screens (their dialogs, tabs, printer boxes and follow-ups) is a virtual each form fills. The
 // progress log is the sink (ui::ProgressSink) the form hands the workers it drives.
 //
 // The rules without a control live beside it (ModoEmissaoEdoc, ConsultasGerenciadorEdoc,
@@ -177,6 +177,7 @@ public:
     std::unique_ptr<IRotaCTe> rotaCTe();
     std::unique_ptr<IRotaMDFe> rotaMDFe();
     std::unique_ptr<IRotaNFSe> rotaNFSe();
+    std::unique_ptr<IPapeisEdoc> rotaPapeis();
 
     // The service connection (ServerURL, delimitador, the Cookie header), set by abrirParametros.
     ConexaoServicoEdoc servico;
@@ -548,11 +549,11 @@ public:
     PassosNFSe passosNFSe();
     EmpresaNFSe empresaNFSe() const;
     // The XML, print and preview of NFS-e over the road (U_eDoc_NFSe.cpp); the print names
-    // impressoraNFSe (the road's default printer when empty).
+    // impressoraNFSe (the papers road's; the NFS-e road's default printer when empty).
     void exportarXmlNFSe(const QString& caminho, double id_nota_fiscal);
     void imprimeNFSe(db::Query& selecao);
     void previewNFSe();
-    virtual QString impressoraNFSe() const { return {}; }
+    QString impressoraNFSe();
 
     // --- Documents, certificates and the undo of invoicing shared by both forms
     // (U_eDoc_Nativo_Documentos2.cpp; the rules are DocumentosEdoc)
@@ -569,40 +570,41 @@ public:
     // "Desfazer Faturamento" over the marked rows, each one unit with its reclassification post.
     void desfazerFaturamentoSelecao(IAcompanhamentosEdoc& a, bool verificaRemessaFechada);
 
-    // --- "Preview" over the visible tab (U_eDoc_Nativo_Impressao.cpp): each form's preview of the tab; an
-    // error in red. The CT-e tab's "Reenvia Email": the check, the question, each form's walk.
+    // --- "Preview" over the visible tab (U_eDoc_Nativo_Impressao.cpp): the tab's preview over the papers
+    // road, the buttons off meanwhile (quadro/U_eDoc_Papeis.cpp); an error in red. The CT-e tab's
+    // "Reenvia Email": the check, the question, the road's walk.
     void previewFacade();
     // The merged DAMDFE of the printable selected manifests (empty when none).
-    virtual QString previewMDFe() = 0;
-    virtual void previewCTe() = 0;
-    virtual void previewNFe() = 0;
+    QString previewMDFe();
+    void previewCTe();
+    void previewNFe();
     void reenviarEmailCTeFacade();
-    virtual void reenviaEmailsCTe(db::Query& selecao) = 0;
+    void reenviaEmailsCTe(db::Query& selecao);
     // "Reenvia Email" over the visible tab (U_eDoc_Nativo_Documentos.cpp): the MDF-e tab's branch, the
-    // NFS-e walk, the CT-e facade, else the NF-e check, the question, each form's walk, then the slips.
+    // NFS-e walk, the CT-e facade, else the NF-e check, the question, the road's walk, then the slips.
     void reenviarEmailFacade();
-    virtual void reenviarEmailMDFeDaAba() = 0;
-    virtual void reenviaEmailsNFe(db::Query& selecao) = 0;
+    void reenviarEmailMDFeDaAba();
+    void reenviaEmailsNFe(db::Query& selecao);
 
     // --- "Exporta XML" over the visible tab (U_eDoc_Nativo_Impressao.cpp): the checks, the question, the
-    // folder, each form's writer of the tab, the green line; an error in red. The writers raise after
-    // their own box ("Problemas ao exportar XML!", falhaExportacaoXml).
+    // folder, the papers road's writer of the tab, the green line; an error in red. The writers raise
+    // after their own box ("Problemas ao exportar XML!", falhaExportacaoXml).
     void exportarXmlFacade();
     // The MDF-e tab's check of the selection (false once its warning was shown) and its writer.
-    virtual bool verificaSelecaoExportaXmlMDFeDaAba(db::Query& selecao) = 0;
-    virtual void exportarXmlMDFeSelecao(db::Query& selecao, const QString& pasta) = 0;
-    virtual void exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta) = 0;
-    virtual void gerenciaExportacao(db::Query& selecao, const QString& pasta) = 0;
+    bool verificaSelecaoExportaXmlMDFeDaAba(db::Query& selecao);
+    void exportarXmlMDFeSelecao(db::Query& selecao, const QString& pasta);
+    void exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta);
+    void gerenciaExportacao(db::Query& selecao, const QString& pasta);
     [[noreturn]] void falhaExportacaoXml(const std::exception& e);
 
     // --- The imported inbound document of the DF-e view (U_eDoc_Nativo_Impressao.cpp): the facades'
-    // test, the run of `vTipo` ("Exportar", "Imprimir" or "Visualizar") by each form.
+    // test, the run of `vTipo` ("Exportar", "Imprimir" or "Visualizar") over the papers road.
     QString vTipo;
     bool documentoImportadoAtual() const;
     DocumentoImportadoEdoc documentoImportado() const;
     // True when the current document is an imported one and the run was made (errors logged in red).
     bool tratarImportadoDaFachada(const QString& tipo);
-    virtual void tratarDocumentoImportado() = 0;
+    void tratarDocumentoImportado();
     // The send and resolve facades: the selection's check for the operation ("E", "R"), the log
     // cleared, the body, the selection marked again; an error in red.
     void fachadaNFSe(db::Query& selecao, const QString& operacao, const std::function<void(db::Query&)>& corpo);

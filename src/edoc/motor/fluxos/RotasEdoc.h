@@ -3,6 +3,7 @@
 // them to a manager (the components' road or the fiscal-document service's). Each road is made anew
 // for each action, over what the manager knows at that moment (its company, its components, its
 // service connection); the manager runs the kind's workflow over it.
+#include "edoc/motor/fluxos/IPapeisEdoc.h"
 #include "edoc/motor/fluxos/IRotaCTe.h"
 #include "edoc/motor/fluxos/IRotaMDFe.h"
 #include "edoc/motor/fluxos/IRotaNFSe.h"
@@ -24,6 +25,8 @@ struct RotasEdoc {
     std::function<std::unique_ptr<IRotaNFSe>(PassosNFSe passos)> nfse;
     // The mode box's lists and forms, the contingency, the certificate's notice.
     std::function<std::unique_ptr<IRotaStatusEdoc>()> status;
+    // The papers of every kind: preview, e-mail again, XML export.
+    std::function<std::unique_ptr<IPapeisEdoc>()> papeis;
 };
 
 } // namespace kavro::edoc
