@@ -320,8 +320,12 @@ void TF_eDoc_Base::VerificaVencimentoCertificado(const QString& tipo)
     lblInfoCertificado->clear();
     const AvisoCertificadoEdoc a = rotaStatus()->avisoCertificado(tipo);
     lblInfoCertificado->setText(a.aviso);
-    if (a.data)
+    if (a.data) {
         lblInfoDataCertificado->setText(*a.data);
+        // without a date there is no validity to name
+        if (auto* legenda = findChild<QLabel*>(QStringLiteral("lblLegendaDataCertificado")))
+            legenda->setVisible(!a.data->isEmpty());
+    }
     if (a.dataVermelha)
         lblInfoDataCertificado->setStyleSheet(*a.dataVermelha ? QStringLiteral("color: red;") : QString());
     if (!a.falha.isEmpty())
