@@ -202,10 +202,6 @@ bool TF_eDoc_Base::configurarAbaViagem()
     return true;
 }
 
-bool TF_eDoc_Base::emContingenciaCTe() const { return comboModo->currentIndex() > 0; }
-
-bool TF_eDoc_Nativo::emContingenciaCTe() const { return spdCTe && spdCTe->ModoOperacao() != moNormal; }
-
 void TF_eDoc_Nativo::preparaCaixaStatusCTe()
 {
     reabreParametrosEmpresa(empresaAtual());

@@ -11,6 +11,7 @@
 #include "edoc/motor/ModoEmissaoEdoc.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/motor/SituacaoCTe.h"
+#include "edoc/motor/fluxos/FluxoCTe.h"
 #include "edoc/gerenciador/U_eDocObservacao.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
@@ -107,17 +108,27 @@ EnvioCTe TF_eDoc_Nativo::envioCTe()
     c.gerarTX2 = documentoTX2CTe;
     c.validarDados = [this](const QString& chave, double id) { return validarDadosCTe(chave, id); };
     c.validaException = [this](const QString& retorno) { validaException(retorno); };
-    c.email = [this](db::Query&) {
+    const PassosCTeGerenciador passos = passosCTeGerenciador();
+    c.email = passos.email;
+    c.averbar = passos.averbar;
+    c.reselecionar = [this](db::Query& selecao) { reselecionarCTe(selecao); };
+    c.sequencialRomaneio =
+        Q_Romaneio && Q_Romaneio->active() && !Q_Romaneio->isEmpty() ? Q_Romaneio->fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asFloat() : 0;
+    return EnvioCTe(std::move(c));
+}
+
+TF_eDoc_Base::PassosCTeGerenciador TF_eDoc_Nativo::passosCTeGerenciador()
+{
+    PassosCTeGerenciador p;
+    p.gerarTX2 = documentoTX2CTe;
+    p.email = [this](db::Query&) {
         db::Query* selecao = selecionarCTe();
         selecao->first();
         verificaSelecaoReenviarEmailCTe(*selecao, true);
         gerenciaReenvioEmailsCte(*selecionarCTe(), true);
     };
-    c.averbar = [this](db::Query& selecao) { averbarSeguroCTe(selecao); };
-    c.reselecionar = [this](db::Query& selecao) { reselecionarCTe(selecao); };
-    c.sequencialRomaneio =
-        Q_Romaneio && Q_Romaneio->active() && !Q_Romaneio->isEmpty() ? Q_Romaneio->fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asFloat() : 0;
-    return EnvioCTe(std::move(c));
+    p.averbar = [this](db::Query& selecao) { averbarSeguroCTe(selecao); };
+    return p;
 }
 
 AverbacaoCTe TF_eDoc_Base::averbacaoCTe()
@@ -151,8 +162,6 @@ QStringList TF_eDoc_Base::ordemGradeCTe() const
 
 // --- Send, resolve, status, mode
 
-void TF_eDoc_Nativo::enviarCTe(db::Query& selecao) { envioCTe().enviarCTe(selecao, ordemGradeCTe()); }
-
 bool TF_eDoc_Nativo::validaEnvioCTe(const QString& operacao) { return envioCTe().validaEnvioCTe(operacao, *Q_CTeSelecionado); }
 
 core::TRetornoManager TF_eDoc_Nativo::transmitirCTe(db::Query& selecao) { return envioCTe().transmitirCTe(selecao, ordemGradeCTe()); }
@@ -176,13 +185,95 @@ core::TRetornoManager TF_eDoc_Base::resolverCTe(double id_cte, const QString& ch
     return FluxoCTe(*rota, {[this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); }, {}, {}, {}, {}}).resolver(id_cte, chave);
 }
 
+namespace {
+
+// The CT-e road's workflow steps: the manager's beside the frame's log, emission form and pre-send check.
+PassosFluxoCTe passosFluxoCTeGerenciador(TF_eDoc_Base& f, const TF_eDoc_Base::PassosCTeGerenciador& g)
+{
+    PassosFluxoCTe p;
+    p.log = [&f](const QString& texto, const QColor& cor) { f.exibirLog(texto, cor); };
+    p.formaEmissao = [&f] { return f.formaEmissaoCTeEscolhida(); };
+    p.gerarTX2 = g.gerarTX2;
+    p.validarDados = [&f](const QString& chave, double id) { return f.validarDadosCTe(chave, id); };
+    p.email = g.email;
+    return p;
+}
+
+} // namespace
+
+PassosSelecaoCTe TF_eDoc_Base::passosSelecaoCTe(const PassosCTeGerenciador& g)
+{
+    PassosSelecaoCTe p;
+    p.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    p.limparLog = [this] { limparLog(); };
+    p.valida = [this](const QString& operacao, db::Query& selecao) {
+        const TFormaEmissao f = formaEmissaoCTeEscolhida();
+        const double romaneio = Q_Romaneio && Q_Romaneio->active() && !Q_Romaneio->isEmpty()
+                                    ? Q_Romaneio->fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asFloat()
+                                    : 0;
+        return validaSelecaoEnvioCTe(operacao, selecao, f.codigo == 5, f.MotivoContingencia, romaneio);
+    };
+    p.antes = g.atualizarStatus;
+    p.averbar = g.averbar;
+    p.reselecionar = [this](db::Query& selecao) { reselecionarCTe(selecao); };
+    return p;
+}
+
+void TF_eDoc_Base::enviarCTe(db::Query& selecao)
+{
+    const std::unique_ptr<IRotaCTe> rota = rotaCTe();
+    const PassosCTeGerenciador g = passosCTeGerenciador();
+    enviarSelecaoCTe(selecao, passosSelecaoCTe(g), [&] {
+        rota->verificarEnvioCTe();
+        FluxoCTe fluxo(*rota, passosFluxoCTeGerenciador(*this, g));
+        if (rota->loteCTe()) {
+            fluxo.enviarLote(selecao);
+            return;
+        }
+        QStringList ordem = ordemGradeCTe();
+        if (ordem.isEmpty())
+            for (selecao.first(); !selecao.eof(); selecao.next())
+                ordem << selecao.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
+        fluxo.enviarUmPorVez(selecao, ordem);
+    });
+}
+
+void TF_eDoc_Base::resolverSelecaoCTe(db::Query& selecao)
+{
+    const std::unique_ptr<IRotaCTe> rota = rotaCTe();
+    const PassosCTeGerenciador g = passosCTeGerenciador();
+    edoc::resolverSelecaoCTe(selecao, passosSelecaoCTe(g), int(formaEmissaoCTeEscolhida().codigo),
+                             [&](double id, const QString& chave) { FluxoCTe(*rota, passosFluxoCTeGerenciador(*this, g)).resolver(id, chave); });
+}
+
+void TF_eDoc_Base::averbarCTeCancelados(db::Query& selecao)
+{
+    if (const PassosCTeGerenciador g = passosCTeGerenciador(); g.averbar)
+        g.averbar(selecao);
+}
+
+void TF_eDoc_Base::btnAverbarSeguroClick()
+{
+    if (FSemControle) {
+        ui::dialogs().warning(QStringLiteral("Atenção! \"Não poder ser efetuada a Averbação do Documento Fiscal\"! Processo sem Controle."));
+        return;
+    }
+    try {
+        limparLog();
+        exibirLog(QStringLiteral("Iniciando processo de Averbação Seguro CTe..."), Qt::black);
+        averbacaoCTe().averbarSeguroCTe(*selecionarCTe());
+    } catch (const Abort&) {
+    } catch (const std::exception& e) {
+        // a failure before the run's own handler still shows on screen
+        exibirLog(exceptionMessage(e), Qt::red);
+    }
+}
+
 void TF_eDoc_Base::exibirResultadoCTe(const core::TRetornoManager& resultado)
 {
     const LinhaResultadoEdoc linha = linhaResultadoCTe(resultado);
     exibirLog(linha.texto, linha.cor);
 }
-
-void TF_eDoc_Nativo::resolverSelecaoCTe(db::Query& selecao) { envioCTe().resolverSelecaoCTe(selecao); }
 
 
 void TF_eDoc_Nativo::atualizarStatusCTe()
@@ -269,19 +360,6 @@ void TF_eDoc_Base::btnObservacoesViagemClick()
 }
 
 // --- Insurance registration
-
-void TF_eDoc_Nativo::btnAverbarSeguroClick()
-{
-    try {
-        limparLog();
-        exibirLog(QStringLiteral("Iniciando processo de Averbação Seguro CTe..."), Qt::black);
-        averbarSeguroCTe(*selecionarCTe());
-    } catch (const Abort&) {
-    } catch (const std::exception& e) {
-        // a failure before the run's own handler still shows on screen
-        exibirLog(exceptionMessage(e), Qt::red);
-    }
-}
 
 void TF_eDoc_Nativo::averbarSeguroCTe(db::Query& selecao) { averbacaoCTe().averbarSeguroCTe(selecao); }
 

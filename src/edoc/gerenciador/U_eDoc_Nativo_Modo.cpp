@@ -36,38 +36,47 @@ bool abaVisivelModo(const QTabWidget* paginas, QWidget* aba)
 
 } // namespace
 
-// --- Mode lists and the emission form
+// --- Mode lists, the emission form and the contingency over the status road
 
-void TF_eDoc_Nativo::carregarModosNFe()
+namespace {
+
+void carregaModosDaRota(QComboBox* comboModo, const ModosEmissaoEdoc& m, QLabel* rotuloContingencia, bool permiteFSDA)
 {
-    carregaModos(comboModo, listaModosNFe(spdNFe ? spdNFe->UF() : QString()), Label22, true);
+    if (!m.primeiraEscolhida) {
+        carregaModos(comboModo, m.lista, rotuloContingencia, permiteFSDA);
+        return;
+    }
+    comboModo->clear();
+    comboModo->addItems(m.lista.modos);
+    desabilitarItemModo(comboModo, m.lista.indiceFSDA, !permiteFSDA, permiteFSDA);
 }
 
-void TF_eDoc_Nativo::carregarModosCTe()
-{
-    carregaModos(comboModo, listaModosCTe(spdCTe ? spdCTe->UF() : QString()), Label22, vPermiteContigenciaFSDA);
-}
+} // namespace
+
+void TF_eDoc_Base::carregarModosNFe() { carregaModosDaRota(comboModo, rotaStatus()->modosNFe(), Label22, vPermiteContigenciaFSDA); }
+
+void TF_eDoc_Base::carregarModosCTe() { carregaModosDaRota(comboModo, rotaStatus()->modosCTe(), Label22, vPermiteContigenciaFSDA); }
 
 void TF_eDoc_Nativo::carregarModosNFCe() { carregaModos(comboModo, listaModosNFCe(), Label22, true); }
 
-void TF_eDoc_Nativo::formaEmissaoNFe(TFormaEmissao& forma) const
+void TF_eDoc_Base::formaEmissaoNFe(TFormaEmissao& forma) const
 {
-    const TFormaEmissao lida = edoc::formaEmissaoNFe(comboModo->currentText());
+    const TFormaEmissao lida = rotaStatus()->formaEmissaoNFe(comboModo->currentIndex(), comboModo->currentText());
     forma.codigo = lida.codigo;
     forma.descricao = lida.descricao;
 }
 
-void TF_eDoc_Nativo::formaEmissaoCTe(TFormaEmissao& forma) const
+void TF_eDoc_Base::formaEmissaoCTe(TFormaEmissao& forma) const
 {
-    if (comboModo->currentIndex() < 0)
-        return;
-    if (const auto lida = edoc::formaEmissaoCTe(comboModo->currentText())) {
+    if (const auto lida = rotaStatus()->formaEmissaoCTe(comboModo->currentIndex(), comboModo->currentText())) {
         forma.codigo = lida->codigo;
         forma.descricao = lida->descricao;
     }
 }
 
-bool TF_eDoc_Nativo::emContingenciaNFe() const { return spdNFe && spdNFe->ModoOperacao() != moNormal; }
+bool TF_eDoc_Base::emContingenciaNFe() const { return rotaStatus()->emContingenciaNFe(comboModo->currentIndex()); }
+
+bool TF_eDoc_Base::emContingenciaCTe() const { return rotaStatus()->emContingenciaCTe(comboModo->currentIndex()); }
 
 QString TF_eDoc_Base::textoMotivoContingencia() const { return ComboBoxMotivoContingencia->currentText(); }
 
@@ -306,32 +315,21 @@ void TF_eDoc_Base::HabilitarControleContingenciaEPEC(bool Habilitar)
         TimerStandBy->stop();
 }
 
-void TF_eDoc_Nativo::VerificaVencimentoCertificado(const QString& tipo)
+void TF_eDoc_Base::VerificaVencimentoCertificado(const QString& tipo)
 {
     lblInfoCertificado->clear();
-    try {
-        std::optional<QDate> vencimento;
-        if (tipo == QLatin1String("cte") && spdCTe)
-            vencimento = spdCTe->GetVencimentoCertificado();
-        else if (tipo == QLatin1String("mdfe") && spdMDFe)
-            vencimento = spdMDFe->GetVencimentoCertificado();
-        else if (tipo == QLatin1String("nfe") && spdNFe)
-            vencimento = spdNFe->GetVencimentoCertificado();
-        const int limite = Q_Parametros->active() && !Q_Parametros->isEmpty()
-                               ? Q_Parametros->fieldByName(QStringLiteral("qtd_dias_notificacao")).asInteger()
-                               : 50;
-        const QDate hoje = vencimento ? core::dataServidor().date() : QDate();
-        const AvisoCertificado aviso = avisoVencimentoCertificado(vencimento, hoje, limite);
-        lblInfoCertificado->setText(aviso.aviso);
-        lblInfoDataCertificado->setText(aviso.data);
-        lblInfoDataCertificado->setStyleSheet(aviso.dataVermelha ? QStringLiteral("color: red;") : QString());
+    const AvisoCertificadoEdoc a = rotaStatus()->avisoCertificado(tipo);
+    lblInfoCertificado->setText(a.aviso);
+    if (a.data) {
+        lblInfoDataCertificado->setText(*a.data);
         // without a date there is no validity to name
         if (auto* legenda = findChild<QLabel*>(QStringLiteral("lblLegendaDataCertificado")))
-            legenda->setVisible(!aviso.data.isEmpty());
-    } catch (const std::exception& e) {
-        ui::dialogs().error(QStringLiteral("Não foi possível localizar o certificado digital. Favor verifique o parâmetro \"caminho do certificado\"!")
-                            + QStringLiteral("\r") + exceptionMessage(e));
+            legenda->setVisible(!a.data->isEmpty());
     }
+    if (a.dataVermelha)
+        lblInfoDataCertificado->setStyleSheet(*a.dataVermelha ? QStringLiteral("color: red;") : QString());
+    if (!a.falha.isEmpty())
+        ui::dialogs().error(a.falha);
 }
 
 bool TF_eDoc_Base::verificaCertificadoVencido(const QString& retorno)
