@@ -9,6 +9,7 @@
 #include "edoc/motor/fluxos/IRotaMDFe.h"
 #include "edoc/motor/fluxos/IRotaNFSe.h"
 #include "edoc/motor/fluxos/IRotaNFe.h"
+#include "edoc/motor/fluxos/IRotaStatusEdoc.h"
 #include "edoc/papeis/ImpressaoDocumentosEdoc.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
@@ -253,6 +254,53 @@ public:
     }
 
 private:
+    QStringList& pedidos_;
+};
+
+// The status road: the mode lists it is told, the forms by the box's text ("FS-DA" 5, "SVC-SP" 8, any
+// other 1), contingency for any entry past the first, and the certificate notice it is told; each
+// question recorded ("modos cte", "forma cte 2 SVC-SP", "certificado nfe", ...).
+class RotaStatusGravada : public edoc::IRotaStatusEdoc {
+public:
+    explicit RotaStatusGravada(QStringList& pedidos) : pedidos_(pedidos) {}
+    QStringList modos{QStringLiteral("Normal"), QStringLiteral("FS-DA"), QStringLiteral("SVC-SP")};
+    edoc::AvisoCertificadoEdoc aviso;
+
+    edoc::ModosEmissaoEdoc modosNFe() override { return modosDe("nfe"); }
+    edoc::ModosEmissaoEdoc modosCTe() override { return modosDe("cte"); }
+    edoc::TFormaEmissao formaEmissaoNFe(int indice, const QString& texto) const override
+    {
+        pedidos_ << QStringLiteral("forma nfe %1 %2").arg(indice).arg(texto);
+        return formaDe(texto);
+    }
+    std::optional<edoc::TFormaEmissao> formaEmissaoCTe(int indice, const QString& texto) const override
+    {
+        pedidos_ << QStringLiteral("forma cte %1 %2").arg(indice).arg(texto);
+        return formaDe(texto);
+    }
+    bool emContingenciaNFe(int indice) const override { return indice > 0; }
+    bool emContingenciaCTe(int indice) const override { return indice > 0; }
+    edoc::AvisoCertificadoEdoc avisoCertificado(const QString& tipo) override
+    {
+        pedidos_ << QStringLiteral("certificado ") + tipo;
+        return aviso;
+    }
+
+private:
+    edoc::ModosEmissaoEdoc modosDe(const char* tipo)
+    {
+        pedidos_ << QStringLiteral("modos ") + QLatin1String(tipo);
+        edoc::ModosEmissaoEdoc m;
+        m.lista.modos = modos;
+        m.lista.indiceFSDA = 1;
+        m.lista.rotuloContingencia = QStringLiteral("Situação SVC-SP");
+        return m;
+    }
+    static edoc::TFormaEmissao formaDe(const QString& texto)
+    {
+        const int codigo = texto == QLatin1String("FS-DA") ? 5 : texto == QLatin1String("SVC-SP") ? 8 : 1;
+        return {qint16(codigo), texto, {}};
+    }
     QStringList& pedidos_;
 };
 

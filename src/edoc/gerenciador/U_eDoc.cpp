@@ -263,68 +263,6 @@ QString TF_eDoc::baixarArquivoEdoc(const QString& endereco, const QString& arqui
 
 // --- Status box and emission mode
 
-void TF_eDoc::carregarModosNFe()
-{
-    reabreParametrosEmpresa(empresaAtual());
-    comboModo->clear();
-    comboModo->addItems({QStringLiteral("Normal"), QStringLiteral("FS-DA")});
-    if (temLinhasServicoEdoc(Q_Parametros.get()))
-        comboModo->addItem(Q_Parametros->fieldByName(QStringLiteral("svc")).asString());
-    comboModo->addItem(QStringLiteral("EPEC"));
-    desabilitarItemModo(comboModo, 1, !vPermiteContigenciaFSDA);
-}
-
-void TF_eDoc::carregarModosCTe()
-{
-    comboModo->clear();
-    comboModo->addItems({QStringLiteral("Normal"), QStringLiteral("FS-DA"), QStringLiteral("SVC-RS"), QStringLiteral("SVC-SP")});
-    desabilitarItemModo(comboModo, 1, !vPermiteContigenciaFSDA);
-}
-
-void TF_eDoc::formaEmissaoNFe(TFormaEmissao& forma) const
-{
-    const QString texto = comboModo->currentText();
-    if (comboModo->currentIndex() == 1) {
-        forma.codigo = 5;
-        forma.descricao = QStringLiteral("FS-DA");
-    } else if (texto == QLatin1String("SVC-AN")) {
-        forma.codigo = 6;
-        forma.descricao = texto;
-    } else if (texto == QLatin1String("SVC-RS")) {
-        forma.codigo = 7;
-        forma.descricao = texto;
-    } else if (texto == QLatin1String("EPEC")) {
-        forma.codigo = 4;
-        forma.descricao = texto;
-    } else {
-        forma.codigo = 1;
-        forma.descricao = QStringLiteral("Normal");
-    }
-}
-
-void TF_eDoc::formaEmissaoCTe(TFormaEmissao& forma) const
-{
-    switch (comboModo->currentIndex()) {
-    case 1:
-        forma.codigo = 5;
-        forma.descricao = QStringLiteral("FS-DA");
-        break;
-    case 2:
-        forma.codigo = 7;
-        forma.descricao = QStringLiteral("SVC-RS");
-        break;
-    case 3:
-        forma.codigo = 8;
-        forma.descricao = QStringLiteral("SVC-SP");
-        break;
-    default:
-        forma.codigo = 1;
-        forma.descricao = QStringLiteral("Normal");
-    }
-}
-
-bool TF_eDoc::emContingenciaNFe() const { return comboModo->currentIndex() > 0; }
-
 void TF_eDoc::alterarModoFacade()
 {
     if (abaCTeVisivel()) {
@@ -426,35 +364,6 @@ void TF_eDoc::lerModoAtual()
         FSemControle = true;
         exibirFalhaComunicacao(true, QStringLiteral("Atenção! Falha de comunicação com o Manager eDoc! Verifique se ele está ativo. [")
                                          + exceptionMessage(e) + QStringLiteral("]"));
-    }
-}
-
-void TF_eDoc::VerificaVencimentoCertificado(const QString& tipo)
-{
-    lblInfoCertificado->clear();
-    lblInfoDataCertificado->setStyleSheet(QString());
-    try {
-        const bool linha = temLinhasServicoEdoc(Q_Parametros.get());
-        const auto texto = [&](const char* campo) { return linha ? Q_Parametros->fieldByName(QLatin1String(campo)).asString() : QString(); };
-        const db::Field* dias = linha ? Q_Parametros->findField(QStringLiteral("qtd_dias_notificacao")) : nullptr;
-        const int notificacao = dias && !dias->isNull() ? dias->asInteger() : 50;
-        const QString resposta =
-            servico.get(caminhoVencimentoCertificado(tipo, texto("edoc_grupo"), texto("CNPJ"), texto("cidade")));
-        validaException(resposta);
-        if (resposta.trimmed().isEmpty()) {
-            lblInfoCertificado->setText(QStringLiteral("Data de Validade do Certificado não encontrada!"));
-            return;
-        }
-        lblInfoDataCertificado->setText(resposta.trimmed());
-        const AvisoCertificado aviso =
-            avisoVencimentoCertificado(dataVencimentoCertificado(resposta), core::dataServidor().date(), notificacao);
-        lblInfoCertificado->setText(aviso.aviso);
-        lblInfoDataCertificado->setStyleSheet(aviso.dataVermelha ? QStringLiteral("color: red;") : QString());
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        ui::dialogs().error(QStringLiteral("Não foi possível localizar o certificado digital. Favor verifique o cadastro no Manager eDoc!\r")
-                            + exceptionMessage(e));
     }
 }
 

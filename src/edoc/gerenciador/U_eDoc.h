@@ -78,12 +78,8 @@ public:
     // `arquivo` (every print, preview and export road of this form); answers the file written.
     QString baixarArquivoEdoc(const QString& endereco, const QString& arquivo) const;
 
-    // --- Status box and emission mode through the service
-    void carregarModosNFe() override;
-    void carregarModosCTe() override;
-    void formaEmissaoNFe(TFormaEmissao& forma) const override;
-    void formaEmissaoCTe(TFormaEmissao& forma) const override;
-    bool emContingenciaNFe() const override;
+    // --- Status box and emission mode through the service (the lists, forms, contingency and
+    // certificate over the status road, rotasServico)
     void alterarModoFacade() override;
     void alterarModoNFe(const QString& modo);
     void atualizarStatusFacade() override;
@@ -91,7 +87,6 @@ public:
     // The service's mode in force when the form is shown (CT-e context, MDF-e tab, else NF-e); when the
     // service cannot be reached, FSemControle and the communication-failure panel.
     void lerModoAtual();
-    void VerificaVencimentoCertificado(const QString& tipo) override;
     bool verificaCertificadoVencidoStatus(const QString& retorno) { return verificaCertificadoVencido(retorno); }
     void desabilitaItemModo(QComboBox* combo, int indice, bool desabilitar) { desabilitarItemModo(combo, indice, desabilitar); }
     bool permiteContingenciaFSDA(double codigo_empresa) const;
@@ -162,20 +157,19 @@ public:
     // --- CT-e and trips through the service (U_eDoc_CTe.cpp, U_eDoc_CTeStatus.cpp; the rules are
     // EnvioCTeServico's, the lists and checks the frame's)
     EnvioCTeServico envioCTeServico();
+    PassosCTeGerenciador passosCTeGerenciador() override;
     // The opened list's service parameters (its issuer's CNPJ), certificate, reasons and CT-e modes.
     void preparaCaixaStatusCTeServico(db::Query& lista);
     // The company's versao_cte_modal, trimmed ("4.00": one CT-e per request; else batches).
     QString versaoCTeModal() const;
     // The CT-e document: the TX2 definition, then its "emaildestinatario=" line.
     void gerarTX2CTe(TCTe& cte);
-    void enviarCTe(db::Query& selecao);
     core::TRetornoManager transmitirCTe(db::Query& selecao);
     void aplicarSituacaoCTe(const core::TRetornoManager& resultado, bool aplicaDigitacao);
     void setarXmlCTe(const core::TRetornoManager& resultado);
     void descartarCTe(const QString& chave);
     QString buscarXmlCancelamentoCTe(const QString& chave);
     void exportarXmlCTe(const QString& chave_acesso, const QString& pasta);
-    void resolverSelecaoCTe(db::Query& selecao);
     // The status refresh while "Atualiza" is enabled; an expired certificate keeps it disabled.
     void atualizarStatusCTe();
     void lerStatusCTe(const QString& resposta);
@@ -187,7 +181,6 @@ public:
     // The cancellation facade's CT-e branch is the frame's cancelarCTeFacade and walk over this form's
     // road; the walk's dialog step: mostrarDialogoCancelamentoCTe, then, confirmed, the status once.
     void dialogoCancelamentoCTe() override;
-    void averbarCTeCancelados(db::Query& selecao) override { averbarSeguroCTe(selecao, true); }
     void cancelarCTe(double id_cte);
     void setarSituacaoCTeCancelado(const QString& chave_acesso, const QString& tipo, double id_cte);
     // The cancellation dialog of the CT-e branch (TF_eDocCancelamento, its justification cleared, shown
@@ -197,7 +190,6 @@ public:
     // NFS-e form otherwise.
     void inutilizarFacade();
     // "Averbar Seguro" and the run with its status refresh (`atualiza`).
-    void btnAverbarSeguroClick() override;
     void averbarSeguroCTe(db::Query& selecao, bool atualiza);
     void processarAverbacaoCTe(db::Query& selecao, bool atualiza) { averbarSeguroCTe(selecao, atualiza); }
     // The tab changes (U_eDoc_CTeAbas.cpp): the trip tab with its issuer's settings, CT-e modes and
@@ -246,15 +238,13 @@ public:
     // authority's situation; an expired certificate stops it before the timer.
     void atualizarStatusMDFe();
     void alterarModoMDFe(const QString& modo);
-    void enviarMDFe(db::Query& selecao);
-    void resolverMDFe(db::Query& selecao);
+    PassosMDFeGerenciador passosMDFeGerenciador() override;
     core::TRetornoManager consultarMDFe(const QString& chave, double id_mdfe);
     // The cancellation: the check (A and E pass; nothing selected warns), the service manager's dialog,
     // each selected manifest, the reselection.
     bool validarCancelamentoMDFe(db::Query& selecao);
     void cancelarMDFe(db::Query& selecao);
     // "Encerra": the status, each selected manifest closed, the reselection.
-    void encerrarMDFeSelecionados(db::Query& selecao) override;
     // "Inserir Condutor": the driver search, then the insertion through the service.
     void btnInserirCondutorClick() override;
     bool verificaSelecaoReenviarEmailMDFe(db::Query& selecao);

@@ -180,8 +180,6 @@ bool TF_eDoc_Base::configurarAbaViagem()
     return true;
 }
 
-bool TF_eDoc_Base::emContingenciaCTe() const { return comboModo->currentIndex() > 0; }
-
 db::Query* TF_eDoc_Base::selecionarCTe()
 {
     limpaSelecaoEdoc();

@@ -2,11 +2,11 @@
 // CT-e's checks and observations, the marks of the trip and single-CT-e grids.
 #include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 #include "edoc/motor/DocumentoCTe.h"
-#include "edoc/motor/fluxos/FluxoCTe.h"
 
 #include "integrations/AverbacaoCTe.h"
 #include "edoc/motor/DocumentoNFe.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
+#include "edoc/motor/fluxos/FluxoCTe.h"
 #include "edoc/gerenciador/U_eDocObservacao.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"
@@ -47,6 +47,22 @@ private:
     int colunaSel_;
     std::function<void()> aoMarcar_;
 };
+
+} // namespace
+
+namespace {
+
+// The CT-e road's workflow steps: the manager's beside the frame's log, emission form and pre-send check.
+PassosFluxoCTe passosFluxoCTeGerenciador(TF_eDoc_Base& f, const TF_eDoc_Base::PassosCTeGerenciador& g)
+{
+    PassosFluxoCTe p;
+    p.log = [&f](const QString& texto, const QColor& cor) { f.exibirLog(texto, cor); };
+    p.formaEmissao = [&f] { return f.formaEmissaoCTeEscolhida(); };
+    p.gerarTX2 = g.gerarTX2;
+    p.validarDados = [&f](const QString& chave, double id) { return f.validarDadosCTe(chave, id); };
+    p.email = g.email;
+    return p;
+}
 
 } // namespace
 
@@ -149,6 +165,74 @@ core::TRetornoManager TF_eDoc_Base::resolverCTe(double id_cte, const QString& ch
 {
     const std::unique_ptr<IRotaCTe> rota = rotaCTe();
     return FluxoCTe(*rota, {[this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); }, {}, {}, {}, {}}).resolver(id_cte, chave);
+}
+
+PassosSelecaoCTe TF_eDoc_Base::passosSelecaoCTe(const PassosCTeGerenciador& g)
+{
+    PassosSelecaoCTe p;
+    p.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    p.limparLog = [this] { limparLog(); };
+    p.valida = [this](const QString& operacao, db::Query& selecao) {
+        const TFormaEmissao f = formaEmissaoCTeEscolhida();
+        const double romaneio = Q_Romaneio && Q_Romaneio->active() && !Q_Romaneio->isEmpty()
+                                    ? Q_Romaneio->fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asFloat()
+                                    : 0;
+        return validaSelecaoEnvioCTe(operacao, selecao, f.codigo == 5, f.MotivoContingencia, romaneio);
+    };
+    p.antes = g.atualizarStatus;
+    p.averbar = g.averbar;
+    p.reselecionar = [this](db::Query& selecao) { reselecionarCTe(selecao); };
+    return p;
+}
+
+void TF_eDoc_Base::enviarCTe(db::Query& selecao)
+{
+    const std::unique_ptr<IRotaCTe> rota = rotaCTe();
+    const PassosCTeGerenciador g = passosCTeGerenciador();
+    enviarSelecaoCTe(selecao, passosSelecaoCTe(g), [&] {
+        rota->verificarEnvioCTe();
+        FluxoCTe fluxo(*rota, passosFluxoCTeGerenciador(*this, g));
+        if (rota->loteCTe()) {
+            fluxo.enviarLote(selecao);
+            return;
+        }
+        QStringList ordem = ordemGradeCTe();
+        if (ordem.isEmpty())
+            for (selecao.first(); !selecao.eof(); selecao.next())
+                ordem << selecao.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
+        fluxo.enviarUmPorVez(selecao, ordem);
+    });
+}
+
+void TF_eDoc_Base::resolverSelecaoCTe(db::Query& selecao)
+{
+    const std::unique_ptr<IRotaCTe> rota = rotaCTe();
+    const PassosCTeGerenciador g = passosCTeGerenciador();
+    edoc::resolverSelecaoCTe(selecao, passosSelecaoCTe(g), int(formaEmissaoCTeEscolhida().codigo),
+                             [&](double id, const QString& chave) { FluxoCTe(*rota, passosFluxoCTeGerenciador(*this, g)).resolver(id, chave); });
+}
+
+void TF_eDoc_Base::averbarCTeCancelados(db::Query& selecao)
+{
+    if (const PassosCTeGerenciador g = passosCTeGerenciador(); g.averbar)
+        g.averbar(selecao);
+}
+
+void TF_eDoc_Base::btnAverbarSeguroClick()
+{
+    if (FSemControle) {
+        ui::dialogs().warning(QStringLiteral("Atenção! \"Não poder ser efetuada a Averbação do Documento Fiscal\"! Processo sem Controle."));
+        return;
+    }
+    try {
+        limparLog();
+        exibirLog(QStringLiteral("Iniciando processo de Averbação Seguro CTe..."), Qt::black);
+        averbacaoCTe().averbarSeguroCTe(*selecionarCTe());
+    } catch (const Abort&) {
+    } catch (const std::exception& e) {
+        // a failure before the run's own handler still shows on screen
+        exibirLog(exceptionMessage(e), Qt::red);
+    }
 }
 
 void TF_eDoc_Base::exibirResultadoCTe(const core::TRetornoManager& resultado)

@@ -30,7 +30,47 @@ bool abaVisivelModo(const QTabWidget* paginas, QWidget* aba)
 
 } // namespace
 
+// --- Mode lists, the emission form and the contingency over the status road
+
+namespace {
+
+void carregaModosDaRota(QComboBox* comboModo, const ModosEmissaoEdoc& m, QLabel* rotuloContingencia, bool permiteFSDA)
+{
+    if (!m.primeiraEscolhida) {
+        carregaModos(comboModo, m.lista, rotuloContingencia, permiteFSDA);
+        return;
+    }
+    comboModo->clear();
+    comboModo->addItems(m.lista.modos);
+    desabilitarItemModo(comboModo, m.lista.indiceFSDA, !permiteFSDA, permiteFSDA);
+}
+
+} // namespace
+
 // --- Status consults
+
+void TF_eDoc_Base::carregarModosNFe() { carregaModosDaRota(comboModo, rotaStatus()->modosNFe(), Label22, vPermiteContigenciaFSDA); }
+
+void TF_eDoc_Base::carregarModosCTe() { carregaModosDaRota(comboModo, rotaStatus()->modosCTe(), Label22, vPermiteContigenciaFSDA); }
+
+void TF_eDoc_Base::formaEmissaoNFe(TFormaEmissao& forma) const
+{
+    const TFormaEmissao lida = rotaStatus()->formaEmissaoNFe(comboModo->currentIndex(), comboModo->currentText());
+    forma.codigo = lida.codigo;
+    forma.descricao = lida.descricao;
+}
+
+void TF_eDoc_Base::formaEmissaoCTe(TFormaEmissao& forma) const
+{
+    if (const auto lida = rotaStatus()->formaEmissaoCTe(comboModo->currentIndex(), comboModo->currentText())) {
+        forma.codigo = lida->codigo;
+        forma.descricao = lida->descricao;
+    }
+}
+
+bool TF_eDoc_Base::emContingenciaNFe() const { return rotaStatus()->emContingenciaNFe(comboModo->currentIndex()); }
+
+bool TF_eDoc_Base::emContingenciaCTe() const { return rotaStatus()->emContingenciaCTe(comboModo->currentIndex()); }
 
 QString TF_eDoc_Base::textoMotivoContingencia() const { return ComboBoxMotivoContingencia->currentText(); }
 
@@ -165,6 +205,23 @@ void TF_eDoc_Base::HabilitarControleContingenciaEPEC(bool Habilitar)
         TimerStandBy->start();
     else
         TimerStandBy->stop();
+}
+
+void TF_eDoc_Base::VerificaVencimentoCertificado(const QString& tipo)
+{
+    lblInfoCertificado->clear();
+    const AvisoCertificadoEdoc a = rotaStatus()->avisoCertificado(tipo);
+    lblInfoCertificado->setText(a.aviso);
+    if (a.data) {
+        lblInfoDataCertificado->setText(*a.data);
+        // without a date there is no validity to name
+        if (auto* legenda = findChild<QLabel*>(QStringLiteral("lblLegendaDataCertificado")))
+            legenda->setVisible(!a.data->isEmpty());
+    }
+    if (a.dataVermelha)
+        lblInfoDataCertificado->setStyleSheet(*a.dataVermelha ? QStringLiteral("color: red;") : QString());
+    if (!a.falha.isEmpty())
+        ui::dialogs().error(a.falha);
 }
 
 bool TF_eDoc_Base::verificaCertificadoVencido(const QString& retorno)

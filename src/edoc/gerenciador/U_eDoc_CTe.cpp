@@ -106,6 +106,15 @@ EnvioCTeServico TF_eDoc::envioCTeServico()
     return EnvioCTeServico(std::move(c));
 }
 
+TF_eDoc_Base::PassosCTeGerenciador TF_eDoc::passosCTeGerenciador()
+{
+    PassosCTeGerenciador p;
+    p.gerarTX2 = [this](TCTe& cte) { gerarTX2CTe(cte); };
+    p.averbar = [this](db::Query& selecao) { averbarSeguroCTe(selecao, true); };
+    p.atualizarStatus = [this] { atualizarStatusCTe(); };
+    return p;
+}
+
 void TF_eDoc::gerarTX2CTe(TCTe& cte)
 {
     if (!documentoTX2CTe)
@@ -115,8 +124,6 @@ void TF_eDoc::gerarTX2CTe(TCTe& cte)
 }
 
 // --- Send, resolve, results
-
-void TF_eDoc::enviarCTe(db::Query& selecao) { envioCTeServico().enviarCTe(selecao, ordemGradeCTe()); }
 
 core::TRetornoManager TF_eDoc::transmitirCTe(db::Query& selecao) { return envioCTeServico().transmitirCTe(selecao, ordemGradeCTe()); }
 
@@ -143,8 +150,6 @@ void TF_eDoc::exportarXmlCTe(const QString& chave_acesso, const QString& pasta)
         throw;
     }
 }
-
-void TF_eDoc::resolverSelecaoCTe(db::Query& selecao) { envioCTeServico().resolverSelecaoCTe(selecao); }
 
 
 // --- Cancellation
@@ -220,22 +225,6 @@ double TF_eDoc::empresaCupom(double id_cupom) const
 }
 
 // --- Insurance registration
-
-void TF_eDoc::btnAverbarSeguroClick()
-{
-    if (FSemControle) {
-        ui::dialogs().warning(QStringLiteral("Atenção! \"Não poder ser efetuada a Averbação do Documento Fiscal\"! Processo sem Controle."));
-        return;
-    }
-    try {
-        limparLog();
-        exibirLog(QStringLiteral("Iniciando processo de Averbação Seguro CTe..."), Qt::black);
-        averbarSeguroCTe(*selecionarCTe(), false);
-    } catch (const Abort&) {
-    } catch (const std::exception& e) {
-        exibirLog(exceptionMessage(e), Qt::red);
-    }
-}
 
 void TF_eDoc::averbarSeguroCTe(db::Query& selecao, bool atualiza)
 {

@@ -120,9 +120,12 @@ void TF_eDoc::alterarModoMDFe(const QString& modo)
 
 // --- Send, resolve, consult
 
-void TF_eDoc::enviarMDFe(db::Query& selecao) { envioMDFeServico().enviarMDFe(selecao); }
-
-void TF_eDoc::resolverMDFe(db::Query& selecao) { envioMDFeServico().resolverMDFe(selecao); }
+TF_eDoc_Base::PassosMDFeGerenciador TF_eDoc::passosMDFeGerenciador()
+{
+    PassosMDFeGerenciador p;
+    p.atualizarStatus = [this] { atualizarStatusMDFe(); };
+    return p;
+}
 
 core::TRetornoManager TF_eDoc::consultarMDFe(const QString& chave, double id_mdfe) { return envioMDFeServico().consultarMDFe(chave, id_mdfe); }
 

@@ -6,9 +6,10 @@
 
 #include "edoc/gerenciador/U_eDocObservacao.h"
 #include "edoc/motor/ListasMDFe.h"
-#include "edoc/motor/fluxos/SelecaoMDFe.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/motor/SqlGerenciadorEdoc.h"
+#include "edoc/motor/fluxos/FluxoMDFe.h"
+#include "edoc/motor/fluxos/SelecaoMDFe.h"
 #include "framework/search/C_PesquisaGlobal5.h"
 #include "framework/widgets/TitulosGrade.h"
 #include "platform/core/ErrorHandler.h"
@@ -142,6 +143,71 @@ void TF_eDoc_Base::encerrarFacade()
         exibirLog(QString(), Qt::red);
         exibirLog(exceptionMessage(e), Qt::red);
     }
+}
+
+// --- Send, resolve and closing over the MDF-e road
+
+namespace {
+
+SelecaoMDFe regrasSelecaoMDFe(TF_eDoc_Base& f)
+{
+    return SelecaoMDFe({f.progresso(), [&f] { return f.formaEmissaoMDFe(); }, [&f](db::Query& s) { f.reselecionarMDFe(s); }});
+}
+
+PassosFluxoMDFe passosFluxoMDFeGerenciador(TF_eDoc_Base& f, const TF_eDoc_Base::PassosMDFeGerenciador& g)
+{
+    PassosFluxoMDFe p;
+    p.log = f.progresso();
+    p.formaEmissao = [&f] { return f.formaEmissaoMDFe(); };
+    p.aposEnvio = g.aposEnvio;
+    return p;
+}
+
+} // namespace
+
+void TF_eDoc_Base::enviarMDFe(db::Query& selecao)
+{
+    const std::unique_ptr<IRotaMDFe> rota = rotaMDFe();
+    const PassosMDFeGerenciador g = passosMDFeGerenciador();
+    SelecaoMDFe regras = regrasSelecaoMDFe(*this);
+    regras.verificaNotasRomaneioMDFe(selecao);
+    if (!regras.verificaSelecaoEnvioResolucaoMDFe('E', selecao))
+        return;
+    regras.executarEReselecionar(selecao, [&] {
+        if (!selecao.isEmpty() && g.atualizarStatus)
+            g.atualizarStatus();
+        limparLog();
+        FluxoMDFe(*rota, passosFluxoMDFeGerenciador(*this, g)).enviar(selecao, g.ordemDaGrade ? ordemGradeMDFe() : QStringList());
+        exibirLog(QString(), Qt::black);
+    });
+}
+
+void TF_eDoc_Base::resolverSelecaoMDFe(db::Query& selecao)
+{
+    const std::unique_ptr<IRotaMDFe> rota = rotaMDFe();
+    const PassosMDFeGerenciador g = passosMDFeGerenciador();
+    limparLog();
+    if (formaEmissaoMDFe().codigo != 1) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"));
+        return;
+    }
+    SelecaoMDFe regras = regrasSelecaoMDFe(*this);
+    if (!regras.verificaSelecaoEnvioResolucaoMDFe('R', selecao))
+        return;
+    regras.executarEReselecionar(selecao, [&] {
+        if (!selecao.isEmpty() && g.atualizarStatus)
+            g.atualizarStatus();
+        FluxoMDFe(*rota, passosFluxoMDFeGerenciador(*this, g)).resolverSelecao(selecao);
+    });
+}
+
+void TF_eDoc_Base::encerrarMDFeSelecionados(db::Query& selecao)
+{
+    if (const PassosMDFeGerenciador g = passosMDFeGerenciador(); g.atualizarStatus)
+        g.atualizarStatus();
+    const std::unique_ptr<IRotaMDFe> rota = rotaMDFe();
+    FluxoMDFe(*rota, progresso()).encerrarSelecao(selecao);
+    reselecionarMDFe(selecao);
 }
 
 void TF_eDoc_Base::ligaRolagemMDFe()

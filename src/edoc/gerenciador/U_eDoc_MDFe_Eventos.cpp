@@ -104,14 +104,6 @@ void TF_eDoc::cancelarMDFe(db::Query& selecao)
 
 // --- Closing
 
-void TF_eDoc::encerrarMDFeSelecionados(db::Query& selecao)
-{
-    atualizarStatusMDFe();
-    const std::unique_ptr<IRotaMDFe> rota = rotaMDFe();
-    FluxoMDFe(*rota, progresso()).encerrarSelecao(selecao);
-    reselecionarMDFe(selecao);
-}
-
 // --- Driver
 
 void TF_eDoc::btnInserirCondutorClick()

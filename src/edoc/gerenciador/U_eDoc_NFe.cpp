@@ -7,6 +7,7 @@
 #include "edoc/motor/ContextoEnvioNFeComum.h"
 #include "edoc/motor/ControleEnvioEdoc.h"
 #include "edoc/motor/DocumentoNFe.h"
+#include "edoc/rotas/servico/RotaStatusServico.h"
 #include "edoc/rotas/servico/PapeisEdocServico.h"
 #include "edoc/rotas/servico/ServicoNFSe.h"
 #include "platform/core/ErrorHandler.h"
@@ -65,6 +66,10 @@ RotasEdoc TF_eDoc::rotasServico()
     r.cte = [this]() -> std::unique_ptr<IRotaCTe> { return std::make_unique<EnvioCTeServico>(envioCTeServico()); };
     r.mdfe = [this]() -> std::unique_ptr<IRotaMDFe> { return std::make_unique<EnvioMDFeServico>(envioMDFeServico()); };
     r.nfse = rotaNFSeServico(servico);
+    r.status = [this]() -> std::unique_ptr<IRotaStatusEdoc> {
+        return std::make_unique<RotaStatusServico>(
+            ContextoStatusServico{&servico, Q_Parametros.get(), [this] { reabreParametrosEmpresa(empresaAtual()); }});
+    };
     r.papeis = [this]() -> std::unique_ptr<IPapeisEdoc> {
         ContextoPapeisServico c;
         c.servico = &servico;
@@ -133,7 +138,7 @@ void TF_eDoc::enviarFacade()
 void TF_eDoc::resolverFacade()
 {
     if (abaMDFeAtiva()) {
-        resolverMDFe(*selecionarMDFe());
+        resolverSelecaoMDFe(*selecionarMDFe());
         return;
     }
     if (abaNFSeAtiva()) {

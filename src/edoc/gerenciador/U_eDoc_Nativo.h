@@ -83,14 +83,9 @@ public:
     void FormCreate(QObject* Sender) override;
     std::unique_ptr<IImplementsEdoc> interfaceEdoc() override;
 
-    // --- Status box and emission mode through the components
-    void carregarModosNFe() override;
-    void carregarModosCTe() override;
+    // --- Status box and emission mode through the components (the lists, forms, contingency and
+    // certificate over the status road, rotasComponentes)
     void carregarModosNFCe();
-    void formaEmissaoNFe(TFormaEmissao& forma) const override;
-    void formaEmissaoCTe(TFormaEmissao& forma) const override;
-    bool emContingenciaNFe() const override;
-    bool emContingenciaCTe() const override;
     void alterarModoFacade() override;
     void alterarModoNFe(const QString& modo);
     void consultarStatusServicoNFe();
@@ -99,7 +94,6 @@ public:
     void exibirStatusNFCe();
     void atualizarStatusFacade() override;
     void atualizarStatusNFe();
-    void VerificaVencimentoCertificado(const QString& tipo) override;
 
     void cmbImpressorasCloseUp();
 
@@ -177,7 +171,6 @@ public:
     void gerenciarViagem() override;
     void dialogoCancelamentoCTe() override;
     std::shared_ptr<void> abreDialogoCancelamentoCTe() override;
-    void averbarCTeCancelados(db::Query& selecao) override { averbarSeguroCTe(selecao); }
     void cancelarCTe(double id_cte);
     void exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml);
     void desfazerFaturamentoCTe(double id_viagem, double id_cte);
@@ -216,15 +209,12 @@ private:
     // --- CT-e send, resolve, status, mode and print (U_eDoc_Nativo_EnvioCTe.cpp; the rules are EnvioCTe;
     // the insurance and the grids' marks are the frame's)
 public:
-    void enviarCTe(db::Query& selecao);
     bool validaEnvioCTe(const QString& operacao);
     core::TRetornoManager transmitirCTe(db::Query& selecao);
     void setarFormaEmissaoCTe(TCTe& cte);
-    void resolverSelecaoCTe(db::Query& selecao);
     void atualizarStatusCTe();
     void alterarModoCTe(const QString& modo);
     // "Averbar Seguro": the run over the CT-e selection; a failure outside the run is written in red.
-    void btnAverbarSeguroClick() override;
     void averbarSeguroCTe(db::Query& selecao);
     // The CT-e branches of "Imprime" and "Preview"; the conference page's lists from the CT-e's own tables
     // (tests replace them).
@@ -233,6 +223,7 @@ public:
 
 private:
     EnvioCTe envioCTe();
+    PassosCTeGerenciador passosCTeGerenciador() override;
     ImpressaoCTe impressaoCTe();
 
     // --- MDF-e through the component (U_eDoc_Nativo_MDFe.cpp); the tab is the frame's
@@ -243,7 +234,7 @@ public:
     void abrirGerenciadorMDFe();
     void alterarModoMDFe(const QString& modo);
     // The closing of each selected manifest through the component, then the reselection.
-    void encerrarMDFeSelecionados(db::Query& selecao) override;
+    PassosMDFeGerenciador passosMDFeGerenciador() override;
     EnvioMDFe envioMDFe();
     OperacoesMDFe operacoesMDFe(EnvioMDFe& envio);
     // "Atualiza" on the MDF-e tab: the status of both servers; TimerAtualizaStatus gives the button

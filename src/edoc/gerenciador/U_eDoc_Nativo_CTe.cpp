@@ -51,8 +51,6 @@ void TF_eDoc_Nativo::gerenciarViagem()
     exibeModal();
 }
 
-bool TF_eDoc_Nativo::emContingenciaCTe() const { return spdCTe && spdCTe->ModoOperacao() != moNormal; }
-
 void TF_eDoc_Nativo::preparaCaixaStatusCTe()
 {
     reabreParametrosEmpresa(empresaAtual());

@@ -14,6 +14,7 @@
 #include "edoc/rotas/componente/CancelamentoNFeComponente.h"
 #include "edoc/rotas/componente/EnvioCTe.h"
 #include "edoc/rotas/componente/RotaNFeComponente.h"
+#include "edoc/rotas/componente/RotaStatusComponente.h"
 #include "edoc/rotas/servico/ServicoNFSe.h"
 #include "edoc/rotas/componente/InutilizacaoNFe.h"
 #include "edoc/rotas/componente/PapeisEdocComponente.h"
@@ -134,6 +135,9 @@ RotasEdoc TF_eDoc_Nativo::rotasComponentes()
     r.cte = [this]() -> std::unique_ptr<IRotaCTe> { return std::make_unique<EnvioCTe>(envioCTe()); };
     r.mdfe = [this]() -> std::unique_ptr<IRotaMDFe> { return std::make_unique<EnvioMDFe>(envioMDFe()); };
     r.nfse = rotaNFSeServico(servico);
+    r.status = [this]() -> std::unique_ptr<IRotaStatusEdoc> {
+        return std::make_unique<RotaStatusComponente>(ContextoStatusComponente{spdNFe.get(), spdCTe.get(), spdMDFe.get(), Q_Parametros.get()});
+    };
     r.papeis = [this]() -> std::unique_ptr<IPapeisEdoc> {
         ContextoPapeisComponente c;
         c.impressaoDocumentos = [this] { return impressaoDocumentos(); };

@@ -11,6 +11,7 @@
 #include "edoc/motor/ModoEmissaoEdoc.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/motor/SituacaoCTe.h"
+#include "edoc/motor/fluxos/FluxoCTe.h"
 #include "edoc/gerenciador/U_eDocObservacao.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
@@ -42,30 +43,36 @@ EnvioCTe TF_eDoc_Nativo::envioCTe()
     c.gerarTX2 = documentoTX2CTe;
     c.validarDados = [this](const QString& chave, double id) { return validarDadosCTe(chave, id); };
     c.validaException = [this](const QString& retorno) { validaException(retorno); };
-    c.email = [this](db::Query&) {
-        db::Query* selecao = selecionarCTe();
-        selecao->first();
-        verificaSelecaoReenviarEmailCTe(*selecao, true);
-        gerenciaReenvioEmailsCte(*selecionarCTe(), true);
-    };
-    c.averbar = [this](db::Query& selecao) { averbarSeguroCTe(selecao); };
+    const PassosCTeGerenciador passos = passosCTeGerenciador();
+    c.email = passos.email;
+    c.averbar = passos.averbar;
     c.reselecionar = [this](db::Query& selecao) { reselecionarCTe(selecao); };
     c.sequencialRomaneio =
         Q_Romaneio && Q_Romaneio->active() && !Q_Romaneio->isEmpty() ? Q_Romaneio->fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asFloat() : 0;
     return EnvioCTe(std::move(c));
 }
 
-// --- Send, resolve, status, mode
+TF_eDoc_Base::PassosCTeGerenciador TF_eDoc_Nativo::passosCTeGerenciador()
+{
+    PassosCTeGerenciador p;
+    p.gerarTX2 = documentoTX2CTe;
+    p.email = [this](db::Query&) {
+        db::Query* selecao = selecionarCTe();
+        selecao->first();
+        verificaSelecaoReenviarEmailCTe(*selecao, true);
+        gerenciaReenvioEmailsCte(*selecionarCTe(), true);
+    };
+    p.averbar = [this](db::Query& selecao) { averbarSeguroCTe(selecao); };
+    return p;
+}
 
-void TF_eDoc_Nativo::enviarCTe(db::Query& selecao) { envioCTe().enviarCTe(selecao, ordemGradeCTe()); }
+// --- Send, resolve, status, mode
 
 bool TF_eDoc_Nativo::validaEnvioCTe(const QString& operacao) { return envioCTe().validaEnvioCTe(operacao, *Q_CTeSelecionado); }
 
 core::TRetornoManager TF_eDoc_Nativo::transmitirCTe(db::Query& selecao) { return envioCTe().transmitirCTe(selecao, ordemGradeCTe()); }
 
 void TF_eDoc_Nativo::setarFormaEmissaoCTe(TCTe& cte) { edoc::setarFormaEmissaoCTe(cte, formaEmissaoCTeEscolhida()); }
-
-void TF_eDoc_Nativo::resolverSelecaoCTe(db::Query& selecao) { envioCTe().resolverSelecaoCTe(selecao); }
 
 void TF_eDoc_Nativo::atualizarStatusCTe()
 {
@@ -106,19 +113,6 @@ void TF_eDoc_Nativo::alterarModoCTe(const QString& modo)
 }
 
 // --- Insurance registration
-
-void TF_eDoc_Nativo::btnAverbarSeguroClick()
-{
-    try {
-        limparLog();
-        exibirLog(QStringLiteral("Iniciando processo de Averbação Seguro CTe..."), Qt::black);
-        averbarSeguroCTe(*selecionarCTe());
-    } catch (const Abort&) {
-    } catch (const std::exception& e) {
-        // a failure before the run's own handler still shows on screen
-        exibirLog(exceptionMessage(e), Qt::red);
-    }
-}
 
 void TF_eDoc_Nativo::averbarSeguroCTe(db::Query& selecao) { averbacaoCTe().averbarSeguroCTe(selecao); }
 

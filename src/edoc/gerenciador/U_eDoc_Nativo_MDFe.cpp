@@ -146,6 +146,20 @@ EnvioMDFe TF_eDoc_Nativo::envioMDFe()
     return EnvioMDFe(std::move(c));
 }
 
+TF_eDoc_Base::PassosMDFeGerenciador TF_eDoc_Nativo::passosMDFeGerenciador()
+{
+    PassosMDFeGerenciador p;
+    p.aposEnvio = [this](db::Query& selecao) {
+        abrirMDFeSelecionado(selecao);
+        EnvioMDFe envio = envioMDFe();
+        OperacoesMDFe op = operacoesMDFe(envio);
+        op.verificaSelecaoReenviarEmailMDFe(selecao, true);
+        op.gerenciaReenvioEmailsMDFe(selecao, true);
+    };
+    p.ordemDaGrade = true;
+    return p;
+}
+
 OperacoesMDFe TF_eDoc_Nativo::operacoesMDFe(EnvioMDFe& envio)
 {
     ContextoOperacoesMDFe c;
@@ -165,7 +179,7 @@ bool TF_eDoc_Nativo::enviarMDFeDaAba()
     if (!abaMDFeVisivel())
         return false;
     db::Query* selecao = selecionarMDFe();
-    envioMDFe().transmitirMDFe(*selecao, ordemGradeMDFe());
+    enviarMDFe(*selecao);
     return true;
 }
 
@@ -173,7 +187,7 @@ bool TF_eDoc_Nativo::resolverMDFeDaAba()
 {
     if (!abaMDFeVisivel())
         return false;
-    envioMDFe().resolverMDFeSelecionados(*selecionarMDFe());
+    resolverSelecaoMDFe(*selecionarMDFe());
     return true;
 }
 
@@ -219,13 +233,6 @@ bool TF_eDoc_Nativo::cancelarMDFeDaAba()
         exibirLog(exceptionMessage(e), Qt::red);
     }
     return true;
-}
-
-void TF_eDoc_Nativo::encerrarMDFeSelecionados(db::Query& selecao)
-{
-    const std::unique_ptr<IRotaMDFe> rota = rotaMDFe();
-    FluxoMDFe(*rota, progresso()).encerrarSelecao(selecao);
-    reselecionarMDFe(selecao);
 }
 
 } // namespace kavro::edoc

@@ -26,38 +26,9 @@
 #include <QTimer>
 
 namespace kavro::edoc {
-// --- Mode lists and the emission form
-
-void TF_eDoc_Nativo::carregarModosNFe()
-{
-    carregaModos(comboModo, listaModosNFe(spdNFe ? spdNFe->UF() : QString()), Label22, true);
-}
-
-void TF_eDoc_Nativo::carregarModosCTe()
-{
-    carregaModos(comboModo, listaModosCTe(spdCTe ? spdCTe->UF() : QString()), Label22, vPermiteContigenciaFSDA);
-}
+// --- Mode lists, the emission form and the contingency over the status road
 
 void TF_eDoc_Nativo::carregarModosNFCe() { carregaModos(comboModo, listaModosNFCe(), Label22, true); }
-
-void TF_eDoc_Nativo::formaEmissaoNFe(TFormaEmissao& forma) const
-{
-    const TFormaEmissao lida = edoc::formaEmissaoNFe(comboModo->currentText());
-    forma.codigo = lida.codigo;
-    forma.descricao = lida.descricao;
-}
-
-void TF_eDoc_Nativo::formaEmissaoCTe(TFormaEmissao& forma) const
-{
-    if (comboModo->currentIndex() < 0)
-        return;
-    if (const auto lida = edoc::formaEmissaoCTe(comboModo->currentText())) {
-        forma.codigo = lida->codigo;
-        forma.descricao = lida->descricao;
-    }
-}
-
-bool TF_eDoc_Nativo::emContingenciaNFe() const { return spdNFe && spdNFe->ModoOperacao() != moNormal; }
 
 void TF_eDoc_Nativo::alterarModoFacade()
 {
@@ -158,34 +129,6 @@ void TF_eDoc_Nativo::atualizarStatusNFe()
         }
     } catch (const std::exception& e) {
         throw Error(exceptionMessage(e));
-    }
-}
-
-void TF_eDoc_Nativo::VerificaVencimentoCertificado(const QString& tipo)
-{
-    lblInfoCertificado->clear();
-    try {
-        std::optional<QDate> vencimento;
-        if (tipo == QLatin1String("cte") && spdCTe)
-            vencimento = spdCTe->GetVencimentoCertificado();
-        else if (tipo == QLatin1String("mdfe") && spdMDFe)
-            vencimento = spdMDFe->GetVencimentoCertificado();
-        else if (tipo == QLatin1String("nfe") && spdNFe)
-            vencimento = spdNFe->GetVencimentoCertificado();
-        const int limite = Q_Parametros->active() && !Q_Parametros->isEmpty()
-                               ? Q_Parametros->fieldByName(QStringLiteral("qtd_dias_notificacao")).asInteger()
-                               : 50;
-        const QDate hoje = vencimento ? core::dataServidor().date() : QDate();
-        const AvisoCertificado aviso = avisoVencimentoCertificado(vencimento, hoje, limite);
-        lblInfoCertificado->setText(aviso.aviso);
-        lblInfoDataCertificado->setText(aviso.data);
-        lblInfoDataCertificado->setStyleSheet(aviso.dataVermelha ? QStringLiteral("color: red;") : QString());
-        // without a date there is no validity to name
-        if (auto* legenda = findChild<QLabel*>(QStringLiteral("lblLegendaDataCertificado")))
-            legenda->setVisible(!aviso.data.isEmpty());
-    } catch (const std::exception& e) {
-        ui::dialogs().error(QStringLiteral("Não foi possível localizar o certificado digital. Favor verifique o parâmetro \"caminho do certificado\"!")
-                            + QStringLiteral("\r") + exceptionMessage(e));
     }
 }
 

@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -73,7 +74,8 @@ protected:
     }
     QString situacao(int id) { return valor(QStringLiteral("SELECT SITUACAO FROM KAVRO_FIS.CTE WHERE ID_CTE = %1").arg(id)).toString(); }
     // The manager on the trip 81, `corpo` run while it is shown.
-    void naViagem(const std::function<void(edoc::TF_eDoc_Nativo&)>& corpo, bool abaCTe = false)
+    void naViagem(const std::function<void(edoc::TF_eDoc_Nativo&)>& corpo, bool abaCTe = false,
+                  const std::function<void(edoc::TF_eDoc_Nativo&)>& antesDeExibir = {})
     {
         if (abaCTe)
             for (int id = 1; id <= 9; ++id)
@@ -109,10 +111,13 @@ protected:
             corpo(f);
             return 0;
         });
+        auto g = gerenciadorNativo(1);
+        if (antesDeExibir)
+            antesDeExibir(*g->form());
         if (abaCTe)
-            gerenciadorNativo(1)->gerenciarCTe();
+            g->gerenciarCTe();
         else
-            gerenciadorNativo(1)->gerenciarViagem();
+            g->gerenciarViagem();
         EXPECT_TRUE(mostrado);
     }
     static void marca(edoc::TF_eDoc_Nativo& f, int id_cte, bool marcada, bool abaCTe = false)
@@ -358,6 +363,64 @@ TEST_P(EnvioCTeGerenciadorDb, CancelaRunsTheWorkflowOverTheRoadTheManagerHolds)
         EXPECT_EQ(situacao(c.id), QLatin1String(c.situacao)) << log_.toStdString();
         EXPECT_TRUE(registro().envios(Operacao::Cancelamento).empty()) << "nothing went to the components";
     }
+}
+
+// The trip tab over the status and CT-e roads the manager holds, scripted here: the mode box and the
+// certificate notice are the status road's answers, the mode chosen is the form the send stamps, and
+// "Envia" and "Resolve" run the CT-e workflow over the CT-e road.
+TEST_P(EnvioCTeGerenciadorDb, TheTripTabRunsOverTheStatusAndCTeRoadsTheManagerHolds)
+{
+    cte(1, 101);
+    cte(2, 102);
+    QStringList status;
+    QStringList pedidos;
+    naViagem(
+        [&](edoc::TF_eDoc_Nativo& f) {
+            EXPECT_EQ(status.mid(0, 2), (QStringList{QStringLiteral("certificado cte"), QStringLiteral("modos cte")}));
+            QStringList itens;
+            for (int i = 0; i < f.comboModo->count(); ++i)
+                itens << f.comboModo->itemText(i);
+            EXPECT_EQ(itens, (QStringList{QStringLiteral("Normal"), QStringLiteral("FS-DA"), QStringLiteral("SVC-SP")}));
+            EXPECT_EQ(f.Label22->text(), QStringLiteral("Situação SVC-SP"));
+            EXPECT_EQ(f.lblInfoCertificado->text(), QStringLiteral("Certificado Digital vence em 5 dias"));
+            EXPECT_EQ(f.lblInfoDataCertificado->text(), QStringLiteral("30/12/2026"));
+            EXPECT_EQ(f.lblInfoDataCertificado->styleSheet(), QStringLiteral("color: red;"));
+
+            trocaRota(f, &edoc::RotasEdoc::cte, [&]() -> std::unique_ptr<edoc::IRotaCTe> { return std::make_unique<RotaCTeGravada>(pedidos); });
+            // the status road stays the scripted one
+            edoc::RotasEdoc rotas = f.rotasComponentes();
+            rotas.status = [&]() -> std::unique_ptr<edoc::IRotaStatusEdoc> { return std::make_unique<RotaStatusGravada>(status); };
+            rotas.cte = [&]() -> std::unique_ptr<edoc::IRotaCTe> { return std::make_unique<RotaCTeGravada>(pedidos); };
+            f.instalaRotas(std::move(rotas));
+            marca(f, 1, true);
+            marca(f, 2, false);
+            f.comboModo->setCurrentIndex(2);
+            status.clear();
+            f.btnEnvia->click();
+            EXPECT_TRUE(status.contains(QStringLiteral("forma cte 2 SVC-SP"))) << status.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(pedidos, QStringList{QStringLiteral("envio 1")}) << f.RichProgresso->toPlainText().toStdString();
+
+            f.comboModo->setCurrentIndex(0);
+            marca(f, 1, true);
+            marca(f, 2, false);
+            pedidos.clear();
+            f.btnResolve->click();
+            log_ = f.RichProgresso->toPlainText() + dialogos_->texts().join(QLatin1Char('|'));
+        },
+        false,
+        [&](edoc::TF_eDoc_Nativo& f) {
+            trocaRota(f, &edoc::RotasEdoc::status, [&]() -> std::unique_ptr<edoc::IRotaStatusEdoc> {
+                auto r = std::make_unique<RotaStatusGravada>(status);
+                r->aviso.aviso = QStringLiteral("Certificado Digital vence em 5 dias");
+                r->aviso.data = QStringLiteral("30/12/2026");
+                r->aviso.dataVermelha = true;
+                return r;
+            });
+        });
+    EXPECT_EQ(valor("SELECT FORMA_EMISSAO FROM KAVRO_FIS.CTE WHERE ID_CTE = 1").toInt(), 8) << "the status road's form of SVC-SP";
+    EXPECT_EQ(situacao(2), QStringLiteral("D")) << "the unmarked CT-e is not sent";
+    EXPECT_EQ(pedidos, (QStringList{QStringLiteral("consulta 1"), QStringLiteral("resolve 1"), QStringLiteral("aplica ")})) << log_.toStdString();
+    EXPECT_TRUE(registro().envios(Operacao::Conversao).empty()) << "nothing went to the components";
 }
 
 // "Preview", "Reenvia Email" and "Exporta XML" on the CT-e tab over a scripted papers road: the form's

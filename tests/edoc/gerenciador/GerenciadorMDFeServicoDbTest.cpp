@@ -6,12 +6,14 @@
 #include "FakeEdocServiceMDFe.h"
 #include "GerenciadorServicoTeste.h"
 #include "PortaFechada.h"
+#include "RotasGravadas.h"
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/gerenciador/U_eDoc.h"
 #include "edoc/gerenciador/U_eDocCancelamento.h"
 #include "edoc/motor/SituacaoMDFe.h"
+#include "edoc/motor/fluxos/RotasEdoc.h"
 #include "edoc/rotas/componente/EnvioMDFe.h"
 #include "edoc/rotas/servico/EnvioMDFeServico.h"
 #include "framework/search/C_PesquisaGlobal5.h"
@@ -447,6 +449,44 @@ TEST_P(GerenciadorMDFeServicoDb, TheStatusRefreshShowsTheServiceAndAnExpiredCert
     EXPECT_TRUE(f.MemoMensagemFalhaComunicacao->toPlainText().contains(QLatin1String("CERTIFICADO VENCIDO"))) << "the expired certificate's panel";
     EXPECT_EQ(f.lblSefaz->text(), QStringLiteral("antes"));
     EXPECT_FALSE(f.TimerAtualizaStatus->isActive());
+}
+
+// "Envia", "Resolve" and "Encerra" of the service manager over a scripted MDF-e road: the road asked for
+// the marked manifest and only the workflow's own writes; nothing of the send reaches the service.
+TEST_P(GerenciadorMDFeServicoDb, TheTabRunsOverTheMDFeRoadTheManagerHolds)
+{
+    const struct {
+        const char* caso;
+        int id;
+        const char* antes;
+        QPushButton* TF_eDoc::*botao;
+        QStringList pedidos;
+        const char* situacao;
+    } casos[] = {
+        {"Envia", 81, "D", &TF_eDoc::btnEnvia, {"envio"}, "P"},
+        {"Resolve", 83, "P", &TF_eDoc::btnResolve, {"consulta 83 " + chave(83).right(4), "resolve 83", "aplica "}, "P"},
+        {"Encerra", 85, "A", &TF_eDoc::btnEncerra, {"encerra 85", "consulta 85 " + chave(85).right(4)}, "E"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        insereMDFeTeste(db(), c.id, 100 + c.id, c.antes);
+        abaMDFe({c.id});
+        QStringList pedidos;
+        edoc::RotasEdoc rotas = form().rotasServico();
+        rotas.mdfe = [&]() -> std::unique_ptr<edoc::IRotaMDFe> {
+            auto r = std::make_unique<RotaMDFeGravada>(pedidos);
+            r->situacaoConsulta = QLatin1String(c.situacao) == QLatin1String("E") ? QStringLiteral("E") : QStringLiteral("P");
+            return r;
+        };
+        form().instalaRotas(std::move(rotas));
+        ui::ScopedScriptedDialogs dialogos;
+        dialogos.answer(ui::Button::Yes);
+        (form().*c.botao)->click();
+        EXPECT_EQ(pedidos, c.pedidos) << log().toStdString() << dialogos.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(campo(c.id, "SITUACAO_MDFE"), QLatin1String(c.situacao)) << log().toStdString();
+        for (const PedidoHttp& p : face_.pedidos())
+            EXPECT_NE(p.caminho, QStringLiteral("/ManagerAPIWeb/mdfe/envia")) << "nothing sent to the service";
+    }
 }
 
 TEST_P(GerenciadorMDFeServicoDb, CancellationWrites135AndRefusesClosedAndRaisesAnotherStatus)

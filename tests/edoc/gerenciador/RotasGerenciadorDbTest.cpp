@@ -16,10 +16,12 @@
 #include "edoc/rotas/componente/EnvioMDFe.h"
 #include "edoc/rotas/componente/PapeisEdocComponente.h"
 #include "edoc/rotas/componente/RotaNFeComponente.h"
+#include "edoc/rotas/componente/RotaStatusComponente.h"
 #include "edoc/rotas/servico/EnvioCTeServico.h"
 #include "edoc/rotas/servico/EnvioMDFeServico.h"
 #include "edoc/rotas/servico/PapeisEdocServico.h"
 #include "edoc/rotas/servico/RotaNFeServico.h"
+#include "edoc/rotas/servico/RotaStatusServico.h"
 #include "edoc/rotas/servico/ServicoNFSe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
@@ -49,6 +51,16 @@ protected:
         });
     }
     QString campo(int id, const char* nome) { return colunaMDFeTeste(db(), id, nome); }
+    // The MDF-e list with only the manifest `id` marked.
+    void marcaSomenteMDFe(int id)
+    {
+        db::Query& lista = *form().Q_MDFe;
+        for (lista.first(); !lista.eof(); lista.next()) {
+            lista.edit();
+            lista.fieldByName(QStringLiteral("SEL")).setAsInteger(lista.fieldByName(QStringLiteral("ID_MDFE")).asInteger() == id ? 1 : 0);
+            lista.post();
+        }
+    }
     QString log() { return form().RichProgresso->toPlainText(); }
     QStringList pedidos_;
 };
@@ -59,6 +71,7 @@ TEST_P(RotasGerenciadorDb, TheNativeManagerGetsTheComponentsRoadsOfEveryKind)
     EXPECT_NE(dynamic_cast<edoc::EnvioCTe*>(form().rotaCTe().get()), nullptr);
     EXPECT_NE(dynamic_cast<edoc::EnvioMDFe*>(form().rotaMDFe().get()), nullptr);
     EXPECT_NE(dynamic_cast<edoc::ServicoNFSe*>(form().rotaNFSe().get()), nullptr) << "NFS-e goes through the service on both managers";
+    EXPECT_NE(dynamic_cast<edoc::RotaStatusComponente*>(form().rotaStatus().get()), nullptr);
     EXPECT_NE(dynamic_cast<edoc::PapeisEdocComponente*>(form().rotaPapeis().get()), nullptr);
     EXPECT_EQ(form().impressoraNFSe(), QString()) << "the NFS-e road's default printer";
 }
@@ -74,6 +87,7 @@ TEST_P(RotasGerenciadorDb, AManagerWithoutTheRoadOfAKindRefusesNamingTheKind)
         {"CT-e", [this] { form().rotaCTe(); }},
         {"MDF-e", [this] { form().rotaMDFe(); }},
         {"NFS-e", [this] { form().rotaNFSe(); }},
+        {"status", [this] { form().rotaStatus(); }},
         {"papéis", [this] { form().rotaPapeis(); }},
     };
     for (const auto& c : casos) {
@@ -115,12 +129,7 @@ TEST_P(RotasGerenciadorDb, TheMDFeButtonsRunTheirWorkflowOverTheRoadTheManagerHo
         insereMDFeTeste(db(), id, 100 + id, "A");
         insereMDFeTeste(db(), id + 1, 101 + id, "A");
         abaMDFeTeste(form(), {id, id + 1});
-        db::Query& lista = *form().Q_MDFe;
-        for (lista.first(); !lista.eof(); lista.next()) {
-            lista.edit();
-            lista.fieldByName(QStringLiteral("SEL")).setAsInteger(lista.fieldByName(QStringLiteral("ID_MDFE")).asInteger() == id ? 1 : 0);
-            lista.post();
-        }
+        marcaSomenteMDFe(id);
         rotaMDFeGravada(QLatin1String(c.codigo), QLatin1String(c.consulta));
         pedidos_.clear();
         ui::ScopedScriptedDialogs dialogs;
@@ -140,6 +149,41 @@ TEST_P(RotasGerenciadorDb, TheMDFeButtonsRunTheirWorkflowOverTheRoadTheManagerHo
             EXPECT_TRUE(log().trimmed().endsWith(QLatin1String(c.vermelho))) << log().toStdString();
         }
         EXPECT_TRUE(form().btnCancela->isEnabled()) << "the buttons are on again";
+    }
+}
+
+// "Envia" and "Resolve" of the MDF-e tab over the scripted road: the marked manifest only, the road
+// asked, and the state the workflow commits before the road (P) or leaves to the road's answer.
+TEST_P(RotasGerenciadorDb, TheMDFeSendAndResolveRunTheirWorkflowOverTheRoadTheManagerHolds)
+{
+    const struct {
+        const char* caso;
+        int id;                // the marked manifest (the next one is left unmarked)
+        bool envia;
+        const char* antes;     // its state before
+        const char* consulta;  // the road's consult
+        QStringList pedidos;
+        const char* situacao;  // its state afterwards
+    } casos[] = {
+        {"sent: P committed, the road asked once", 41, true, "D", "E", {"envio"}, "P"},
+        {"resolved while open", 43, false, "P", "P", {"consulta 43 " + chaveMDFeTeste(143).right(4), "resolve 43", "aplica "}, "P"},
+        {"already authorised: the answer applied", 45, false, "P", "A", {"consulta 45 " + chaveMDFeTeste(145).right(4), "aplica A"}, "P"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const int id = c.id;
+        insereMDFeTeste(db(), id, 100 + id, c.antes);
+        insereMDFeTeste(db(), id + 1, 101 + id, c.antes);
+        abaMDFeTeste(form(), {id, id + 1});
+        marcaSomenteMDFe(id);
+        rotaMDFeGravada(QStringLiteral("135"), QLatin1String(c.consulta));
+        pedidos_.clear();
+        ui::ScopedScriptedDialogs dialogs;
+        (c.envia ? form().btnEnvia : form().btnResolve)->click();
+        EXPECT_EQ(pedidos_, c.pedidos) << log().toStdString() << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(campo(id, "SITUACAO_MDFE"), QLatin1String(c.situacao)) << log().toStdString();
+        EXPECT_EQ(campo(id + 1, "SITUACAO_MDFE"), QLatin1String(c.antes)) << "the unmarked manifest is not asked";
+        EXPECT_TRUE(form().btnEnvia->isEnabled()) << "the buttons are on again";
     }
 }
 
@@ -165,12 +209,7 @@ TEST_P(RotasGerenciadorDb, ThePapersOfTheMDFeTabGoOverThePapersRoadTheManagerHol
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         abaMDFeTeste(form(), {41, 42});
-        db::Query& lista = *form().Q_MDFe;
-        for (lista.first(); !lista.eof(); lista.next()) {
-            lista.edit();
-            lista.fieldByName(QStringLiteral("SEL")).setAsInteger(lista.fieldByName(QStringLiteral("ID_MDFE")).asInteger() == 41 ? 1 : 0);
-            lista.post();
-        }
+        marcaSomenteMDFe(41);
         pedidos_.clear();
         const bool exporta = c.exportaMDFe;
         trocaRota(form(), &edoc::RotasEdoc::papeis, [this, exporta]() -> std::unique_ptr<edoc::IPapeisEdoc> {
@@ -219,6 +258,7 @@ TEST_P(RotasGerenciadorServicoDb, TheServiceManagerGetsTheServicesRoadsOfEveryKi
     EXPECT_NE(dynamic_cast<edoc::EnvioCTeServico*>(form.rotaCTe().get()), nullptr);
     EXPECT_NE(dynamic_cast<edoc::EnvioMDFeServico*>(form.rotaMDFe().get()), nullptr);
     EXPECT_NE(dynamic_cast<edoc::ServicoNFSe*>(form.rotaNFSe().get()), nullptr);
+    EXPECT_NE(dynamic_cast<edoc::RotaStatusServico*>(form.rotaStatus().get()), nullptr);
     EXPECT_NE(dynamic_cast<edoc::PapeisEdocServico*>(form.rotaPapeis().get()), nullptr);
 }
 

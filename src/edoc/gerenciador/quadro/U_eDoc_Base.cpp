@@ -106,6 +106,8 @@ std::unique_ptr<IRotaCTe> TF_eDoc_Base::rotaCTe() { return rotaInstalada<IRotaCT
 
 std::unique_ptr<IRotaMDFe> TF_eDoc_Base::rotaMDFe() { return rotaInstalada<IRotaMDFe>(rotas_.mdfe, "MDF-e"); }
 
+std::unique_ptr<IRotaStatusEdoc> TF_eDoc_Base::rotaStatus() const { return rotaInstalada<IRotaStatusEdoc>(rotas_.status, "status"); }
+
 std::unique_ptr<IRotaNFSe> TF_eDoc_Base::rotaNFSe() { return rotaInstalada<IRotaNFSe>(rotas_.nfse, "NFS-e", passosNFSe()); }
 
 std::unique_ptr<IPapeisEdoc> TF_eDoc_Base::rotaPapeis() { return rotaInstalada<IPapeisEdoc>(rotas_.papeis, "papéis"); }

@@ -70,6 +70,7 @@ struct ContextoEnvioNFeComum;
 class TF_eDocNFeCancelamento;
 class AverbacaoCTe;
 class IRotaCTe;
+struct PassosSelecaoCTe;
 class IRotaMDFe;
 class IRotaNFe;
 
@@ -243,17 +244,20 @@ public:
     bool TabSheetNFeVisible() const;
     bool TabSheetNFSeVisible() const;
 
-    // --- Status box and emission mode (each back-end's lists, forms, mode change and status)
-    virtual void carregarModosNFe() = 0;
-    virtual void carregarModosCTe() = 0;
-    virtual void formaEmissaoNFe(TFormaEmissao& forma) const = 0;
-    virtual void formaEmissaoCTe(TFormaEmissao& forma) const = 0;
+    // --- Status box and emission mode: the lists, forms and contingency over the status road
+    // (U_eDoc_Nativo_Modo.cpp), each back-end's mode change and status
+    std::unique_ptr<IRotaStatusEdoc> rotaStatus() const;
+    void carregarModosNFe();
+    void carregarModosCTe();
+    // The form of the box's entry (codigo and descricao; the CT-e's left as it was for an entry the road
+    // has no form of).
+    void formaEmissaoNFe(TFormaEmissao& forma) const;
+    void formaEmissaoCTe(TFormaEmissao& forma) const;
     virtual void alterarModoFacade() = 0;
     virtual void atualizarStatusFacade() = 0;
     // The NF-e emission is in a contingency mode (the reason group shows).
-    virtual bool emContingenciaNFe() const = 0;
-    // The CT-e emission mode is a contingency one (the mode box's choice unless the form knows better).
-    virtual bool emContingenciaCTe() const;
+    bool emContingenciaNFe() const;
+    bool emContingenciaCTe() const;
     QString textoMotivoContingencia() const;
     void comboModoChange();
     void comboModoCloseUp();
@@ -292,8 +296,9 @@ public:
     // --- Contingency control, certificate and communication panels, preferences
     void HabilitarControleContingenciaEPEC(bool Habilitar);
     void desabilitarItemModo(QComboBox* combo, int indice, bool desabilitar);
-    // The certificate notice of a kind ("nfe", "cte", "mdfe", "nfse"): the component's or the service's.
-    virtual void VerificaVencimentoCertificado(const QString& tipo) = 0;
+    // The certificate notice of a kind ("nfe", "cte", "mdfe", "nfse") over the status road; a failed
+    // lookup shows its error box.
+    void VerificaVencimentoCertificado(const QString& tipo);
     bool verificaCertificadoVencido(const QString& retorno);
     void exibirFalhaComunicacao(bool mostrar, const QString& texto);
     // The user's preference row opened for edit (a new row when none); the service form also fills its
@@ -387,7 +392,8 @@ public:
     virtual void dialogoCancelamentoCTe() = 0;
     // The form's cancellation dialog for the walk (released when the answer goes); none to open first.
     virtual std::shared_ptr<void> abreDialogoCancelamentoCTe() { return {}; }
-    virtual void averbarCTeCancelados(db::Query& selecao) = 0;
+    // The insurance of the cancelled CT-e of the selection (the manager's averbar step).
+    void averbarCTeCancelados(db::Query& selecao);
     void desfazerFaturamentoCTe(double id_viagem, double id_cte);
     // The CT-e or trip tab alone with its buttons and its list opened; false after the warning when the
     // list is empty.
@@ -410,6 +416,25 @@ public:
     // The resolve of one CT-e over the form's road.
     core::TRetornoManager resolverCTe(double id_cte, const QString& chave);
     void exibirResultadoCTe(const core::TRetornoManager& resultado);
+    // What each manager adds to the CT-e workflow over the road: its TX2 document, its e-mail after a
+    // complete send, its insurance of a selection, its status refresh before a run over a selection with
+    // rows (none: no refresh).
+    struct PassosCTeGerenciador {
+        std::function<void(TCTe&)> gerarTX2;
+        std::function<void(db::Query&)> email;
+        std::function<void(db::Query&)> averbar;
+        std::function<void()> atualizarStatus;
+    };
+    virtual PassosCTeGerenciador passosCTeGerenciador() = 0;
+    PassosSelecaoCTe passosSelecaoCTe(const PassosCTeGerenciador& g);
+    // "Envia" of the CT-e or trip tab: the selection's check, the status refresh, the log cleared, the
+    // road's check, the CT-e sent over the road one per request in the grid's order (the selection's
+    // when the grid gives none) or in one batch, then the insurance; a failure marks the selection again
+    // and goes to the log in red.
+    void enviarCTe(db::Query& selecao);
+    // "Resolve" of the tab: Normal only, the check, the status refresh, each CT-e resolved over the
+    // road from the selection's current row, then the insurance.
+    void resolverSelecaoCTe(db::Query& selecao);
 
     // --- The CT-e document and pre-send check, the insurance registration and the grids' marks, the
     // same on both managers (U_eDoc_Nativo_EnvioCTe.cpp; the rules are AverbacaoCTe and ValidacaoCTe)
@@ -423,7 +448,9 @@ public:
     // The insurer's registration call; tests replace it.
     std::function<TXMLAverbacao(bool cancelamento, double id_cte)> enviarAverbacao;
     bool validarDadosCTe(const QString& chave, double id_cte);
-    virtual void btnAverbarSeguroClick() = 0;
+    // "Averbar Seguro": refused in a process without control; the log cleared, the insurance of the
+    // selection, a failure in red.
+    void btnAverbarSeguroClick();
     void averbarCTes(db::Query& selecao);
     db::Query* selecionarCTeAverbacaoPendente();
     // The SEL column of the trip grid and of the single-CT-e grid: key 1 rebuilt, the buttons by the
@@ -473,7 +500,23 @@ public:
     // "Encerra" (MDF-e tab only): the question, the log cleared, the buttons off around each form's
     // closing of the selection; an error marks the selection again and is logged in red.
     void encerrarFacade();
-    virtual void encerrarMDFeSelecionados(db::Query& selecao) = 0;
+    // What each manager adds to the MDF-e workflow over the road: its step after a complete send, its
+    // status refresh before a run over a selection with rows (none: no refresh), and whether a send goes
+    // in the grid's order (else the selection's).
+    struct PassosMDFeGerenciador {
+        std::function<void(db::Query&)> aposEnvio;
+        std::function<void()> atualizarStatus;
+        bool ordemDaGrade = false;
+    };
+    virtual PassosMDFeGerenciador passosMDFeGerenciador() = 0;
+    // "Envia" of the MDF-e tab: the load list's invoices and the selection checked, the status refresh,
+    // the log cleared, the send over the road, the selection marked again; a failure in red.
+    void enviarMDFe(db::Query& selecao);
+    // "Resolve" of the tab: the log cleared, Normal only, the check, the status refresh, each manifest
+    // resolved over the road, the selection marked again.
+    void resolverSelecaoMDFe(db::Query& selecao);
+    // The closing of the selection over the road after the status refresh, then marked again.
+    void encerrarMDFeSelecionados(db::Query& selecao);
     // "Inserir Condutor": each form's driver road after the search of pesquisarCondutor (the employees
     // of the configured driver function); the chosen employee's code, Null when none was chosen.
     virtual void btnInserirCondutorClick() = 0;

@@ -61,6 +61,11 @@ public:
     // The answer applied: its XML and its state (D only with `aplicaDigitacao`).
     virtual void aplicarSituacaoCTe(const core::TRetornoManager& resultado, bool aplicaDigitacao) = 0;
 
+    // Before a send is built: a road that may not send now raises.
+    virtual void verificarEnvioCTe() {}
+    // The road asks the CT-e of a send in one batch (pedirEnvioLoteCTe), else one per request.
+    virtual bool loteCTe() const { return false; }
+
     // The request of several CT-e committed in P with their documents in one request (a batch): the lines
     // of its answer, each with the key it was written for (chaveAcesso) and its text (retorno_completo).
     // A failure here is before the reply. A road that asks one CT-e per request refuses it.

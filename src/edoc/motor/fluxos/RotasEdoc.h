@@ -8,6 +8,7 @@
 #include "edoc/motor/fluxos/IRotaMDFe.h"
 #include "edoc/motor/fluxos/IRotaNFSe.h"
 #include "edoc/motor/fluxos/IRotaNFe.h"
+#include "edoc/motor/fluxos/IRotaStatusEdoc.h"
 
 #include <functional>
 #include <memory>
@@ -22,6 +23,8 @@ struct RotasEdoc {
     std::function<std::unique_ptr<IRotaCTe>()> cte;
     std::function<std::unique_ptr<IRotaMDFe>()> mdfe;
     std::function<std::unique_ptr<IRotaNFSe>(PassosNFSe passos)> nfse;
+    // The mode box's lists and forms, the contingency, the certificate's notice.
+    std::function<std::unique_ptr<IRotaStatusEdoc>()> status;
     // The papers of every kind: preview, e-mail again, XML export.
     std::function<std::unique_ptr<IPapeisEdoc>()> papeis;
 };

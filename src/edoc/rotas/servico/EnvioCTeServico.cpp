@@ -177,17 +177,24 @@ void EnvioCTeServico::enviarCTe(db::Query& selecao, const QStringList& ordemGrad
 core::TRetornoManager EnvioCTeServico::transmitirCTe(db::Query& selecao, const QStringList& ordemGrade)
 {
     try {
-        if (c_.numeracaoAutomatica && c_.numeracaoAutomatica() == QLatin1String("1"))
-            throw Error(kNumeracaoAutomaticaCTeServico);
+        verificarEnvioCTe();
         if (!c_.gerarTX2)
             throw Error(QStringLiteral("O documento TX2 do CT-e não está disponível neste gerenciador."));
-        return c_.versaoLayout.trimmed() == kLayoutUmPorVez ? transmitirCTeUmPorVez(selecao, ordemGrade) : fluxo().enviarLote(selecao);
+        return loteCTe() ? fluxo().enviarLote(selecao) : transmitirCTeUmPorVez(selecao, ordemGrade);
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
         throw Error(exceptionMessage(e));
     }
 }
+
+void EnvioCTeServico::verificarEnvioCTe()
+{
+    if (c_.numeracaoAutomatica && c_.numeracaoAutomatica() == QLatin1String("1"))
+        throw Error(kNumeracaoAutomaticaCTeServico);
+}
+
+bool EnvioCTeServico::loteCTe() const { return c_.versaoLayout.trimmed() != kLayoutUmPorVez; }
 
 core::TRetornoManager EnvioCTeServico::montarRetorno(double id, const QString& chave, bool reconsultar, const QString& linha)
 {

@@ -137,6 +137,10 @@ public:
     // IRotaCTe: the POST of one CT-e and its consult by key, applied only when authorised; the resolve's
     // POST (a reply with a failure discards the CT-e and puts it in D; the stopped authority ends it).
     std::optional<core::TRetornoManager> pedirEnvioCTe(const TCTe& cte, const QString& chaveLinha) override;
+    // The service numbering the CT-e itself refuses a send (kNumeracaoAutomaticaCTeServico).
+    void verificarEnvioCTe() override;
+    // Any layout but "4.00" sends in batches.
+    bool loteCTe() const override;
     core::TRetornoManager retornoEnvioCTe(const TCTe& cte, const QString& chaveLinha, const core::TRetornoManager& leitura) override;
     core::TRetornoManager pedirResolucaoCTe(double id_cte, const QString& chave, const core::TRetornoManager& consultado) override;
     void completarXmlCTe(double id_cte, const core::TRetornoManager& resultado) override;
