@@ -1,4 +1,4 @@
-#include "edoc/gerenciador/RegrasDialogoCancelamento.h"
+#include "edoc/gerenciador/dialogos/RegrasDialogoCancelamento.h"
 
 #include "dbpackages/COMPOSICAO_VIRTUAL.h"
 #include "platform/db/Database.h"

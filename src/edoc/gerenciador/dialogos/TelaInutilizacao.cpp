@@ -1,4 +1,4 @@
-#include "edoc/gerenciador/TelaInutilizacao.h"
+#include "edoc/gerenciador/dialogos/TelaInutilizacao.h"
 
 #include "framework/forms/C_DetailGrid5.h"
 #include "framework/widgets/DBGrid.h"

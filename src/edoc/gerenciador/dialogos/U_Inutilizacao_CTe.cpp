@@ -1,8 +1,8 @@
-#include "edoc/gerenciador/U_Inutilizacao_CTe.h"
+#include "edoc/gerenciador/dialogos/U_Inutilizacao_CTe.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_Utilitarios_Texto.h"
-#include "edoc/gerenciador/TelaInutilizacao.h"
+#include "edoc/gerenciador/dialogos/TelaInutilizacao.h"
 #include "edoc/motor/fluxos/FluxoInutilizacao.h"
 #include "edoc/rotas/servico/RegrasInutilizacao.h"
 #include "framework/forms/DetailGridSupport.h"

@@ -1,7 +1,7 @@
-#include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
+#include "edoc/gerenciador/dialogos/U_Inutilizacao_eDoc.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "edoc/gerenciador/TelaInutilizacao.h"
+#include "edoc/gerenciador/dialogos/TelaInutilizacao.h"
 #include "edoc/motor/fluxos/FluxoInutilizacao.h"
 #include "edoc/rotas/componente/InutilizacaoNFe.h"
 #include "edoc/rotas/servico/RegrasInutilizacao.h"

@@ -1,4 +1,4 @@
-#include "edoc/gerenciador/U_eDocCancelamento.h"
+#include "edoc/gerenciador/dialogos/U_eDocCancelamento.h"
 
 #include "platform/core/Exceptions.h"
 

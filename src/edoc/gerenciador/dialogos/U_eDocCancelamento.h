@@ -5,8 +5,8 @@
 // apply whenever that tab is shown, active or not.
 // "&OK" and "&Sair" answer F_eDoc's dadosCancelamento; closing it by the window leaves the manager's
 // data as they were.
-#include "edoc/gerenciador/IGerenciadorCancelamento.h"
-#include "edoc/gerenciador/U_eDocNFeCancelamento.h"
+#include "edoc/gerenciador/dialogos/IGerenciadorCancelamento.h"
+#include "edoc/gerenciador/dialogos/U_eDocNFeCancelamento.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "edoc/gerenciador/U_eDocContingenciaEPEC.h"
+#include "edoc/gerenciador/dialogos/U_eDocContingenciaEPEC.h"
 #include "edoc/cupons/ProgressoEdoc.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"

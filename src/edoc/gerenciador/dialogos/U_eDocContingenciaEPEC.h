@@ -7,7 +7,7 @@
 //
 // Only the selected notes reach the manager: the list is filtered to them for the resolve, so with
 // none selected nothing is resolved.
-#include "edoc/gerenciador/IGerenciadorEPEC.h"
+#include "edoc/gerenciador/dialogos/IGerenciadorEPEC.h"
 #include "framework/forms/C_DetailGrid5.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"

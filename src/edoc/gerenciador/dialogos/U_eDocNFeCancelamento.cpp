@@ -1,4 +1,4 @@
-#include "edoc/gerenciador/U_eDocNFeCancelamento.h"
+#include "edoc/gerenciador/dialogos/U_eDocNFeCancelamento.h"
 
 #include "ui_U_eDocNFeCancelamento.h"
 

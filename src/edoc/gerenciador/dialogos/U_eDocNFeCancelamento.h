@@ -5,7 +5,7 @@
 // and the shipped boxes moved to it through TF_ExportacaoProdutosExpedidos). It answers through the
 // callback given to it, once at the confirmation and once more when it is destroyed. The rules
 // without controls are RegrasDialogoCancelamento.
-#include "edoc/gerenciador/RegrasDialogoCancelamento.h"
+#include "edoc/gerenciador/dialogos/RegrasDialogoCancelamento.h"
 #include "framework/forms/C_Form5.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "edoc/gerenciador/U_eDocObservacao.h"
+#include "edoc/gerenciador/dialogos/U_eDocObservacao.h"
 
 #include "edoc/motor/IImplementsEdoc.h"
 #include "edoc/motor/ObservacoesDocumento.h"

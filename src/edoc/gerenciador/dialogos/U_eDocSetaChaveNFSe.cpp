@@ -1,4 +1,4 @@
-#include "edoc/gerenciador/U_eDocSetaChaveNFSe.h"
+#include "edoc/gerenciador/dialogos/U_eDocSetaChaveNFSe.h"
 
 #include "core/U_KAVRO_ConexoesAjuste.h"
 #include "edoc/rotas/servico/ChaveNFSeManual.h"

@@ -1,4 +1,4 @@
-#include "edoc/gerenciador/U_eDocValidaNumeroNota.h"
+#include "edoc/gerenciador/dialogos/U_eDocValidaNumeroNota.h"
 
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"

@@ -1,7 +1,7 @@
-#include "edoc/gerenciador/U_ControleTipoDocumento.h"
+#include "edoc/gerenciador/fabrica/U_ControleTipoDocumento.h"
 
-#include "edoc/gerenciador/U_eDoc.h"
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/servico/U_eDoc.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 #include "edoc/rotas/componente/ComponentesFiscais.h"
 #include "framework/widgets/FramedForm.h"
 #include "platform/core/Exceptions.h"

@@ -1,6 +1,6 @@
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 
-#include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
+#include "edoc/gerenciador/dialogos/U_Inutilizacao_eDoc.h"
 #include "edoc/motor/fluxos/FluxoInutilizacao.h"
 #include "edoc/rotas/componente/ComponentesFiscais.h"
 #include "edoc/cupons/ProgressoEdoc.h"
@@ -8,7 +8,7 @@
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"
-#include "edoc/gerenciador/CaixaModoEdoc.h"
+#include "edoc/gerenciador/quadro/CaixaModoEdoc.h"
 #include "edoc/motor/ConsultasGerenciadorEdoc.h"
 #include "edoc/motor/SqlGerenciadorEdoc.h"
 #include "edoc/rotas/componente/ConfiguracaoGerenciadorEdoc.h"

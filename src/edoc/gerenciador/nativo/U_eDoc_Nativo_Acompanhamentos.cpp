@@ -1,6 +1,6 @@
 // TF_eDoc_Nativo: the follow-ups after an authorisation as this form hands them its log, tabs, lists and
 // NF-e component (the rules are AcompanhamentosEdocNativo's), and the "Monitoramento" button.
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 
 #include "banking/boletos/IImpressaoBoleto.h"
 #include "edoc/acompanhamentos/AcompanhamentosEdocNativo.h"

@@ -2,8 +2,8 @@
 // the frame's walk (CancelamentoNFe) and the database side of the NF-e and CT-e cancellation.
 #include "core/U_KAVRO_Consultas.h"
 #include "edoc/motor/fluxos/CancelamentoNFe.h"
-#include "edoc/gerenciador/U_eDocNFeCancelamento.h"
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/dialogos/U_eDocNFeCancelamento.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

@@ -1,12 +1,12 @@
 // TF_eDoc_Nativo: the e-mail of documents through the components, "Reenvia", the parameters' opening
 // (the selection and the tab set-up are the frame's, U_eDoc_Base_Documentos.cpp).
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 
 #include "banking/boletos/IImpressaoBoleto.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Planilha.h"
-#include "edoc/gerenciador/U_eDocObservacao.h"
+#include "edoc/gerenciador/dialogos/U_eDocObservacao.h"
 #include "edoc/motor/ConsultasGerenciadorEdoc.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/motor/SqlGerenciadorEdoc.h"

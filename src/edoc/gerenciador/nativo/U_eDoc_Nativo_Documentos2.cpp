@@ -1,13 +1,13 @@
 // TF_eDoc_Nativo: "Desfazer Faturamento" and its rules for this manager (the undo itself, "Certificados"
 // and the financial documents are the frame's, U_eDoc_Base_Faturamento.cpp).
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "edoc/motor/AcompanhamentosEdoc.h"
 #include "edoc/acompanhamentos/DocumentosEdoc.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/motor/SituacaoCTe.h"
-#include "edoc/gerenciador/U_eDocNFeCancelamento.h"
+#include "edoc/gerenciador/dialogos/U_eDocNFeCancelamento.h"
 #include "printing/ICertificadoSanitario.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

@@ -1,7 +1,7 @@
 // TF_eDoc_Nativo: "Envia", "Resolve", the XML export, the EPEC send and the voiding. The road of the
 // NF-e is RotaNFeComponente, the workflow over it FluxoNFe (run by the frame); here the form reads its
 // controls, checks the tab and hands the road its context.
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/motor/ConsultasGerenciadorEdoc.h"
@@ -19,8 +19,8 @@
 #include "edoc/rotas/componente/InutilizacaoNFe.h"
 #include "edoc/rotas/componente/PapeisEdocComponente.h"
 #include "edoc/motor/SituacaoNFe.h"
-#include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
-#include "edoc/gerenciador/U_eDocContingenciaEPEC.h"
+#include "edoc/gerenciador/dialogos/U_Inutilizacao_eDoc.h"
+#include "edoc/gerenciador/dialogos/U_eDocContingenciaEPEC.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

@@ -1,7 +1,7 @@
 // TF_eDoc_Nativo: "Envia", "Resolve", "Atualiza" and the mode box on the CT-e and trip tabs through
 // the component, "Averbar Seguro", the CT-e's print and preview. The rules are EnvioCTe, AverbacaoCTe and
 // ValidacaoCTe; here the form reads its controls and hands them their context.
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "integrations/AverbacaoCTe.h"
@@ -12,7 +12,7 @@
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/motor/SituacaoCTe.h"
 #include "edoc/motor/fluxos/FluxoCTe.h"
-#include "edoc/gerenciador/U_eDocObservacao.h"
+#include "edoc/gerenciador/dialogos/U_eDocObservacao.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"

@@ -2,9 +2,9 @@
 // imported inbound document and the release of retained ICMS-ST units (the facades are the frame's,
 // U_eDoc_Base_Impressao.cpp).
 #include "edoc/motor/SituacaoCTe.h"
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 
-#include "edoc/gerenciador/U_eDocValidaNumeroNota.h"
+#include "edoc/gerenciador/dialogos/U_eDocValidaNumeroNota.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/papeis/FormularioPreImpressoEdoc.h"
 #include "edoc/papeis/ImpressaoDocumentosEdoc.h"

@@ -1,15 +1,15 @@
 // TF_eDoc_Nativo: the MDF-e tab's branches of the manager's facades through the component: send,
 // resolve, cancel, close (FluxoMDFe's over rotaMDFe()), mode, status, the driver. The tab itself is the
 // frame's (U_eDoc_MDFe_Aba.cpp); the checks live in EnvioMDFe and OperacoesMDFe.
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Sistema.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/motor/fluxos/FluxoMDFe.h"
-#include "edoc/gerenciador/U_eDocNFeCancelamento.h"
-#include "edoc/gerenciador/U_eDocObservacao.h"
+#include "edoc/gerenciador/dialogos/U_eDocNFeCancelamento.h"
+#include "edoc/gerenciador/dialogos/U_eDocObservacao.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"

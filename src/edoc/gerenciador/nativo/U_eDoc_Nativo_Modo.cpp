@@ -1,12 +1,12 @@
 // TF_eDoc_Nativo: the emission modes and the status of the servers through the components, the
 // certificate notice and the printer box (the group "Gerenciador e-Doc" itself is the frame's,
 // U_eDoc_Base_Modo.cpp).
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 #include "platform/core/ErrorHandler.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"
-#include "edoc/gerenciador/CaixaModoEdoc.h"
+#include "edoc/gerenciador/quadro/CaixaModoEdoc.h"
 #include "edoc/rotas/componente/ConfiguracaoGerenciadorEdoc.h"
 #include "edoc/motor/ConsultasGerenciadorEdoc.h"
 #include "edoc/motor/ModoEmissaoEdoc.h"

@@ -1,11 +1,11 @@
 // The native manager's own part of the NFS-e tab (the tab itself is the frame's, U_eDoc_NFSe.cpp): the
 // recording of a cancelled NFS-e, the XML export, print and preview of NFS-e through the service.
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Sistema.h"
-#include "edoc/gerenciador/U_eDocSetaChaveNFSe.h"
+#include "edoc/gerenciador/dialogos/U_eDocSetaChaveNFSe.h"
 #include "edoc/motor/DocumentoNFSe.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/papeis/EmailDocumentosEdoc.h"

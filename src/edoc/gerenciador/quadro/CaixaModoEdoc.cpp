@@ -1,4 +1,4 @@
-#include "edoc/gerenciador/CaixaModoEdoc.h"
+#include "edoc/gerenciador/quadro/CaixaModoEdoc.h"
 
 #include <QComboBox>
 #include <QLabel>

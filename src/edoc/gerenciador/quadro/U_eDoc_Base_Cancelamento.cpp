@@ -1,6 +1,6 @@
 // TF_eDoc_Base: "Cancela": the facade by tab and the NF-e cancellation walk's context (CancelamentoNFe).
 #include "core/U_KAVRO_Consultas.h"
-#include "edoc/gerenciador/U_eDocNFeCancelamento.h"
+#include "edoc/gerenciador/dialogos/U_eDocNFeCancelamento.h"
 #include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -4,7 +4,7 @@
 #include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "edoc/gerenciador/U_eDocObservacao.h"
+#include "edoc/gerenciador/dialogos/U_eDocObservacao.h"
 #include "edoc/motor/ConsultasGerenciadorEdoc.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/motor/SqlGerenciadorEdoc.h"

@@ -3,7 +3,7 @@
 #include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
 #include "edoc/motor/SituacaoNFe.h"
-#include "edoc/gerenciador/U_eDocContingenciaEPEC.h"
+#include "edoc/gerenciador/dialogos/U_eDocContingenciaEPEC.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScopeExit.h"

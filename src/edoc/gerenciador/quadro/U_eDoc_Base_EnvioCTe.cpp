@@ -7,7 +7,7 @@
 #include "edoc/motor/DocumentoNFe.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/motor/fluxos/FluxoCTe.h"
-#include "edoc/gerenciador/U_eDocObservacao.h"
+#include "edoc/gerenciador/dialogos/U_eDocObservacao.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -3,7 +3,7 @@
 // the user's printing preferences.
 #include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
-#include "edoc/gerenciador/CaixaModoEdoc.h"
+#include "edoc/gerenciador/quadro/CaixaModoEdoc.h"
 #include "edoc/motor/ConsultasGerenciadorEdoc.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"

@@ -7,7 +7,7 @@
 
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"
-#include "edoc/gerenciador/CaixaModoEdoc.h"
+#include "edoc/gerenciador/quadro/CaixaModoEdoc.h"
 #include "edoc/motor/ConsultasGerenciadorEdoc.h"
 #include "edoc/motor/SqlGerenciadorEdoc.h"
 #include "framework/widgets/FormControlHelpers.h"

@@ -5,8 +5,8 @@
 #include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
 #include "core/U_KAVRO_Consultas.h"
-#include "edoc/gerenciador/U_eDocNFeCancelamento.h"
-#include "edoc/gerenciador/U_eDocValidaNumeroNota.h"
+#include "edoc/gerenciador/dialogos/U_eDocNFeCancelamento.h"
+#include "edoc/gerenciador/dialogos/U_eDocValidaNumeroNota.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/papeis/FormularioPreImpressoEdoc.h"
 #include "framework/widgets/FramedForm.h"

@@ -4,7 +4,7 @@
 // or load list under the cursor. Each form adds its own roads (the component's, the service's).
 #include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
-#include "edoc/gerenciador/U_eDocObservacao.h"
+#include "edoc/gerenciador/dialogos/U_eDocObservacao.h"
 #include "edoc/motor/ListasMDFe.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/motor/SqlGerenciadorEdoc.h"

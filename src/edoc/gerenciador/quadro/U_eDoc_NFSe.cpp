@@ -10,7 +10,7 @@
 #include "edoc/papeis/RelatorioConferenciaNFSe.h"
 #include "platform/core/TempFolder.h"
 #include "platform/db/ScopeExit.h"
-#include "edoc/gerenciador/U_eDocSetaChaveNFSe.h"
+#include "edoc/gerenciador/dialogos/U_eDocSetaChaveNFSe.h"
 #include "edoc/motor/DocumentoNFSe.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/papeis/EmailDocumentosEdoc.h"

@@ -1,4 +1,4 @@
-#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/servico/U_eDoc.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Consultas.h"

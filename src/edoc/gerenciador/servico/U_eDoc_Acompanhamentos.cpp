@@ -1,7 +1,7 @@
 // TF_eDoc: the follow-ups around an authorisation as this form hands them its log, tabs and lists (the
 // rules are AcompanhamentosEdocNativo's, with the service manager's differences), the "Monitoramento"
 // button, the re-send's slips and the points the cancellation and the undo of billing call.
-#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/servico/U_eDoc.h"
 
 #include "edoc/acompanhamentos/AcompanhamentosEdocNativo.h"
 #include "platform/db/Query.h"

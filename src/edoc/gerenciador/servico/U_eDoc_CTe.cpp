@@ -2,16 +2,16 @@
 // document with its e-mail line, "Envia" and "Resolve", the results, the XML, the cancellation and the
 // voiding. The rules are EnvioCTeServico's; here the form reads its controls and hands the road its
 // context.
-#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/servico/U_eDoc.h"
 
 #include "integrations/AverbacaoCTe.h"
 #include "edoc/rotas/componente/CancelamentoCTe.h"
 #include "edoc/motor/ConsultasGerenciadorEdoc.h"
 #include "edoc/motor/DocumentoCTe.h"
 #include "edoc/motor/SituacaoCTe.h"
-#include "edoc/gerenciador/U_Inutilizacao_CTe.h"
-#include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
-#include "edoc/gerenciador/U_eDocCancelamento.h"
+#include "edoc/gerenciador/dialogos/U_Inutilizacao_CTe.h"
+#include "edoc/gerenciador/dialogos/U_Inutilizacao_eDoc.h"
+#include "edoc/gerenciador/dialogos/U_eDocCancelamento.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

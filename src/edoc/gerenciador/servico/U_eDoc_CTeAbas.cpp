@@ -1,7 +1,7 @@
 // TF_eDoc: the tab changes of the service manager (the trip tab with its issuer's service settings, CT-e
 // modes and status; the romaneio tab with the company's and the NF-e modes) and the trip tab of the
 // romaneio being scrolled.
-#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/servico/U_eDoc.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -2,7 +2,7 @@
 // address of the CT-e's party, the DACTE printed by the service on its default printer or downloaded
 // as a PDF (the papers road, PapeisEdocServico, walks the selections of "Reenvia Email", "Preview" and
 // "Exporta XML").
-#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/servico/U_eDoc.h"
 
 #include "core/U_KAVRO_Sistema.h"
 #include "edoc/papeis/EmailDocumentosEdoc.h"

@@ -1,6 +1,6 @@
 // TF_eDoc: the CT-e status box and emission mode through the fiscal-document service ("Atualiza" and
 // the mode box on the CT-e and trip tabs).
-#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/servico/U_eDoc.h"
 
 #include "edoc/rotas/servico/EnvioCTeServico.h"
 #include "edoc/motor/ModoEmissaoEdoc.h"

@@ -1,11 +1,11 @@
 // TF_eDoc: the cancellation of printed invoices from the print panel through this manager's dialog
 // (TF_eDocCancelamento); the run is the frame's cancelarImpressao, the walk CancelamentoNFe's with the
 // frame's cancelarNotaImpressa for each invoice.
-#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/servico/U_eDoc.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "edoc/motor/fluxos/CancelamentoNFe.h"
-#include "edoc/gerenciador/U_eDocCancelamento.h"
+#include "edoc/gerenciador/dialogos/U_eDocCancelamento.h"
 #include "platform/db/Query.h"
 
 #include <QPlainTextEdit>

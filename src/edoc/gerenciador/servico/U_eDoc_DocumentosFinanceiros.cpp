@@ -1,7 +1,7 @@
 // TF_eDoc: "Certificados" and "Desfazer Faturamento" (the undo is the frame's, without the
 // closed-remittance check). "Documentos" is the frame's: a return NF-e ("DE") gets its documents by
 // the company's DEVOLUCAO_ENTRADA_BOLETO.
-#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/servico/U_eDoc.h"
 #include "platform/ui/EventGuard.h"
 
 #include <QPushButton>

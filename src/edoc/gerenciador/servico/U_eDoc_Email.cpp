@@ -2,7 +2,7 @@
 // walks the selection over the papers road (PapeisEdocServico), the facade by tab and the NFS-e walk
 // are the frame's.
 #include "edoc/rotas/servico/EmailServicoEdoc.h"
-#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/servico/U_eDoc.h"
 #include "platform/db/Query.h"
 
 namespace kavro::edoc {

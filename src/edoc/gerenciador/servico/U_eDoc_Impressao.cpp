@@ -5,7 +5,7 @@
 #include "edoc/rotas/servico/ImpressaoServicoEdoc.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/motor/SituacaoCTe.h"
-#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/servico/U_eDoc.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

@@ -1,7 +1,7 @@
 // TF_eDoc: the MDF-e tab through the fiscal-document service: the entry operation, the page's set-up,
 // the status and the mode, the send and the resolve. The rules are EnvioMDFeServico's; here the form
 // reads its controls and hands the road its context.
-#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/servico/U_eDoc.h"
 
 #include "edoc/motor/fluxos/CancelamentoNFe.h"
 #include "edoc/motor/ControleEnvioEdoc.h"

@@ -2,12 +2,12 @@
 // the service manager's dialog, "Encerra" (both FluxoMDFe's over rotaMDFe()), "Inserir Condutor", the
 // e-mail, the XML export, the DAMDFE preview and print. The rules are EventosMDFeServico's and
 // OperacoesMDFe's checks and walks.
-#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/servico/U_eDoc.h"
 
 #include "core/U_KAVRO_Sistema.h"
 #include "edoc/rotas/componente/EnvioMDFe.h"
 #include "edoc/rotas/componente/OperacoesMDFe.h"
-#include "edoc/gerenciador/U_eDocCancelamento.h"
+#include "edoc/gerenciador/dialogos/U_eDocCancelamento.h"
 #include "edoc/motor/fluxos/FluxoMDFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"

@@ -2,7 +2,7 @@
 // the send with its follow-up points, the batch, the states, the resolve, the XML and the EPEC list.
 // The road is RotaNFeServico, the workflow the frame's FluxoNFe; here the form reads its controls and
 // hands the road its context.
-#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/servico/U_eDoc.h"
 
 #include "edoc/motor/ContextoEnvioNFeComum.h"
 #include "edoc/motor/ControleEnvioEdoc.h"
