@@ -238,6 +238,26 @@ QStringList faltasDaJanela(const QString& nome, QWidget& janela, const QAbstract
     return faltas;
 }
 
+// The item editor with a lower page in sight: that page as high as its fields ask (the window gives
+// it the room left under the upper panels), and the window with room for a window manager's title bar
+// (openbox frames the client area 25 px lower than the screen's height).
+QStringList faltasDaPaginaInferior(QWidget& janela)
+{
+    QCoreApplication::processEvents();
+    QStringList faltas;
+    const auto* inferiores = janela.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    if (!inferiores || !inferiores->isVisible() || !inferiores->currentWidget())
+        return {QStringLiteral("no lower page in sight")};
+    const QWidget* pagina = inferiores->currentWidget();
+    if (pagina->height() < pagina->minimumSizeHint().height())
+        faltas << QStringLiteral("%1 squeezed: %2 px of %3").arg(pagina->objectName()).arg(pagina->height()).arg(pagina->minimumSizeHint().height());
+    constexpr int barraDeTitulo = 25;
+    const int tela = janela.screen()->availableGeometry().height();
+    if (janela.height() + barraDeTitulo > tela)
+        faltas << QStringLiteral("window %1 px high: no room for a title bar in %2").arg(janela.height()).arg(tela);
+    return faltas;
+}
+
 // A list whose every column must be in sight: no scroll bar sideways, each visible column's right
 // edge inside the list's view.
 QStringList colunasForaDaGrade(const QTableView& grade)
@@ -503,6 +523,23 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
         });
     });
 
+    // the salt's item once the clerk ticks "Aplicação Direta": the cost distribution's page below the
+    // taxes, its grid showing rows, nothing scrolled; the box unticked again leaves the item as it was
+    naTela(notaDeNumero(45902), [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        ASSERT_TRUE(e.Q_Item_Entrada.locate(QStringLiteral("CODIGO_MATERIAL"), 14003));
+        abre(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&] { e.b_modifica_item->click(); }, [&](QDialog& d) {
+            auto* caixa = d.findChild<QCheckBox*>(QStringLiteral("cbTipoAplicacao"));
+            ASSERT_NE(caixa, nullptr);
+            const QPoint naCaixa(caixa->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 1, caixa->height() / 2);
+            QTest::mouseClick(caixa, Qt::LeftButton, {}, naCaixa);
+            ASSERT_TRUE(caixa->isChecked());
+            mede("item editor with its distribution", d, d.findChild<QTableView*>(QStringLiteral("cxGridDistribuicao")), 3);
+            faltas["item editor with its distribution"] << faltasDaPaginaInferior(d);
+            QTest::mouseClick(caixa, Qt::LeftButton, {}, naCaixa);
+            EXPECT_FALSE(caixa->isChecked());
+        });
+    });
+
     // the title detail from the editor's titles tab; the invoice's titles of a species of the demo user's,
     // charged at the company, and the user may see every title
     exec("UPDATE KAVRO_RH.FUNCIONARIO SET VISUALIZAR_TITULO_PAGAR = 1 WHERE UPPER(USERNAME) = 'DEMO'");
@@ -580,7 +617,7 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
 
     for (const auto& [janela, lista] : faltas)
         EXPECT_TRUE(lista.isEmpty()) << janela << ":\n  " << lista.join(QStringLiteral("\n  ")).toStdString();
-    EXPECT_EQ(faltas.size(), 18u) << "every window measured";
+    EXPECT_EQ(faltas.size(), 19u) << "every window measured";
 }
 
 // The cattle invoice's items as the grid paints them: the purchase quantity and its unit beside the
