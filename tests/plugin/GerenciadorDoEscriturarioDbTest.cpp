@@ -86,8 +86,8 @@ protected:
 TEST_P(GerenciadorDoEscriturario, TheDemoNFeIsSentPrintedAndCancelledFromTheWorkspace)
 {
     const QString passeio = test::passeioReadme(QStringLiteral("A demo NF-e sent"));
-    test::readmeDiz(passeio, {"customer's return 900002", "\"eDoc\"", "\"Simulador — sem valor fiscal\"", "\"Envia\"", "\"Autorizada\"",
-                              "\"Imprime\"", "\"SEM VALOR FISCAL\"", "\"Cancela\"", "\"Sim\"", "more than 15 characters", "\"OK\"", "\"Cancelada\"",
+    test::readmeDiz(passeio, {"customer's return 900002", "\"eDoc\"", "\"Simulador — sem valor fiscal\"", "\"Envia\"", "\"AUTORIZADA\"",
+                              "\"Imprime\"", "\"SEM VALOR FISCAL\"", "\"Cancela\"", "\"Sim\"", "more than 15 characters", "\"OK\"", "\"CANCELADA\"",
                               "--componentes-fiscais simulador"});
     EXPECT_EQ(nfe("SITUACAO").toStdString(), "D");
 

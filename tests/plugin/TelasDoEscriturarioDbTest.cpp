@@ -9,6 +9,7 @@
 #include "edoc/rotas/componente/ComponentesFiscais.h"
 #include "edoc/motor/IImplementsEdoc.h"
 #include "edoc/gerenciador/U_ControleTipoDocumento.h"
+#include "core/U_KAVRO_ClausulaIn.h"
 
 #include "framework/search/C_PesquisaGlobal5.h"
 #include "framework/widgets/ContentScrollArea.h"
@@ -108,11 +109,28 @@ QStringList textosDaCelula(const QTableView& grade, const QModelIndex& i, QSize 
     opcao.rect = tamanho.isValid() ? QRect(QPoint(0, 0), tamanho) : QRect(0, 0, 1900, grade.verticalHeader()->defaultSectionSize());
     opcao.font = grade.font();
     opcao.fontMetrics = grade.fontMetrics();
+    // as the grid paints it: wrapped between words where the grid wraps its texts
+    opcao.textElideMode = grade.textElideMode();
+    if (grade.wordWrap())
+        opcao.features |= QStyleOptionViewItem::WrapText;
     {
         QPainter p(&folha);
         grade.itemDelegateForIndex(i)->paint(&p, opcao, i);
     }
     return folha.motor.textos;
+}
+
+// A cell's text whole in its cell: on one line, or in a grid that wraps its texts, broken between its
+// words within the column and no higher than the row.
+bool celulaInteira(const QTableView& g, int linha, int coluna, const QString& texto)
+{
+    const int largura = g.columnWidth(coluna) - 6;
+    if (g.fontMetrics().horizontalAdvance(texto) <= largura)
+        return true;
+    if (!g.wordWrap())
+        return false;
+    const QRect caixa = g.fontMetrics().boundingRect(QRect(0, 0, largura, 10000), Qt::TextWordWrap, texto);
+    return caixa.width() <= largura && caixa.height() <= g.rowHeight(linha) - (g.showGrid() ? 1 : 0);
 }
 
 // What does not fit in a window, one line a fault: the frame outside the screen, a scrolled area, a
@@ -215,7 +233,7 @@ QStringList faltasDaJanela(const QString& nome, QWidget& janela, const QAbstract
                 if (g->isColumnHidden(c) || !vista.intersects(celula) || celula.right() > vista.right())
                     continue;
                 const QString texto = i.data(Qt::DisplayRole).toString();
-                if (!texto.isEmpty() && g->fontMetrics().horizontalAdvance(texto) + 6 > celula.width())
+                if (!texto.isEmpty() && !celulaInteira(*g, r, c, texto))
                     faltas << g->objectName() + QStringLiteral(" cell cut: ") + texto;
                 // what the delegate paints in the cell: an ellipsis it adds is a cut text (a button
                 // in the cell takes room from the text)
@@ -255,6 +273,32 @@ QStringList faltasDaPaginaInferior(QWidget& janela)
     const int tela = janela.screen()->availableGeometry().height();
     if (janela.height() + barraDeTitulo > tela)
         faltas << QStringLiteral("window %1 px high: no room for a title bar in %2").arg(janela.height()).arg(tela);
+    return faltas;
+}
+
+// A window whose grids show every cell of theirs, not only those in sight: no grid scrolls sideways
+// or reaches past the window, and no text of any row is wider than its column.
+QStringList gradesInteiras(QWidget& janela)
+{
+    QStringList faltas;
+    for (const QTableView* g : janela.findChildren<QTableView*>()) {
+        if (!g->isVisible() || !g->model() || g->window() != &janela)
+            continue;
+        if (g->horizontalScrollBar()->isVisible())
+            faltas << g->objectName() + QStringLiteral(" scrolls sideways");
+        const QRect naJanela(g->mapTo(&janela, QPoint(0, 0)), g->size());
+        if (!janela.rect().contains(naJanela))
+            faltas << g->objectName() + QStringLiteral(" reaches past the window");
+        for (int c = 0; c < g->model()->columnCount(); ++c) {
+            if (g->isColumnHidden(c))
+                continue;
+            for (int r = 0; r < g->model()->rowCount(); ++r) {
+                const QString texto = g->model()->index(r, c).data(Qt::DisplayRole).toString();
+                if (!texto.isEmpty() && !celulaInteira(*g, r, c, texto))
+                    faltas << g->objectName() + QStringLiteral(" cell cut: ") + texto;
+            }
+        }
+    }
     return faltas;
 }
 
@@ -704,6 +748,78 @@ QStringList textosDaColuna(const QTableView& grade, const QString& titulo)
             textos << m->index(r, c).data(Qt::DisplayRole).toString();
     }
     return textos;
+}
+
+// Each tab of the fiscal-document manager as its entry opens it on the demo's documents (the NFS-e
+// of company 810): the window inside the screen with nothing scrolled, its captions whole, and its
+// grid's cells whole side by side.
+TEST_P(TelasDoEscriturario, EachTabOfTheManagerFitsTheScreenWithItsCellsWhole)
+{
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1366, 768));
+    const int nfe = linhas(QStringLiteral("SELECT ID_NOTA_FISCAL FROM KAVRO_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = 1 AND SERIE = '1'"
+                                          " AND NUMERO_DOCUMENTO = 900001"))
+                        .value(0)
+                        .toInt();
+    const int nfse = linhas(QStringLiteral("SELECT ID_NOTA_FISCAL FROM KAVRO_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = 810"
+                                           " AND NUMERO_DOCUMENTO = 8101"))
+                         .value(0)
+                         .toInt();
+    ASSERT_NE(nfe, 0);
+    ASSERT_NE(nfse, 0);
+    struct Caso {
+        const char* aba;
+        int empresa;
+        int chave;   // the IN-list key the entry reads, 0 for none
+        QVariantList numeros;
+        std::function<void(edoc::IImplementsEdoc&)> abre;
+    };
+    const Caso casos[] = {
+        {"NFe", 1, 0, {}, [nfe](edoc::IImplementsEdoc& g) { g.gerenciarNFe(nfe); }},
+        {"CTe", 1, 15, {8203.0, 8205.0}, [](edoc::IImplementsEdoc& g) { g.gerenciarCTe(); }},
+        {"Viagem", 1, 14, {8201.0}, [](edoc::IImplementsEdoc& g) { g.gerenciarViagem(); }},
+        {"MDFe", 1, 16, {79801.0, 79802.0}, [](edoc::IImplementsEdoc& g) { g.gerenciarMDFe(); }},
+        {"Romaneio", 1, 14, {9502.0}, [](edoc::IImplementsEdoc& g) { g.gerenciarRomaneio(); }},
+        {"NFSe", 810, 41, {double(nfse)}, [](edoc::IImplementsEdoc& g) { g.gerenciarNFSe(41); }},
+    };
+    std::map<std::string, QStringList> faltas;
+    for (const Caso& c : casos) {
+        const QString janela = QStringLiteral("manager tab ") + QLatin1String(c.aba);
+        if (c.chave) {
+            core::limpaClausulaIn(c.chave);
+            for (const QVariant& n : c.numeros)
+                core::insereClausulaIn(c.chave, n.toDouble());
+        }
+        edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, c.empresa);
+        ASSERT_NE(g, nullptr) << c.aba;
+        abre(QStringLiteral("F_eDoc_Nativo"), [&] { c.abre(*g); }, [&](QDialog& d) {
+            QStringList lista = faltasDaJanela(janela, d, nullptr, 0);
+            lista << gradesInteiras(d);
+            // the situations read as the workspace's list reads them, in capitals; the modes as the
+            // mode box names them
+            QStringList situacoes, modos;
+            if (auto* rotulo = d.findChild<QLabel*>(QStringLiteral("DBTextSituacao")); rotulo && rotulo->isVisible())
+                situacoes << rotulo->text();
+            for (auto* g : d.findChildren<QTableView*>())
+                if (g->isVisible()) {
+                    situacoes << textosDaColuna(*g, QStringLiteral("Situação"));
+                    modos << textosDaColuna(*g, QStringLiteral("Modo"));
+                }
+            if (situacoes.isEmpty())
+                lista << QStringLiteral("no situation shown");
+            for (const QString& t : situacoes)
+                if (t != t.toUpper())
+                    lista << QStringLiteral("situation not in capitals: ") + t;
+            for (const QString& t : modos)
+                if (t != QLatin1String("Normal"))
+                    lista << QStringLiteral("mode reads: ") + t;
+            faltas[janela.toStdString()] = lista;
+        });
+        if (c.chave)
+            core::limpaClausulaIn(c.chave);
+    }
+    for (const auto& [janela, lista] : faltas)
+        EXPECT_TRUE(lista.isEmpty()) << janela << ":\n  " << lista.join(QStringLiteral("\n  ")).toStdString();
+    EXPECT_EQ(faltas.size(), std::size(casos)) << "every tab measured";
 }
 
 // Each column of the lists reads one way: the workspace's situations in capitals, the plant's own

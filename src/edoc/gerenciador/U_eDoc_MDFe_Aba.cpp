@@ -6,9 +6,11 @@
 
 #include "edoc/gerenciador/U_eDocObservacao.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
+#include "edoc/motor/SqlGerenciadorEdoc.h"
 #include "edoc/rotas/componente/EnvioMDFe.h"
 #include "edoc/rotas/componente/OperacoesMDFe.h"
 #include "framework/search/C_PesquisaGlobal5.h"
+#include "framework/widgets/TitulosGrade.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
@@ -22,6 +24,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
@@ -71,7 +74,7 @@ QPushButton* botaoAbaMDFe(QWidget* aba, const QString& nome, const QString& text
     auto* b = new QPushButton(texto, aba);
     b->setObjectName(nome);
     if (auto* layout = qobject_cast<QVBoxLayout*>(aba->layout()))
-        layout->addWidget(b, 0, Qt::AlignLeft);
+        layout->addWidget(b);
     return b;
 }
 
@@ -87,6 +90,12 @@ void TF_eDoc_Base::ligaMDFe()
     // the marks are written in the list's rows only
     Q_MDFe->setCachedUpdates(true);
     preparaListaMDFe(*Q_MDFe);
+    Q_MDFe->afterOpen = [antes = Q_MDFe->afterOpen](db::Query& q) {
+        if (antes)
+            antes(q);
+        chaveEmBlocos(q);
+        situacaoEmMaiusculas(q, QStringLiteral("DESCRICAO_SITUACAO"));
+    };
     modeloMDFe_ = new db::DatasetModel(Q_MDFe.get(), this);
     db::DatasetColumn sel(QStringLiteral("SEL"), QStringLiteral(" "), 24);
     sel.checkBox = true;
@@ -95,9 +104,9 @@ void TF_eDoc_Base::ligaMDFe()
     modeloMDFe_->setColumns({sel, {"MODELO_CODIGO_DOCUMENTO", "Mod"}, {"ESPECIE", "Esp"}, {"SERIE", "Série"}, {"NUMERO_MDFE", "Documento"}, id,
                              {"DESCRICAO_SITUACAO", "Situação"}, {"MODO", "Modo"}, {"DESCRICAO_TIPO_EMITENTE", "Tipo MDFe"}, emitente,
                              {"EMITENTE_NOME", "Emitente"}, {"PLACA", "Placa"}, {"DATA_EMISSAO", "Emissão"},
-                             {"TOTAL_VALOR_MERCADORIA_TRANSP", "Valor Carga"}, {"USUARIO_CRIACAO", "Usuário Criação"},
-                             {"TOTAL_QUANTIDADE_DOC", "Qtd Doc."}, {"USUARIO_CANCELAMENTO", "Usuário Cancelamento"},
-                             {"DATA_CANCELAMENTO", "Data Cancelamento"}, {"CHAVE_ACESSO", "Chave Acesso"}});
+                             {"TOTAL_VALOR_MERCADORIA_TRANSP", "Valor\nCarga"}, {"USUARIO_CRIACAO", "Usuário\nCriação"},
+                             {"TOTAL_QUANTIDADE_DOC", "Qtd\nDoc."}, {"USUARIO_CANCELAMENTO", "Usuário\nCancelamento"},
+                             {"DATA_CANCELAMENTO", "Data\nCancelamento"}, {"CHAVE_ACESSO", "Chave Acesso"}});
     gradeMDFe_ = new QSortFilterProxyModel(this);
     gradeMDFe_->setSourceModel(modeloMDFe_);
     gradeMDFe_->setSortRole(Qt::EditRole);
@@ -105,6 +114,9 @@ void TF_eDoc_Base::ligaMDFe()
     cxGridMDFe->setSortingEnabled(true);
     cxGridMDFe->setColumnHidden(modeloMDFe_->columnOfField(QStringLiteral("ID_MDFE")), true);
     cxGridMDFe->setColumnHidden(modeloMDFe_->columnOfField(QStringLiteral("EMITENTE_ID_ENTIDADE")), true);
+    // the long titles on two lines (the same words) and no row numbers: its columns side by side
+    cxGridMDFe->verticalHeader()->hide();
+    framework::colunasInteirasLadoALado(cxGridMDFe);
     btnObservacaoMDFe = botaoAbaMDFe(TabSheetMDFe, QStringLiteral("btnObservacaoMDFe"), QStringLiteral("Observações"));
     ui::connectGuarded(btnObservacaoMDFe, &QPushButton::clicked, this, [this] { btnObservacaoMDFeClick(); });
     btnInserirCondutor = botaoAbaMDFe(TabSheetMDFe, QStringLiteral("btnInserirCondutor"), QStringLiteral("Inserir Condutor"));

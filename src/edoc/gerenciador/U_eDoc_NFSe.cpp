@@ -43,6 +43,18 @@ void mostraAbaDaNFSe(QTabWidget* paginas, QWidget* aba, bool visivel)
         paginas->setTabVisible(i, visivel);
 }
 
+// The status box in NFS-e form: the service reports no environment, mode or servers of the city hall.
+void caixaStatusNFSe(QLabel* ambiente, QComboBox* modo, QGroupBox* motivo, QLabel* sefaz, QLabel* scan)
+{
+    ambiente->setText(QStringLiteral("Produção"));
+    if (modo->count() > 0)
+        modo->setCurrentIndex(0);
+    modo->setEnabled(false);
+    motivo->setVisible(false);
+    sefaz->setText(QStringLiteral("-"));
+    scan->setText(QStringLiteral("-"));
+}
+
 } // namespace
 
 void TF_eDoc_Base::abrirAbaNFSe(int id_nota_fiscal)
@@ -73,8 +85,10 @@ void TF_eDoc_Base::abrirAbaNFSe(int id_nota_fiscal)
         Pnl_Impressao->setVisible(false);
         resize(width(), 600);
     }
-    // the mode box holds only Normal while the NFS-e are managed, and after
+    // the mode box holds only Normal while the NFS-e are managed, and after; the box reads as its
+    // status refresh leaves it
     limitarModosNFSe();
+    caixaStatusNFSe(lblAmbiente, comboModo, GroupBoxMotivoContingencia, lblSefaz, lblScan);
     exibeModal();
     if (temLinhasAbaNFSe(Q_NFSe.get()))
         Q_NFSe->edit();
@@ -175,13 +189,7 @@ void TF_eDoc_Base::exibirStatusNFSe()
             return;
         btnAtualizaStatus->setEnabled(false);
         verificaCertificadoVencido(QString());
-        lblAmbiente->setText(QStringLiteral("Produção"));
-        if (comboModo->count() > 0)
-            comboModo->setCurrentIndex(0);
-        comboModo->setEnabled(false);
-        GroupBoxMotivoContingencia->setVisible(false);
-        lblSefaz->setText(QStringLiteral("-"));
-        lblScan->setText(QStringLiteral("-"));
+        caixaStatusNFSe(lblAmbiente, comboModo, GroupBoxMotivoContingencia, lblSefaz, lblScan);
         TimerAtualizaStatus->stop();
         // the mode box's change may switch the buttons on again; the refresh stays off for NFS-e
         btnAtualizaStatus->setEnabled(false);

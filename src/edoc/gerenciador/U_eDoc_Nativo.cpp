@@ -12,6 +12,8 @@
 #include "edoc/rotas/componente/ConfiguracaoGerenciadorEdoc.h"
 #include "framework/widgets/FormControlHelpers.h"
 #include "framework/widgets/dbcontrols/DBText.h"
+#include "framework/widgets/AbasPelaPagina.h"
+#include "framework/widgets/TitulosGrade.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DatasetModel.h"
@@ -119,6 +121,8 @@ TF_eDoc_Base::TF_eDoc_Base(QWidget* parent) : TF_Single_Form5(parent), ui_(std::
     pnlStatusComunicacaoManager = ui_->pnlStatusComunicacaoManager;
     MemoMensagemFalhaComunicacao = ui_->MemoMensagemFalhaComunicacao;
     PageControl1 = ui_->PageControl1;
+    // each entry shows one tab: the window is as high as that tab, not as the NF-e tab's labels
+    framework::abasPelaPaginaAtual(PageControl1);
     TabSheetNFe = ui_->TabSheetNFe;
     TabSheetCTe = ui_->TabSheetCTe;
     TabSheetNFSe = ui_->TabSheetNFSe;
@@ -262,10 +266,17 @@ void TF_eDoc_Base::ligaListas()
     Q_MDFe = std::make_unique<db::Query>(kBaseEdocNativo);
 
     // Q_NFeAfterOpen, also Q_OrdemCompra's
-    const auto formatoValor = [](db::Query& q) { q.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("#,0.00"); };
+    const auto formatoValor = [](db::Query& q) {
+        q.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("#,0.00");
+        situacaoEmMaiusculas(q);
+    };
     Q_NFe->afterOpen = formatoValor;
-    Q_OrdemCompra->afterOpen = formatoValor;
-    Q_NFSe->afterOpen = formatoValor;
+    const auto formatoValorCriacao = [formatoValor](db::Query& q) {
+        formatoValor(q);
+        criacaoComData(q);
+    };
+    Q_OrdemCompra->afterOpen = formatoValorCriacao;
+    Q_NFSe->afterOpen = formatoValorCriacao;
 
     Q_UsuarioPreferencias = nova(sqlGerenciadorUsuarioPreferencias());
     Q_UsuarioPreferencias->setCachedUpdates(true);
@@ -300,6 +311,7 @@ void TF_eDoc_Base::ligaListas()
         proxy->setSortRole(Qt::EditRole);
         view->setModel(proxy);
         view->setSortingEnabled(true);
+        framework::colunasInteirasLadoALado(view);
     };
     db::DatasetColumn sel(QStringLiteral("SEL"), QStringLiteral(" "), 24);
     sel.checkBox = true;
@@ -312,10 +324,13 @@ void TF_eDoc_Base::ligaListas()
            {"SITUACAO_NOTA", "Situação"}, {"MODO", "Modo"}, {"CATEGORIA", "Categoria"}, {"NOME_DEST", "Razão Social"},
            {"DATA_EMISSAO", "Data Emissão"}, {"VALOR_TOTAL", "Valor"}, {"CRIACAO", "Criação"}, {"ID_NOTA_FISCAL", "ID"}});
     cxGridNFSe = ui_->cxGridNFSe;
+    // the NFS-e list's columns, the invoice id hidden
     grade(cxGridNFSe, Q_NFSe.get(), modeloNFSe_, gradeNFSe_,
-          {sel, {"MODELO", "Modelo"}, {"ESPECIE", "Espécie"}, {"SERIE", "Série"}, {"NUMERO_DOCUMENTO", "Documento"},
-           {"SITUACAO_NOTA", "Situação"}, {"MODO", "Modo"}, {"CATEGORIA", "Categoria"}, {"NOME_DEST", "Razão Social"},
-           {"DATA_EMISSAO", "Data Emissão"}, {"VALOR_TOTAL", "Valor"}, {"CRIACAO", "Criação"}, {"ID_NOTA_FISCAL", "ID"}});
+          {sel, {"MODELO", "Mod"}, {"ESPECIE", "Esp"}, {"SERIE", "Série"}, {"NUMERO_DOCUMENTO", "Documento"},
+           {"SITUACAO_NOTA", "Situação"}, {"MODO", "Modo"}, {"CODIGO_ENTIDADE_DEST", "Destinatário"}, {"NOME_DEST", "Razão Social"},
+           {"DATA_EMISSAO", "Emissão"}, {"VALOR_TOTAL", "Valor Total"}, {"CRIACAO", "Usuário Criação"}, {"ID_NOTA_FISCAL", "ID"},
+           {"CHAVE_ACESSO", "Chave Acesso"}});
+    cxGridNFSe->setColumnHidden(modeloNFSe_->columnOfField(QStringLiteral("ID_NOTA_FISCAL")), true);
 }
 
 void TF_eDoc_Base::ligaControles()

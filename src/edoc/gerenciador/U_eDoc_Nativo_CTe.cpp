@@ -10,6 +10,7 @@
 #include "edoc/motor/SqlGerenciadorEdoc.h"
 #include "edoc/gerenciador/U_eDocNFeCancelamento.h"
 #include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "framework/widgets/TitulosGrade.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/EventGuard.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -51,6 +53,9 @@ db::DatasetModel* gradeCTe(QObject* dono, QTableView* view, db::Query* lista, st
     proxy->setSortRole(Qt::EditRole);
     view->setModel(proxy);
     view->setSortingEnabled(true);
+    // the list's long titles on two lines (the same words) and no row numbers: its columns side by side
+    view->verticalHeader()->hide();
+    framework::colunasInteirasLadoALado(view);
     return modelo;
 }
 
@@ -76,6 +81,8 @@ void TF_eDoc_Base::ligaCTe()
             for (const QString& c : campos)
                 if (db::Field* f = q.findField(c))
                     f->displayFormat = QStringLiteral("#,0.00");
+            chaveEmBlocos(q);
+            situacaoEmMaiusculas(q);
         };
     };
     Q_Cte->afterOpen = formatos({QStringLiteral("VALOR_PREST_SERVICO_TOTAL"), QStringLiteral("VALOR_PRESTACAO_SERVICO_TOTAL"),
@@ -87,16 +94,16 @@ void TF_eDoc_Base::ligaCTe()
     if (cxGridCTe)
         modeloCTe_ = gradeCTe(this, cxGridCTe, Q_Cte.get(),
                               {sel, {"NUMERO_DOCUMENTO", "Documento"}, {"SERIE", "Série"}, {"DESCRICAO_TIPO_CTE", "Tipo"},
-                               {"SITUACAO_NOTA", "Situação"}, {"MODO", "Modo"}, {"NOME", "Emitente"}, {"DATA_EMISSAO", "Data Emissão"},
+                               {"SITUACAO_NOTA", "Situação"}, {"MODO", "Modo"}, {"NOME", "Emitente"}, {"DATA_EMISSAO", "Data\nEmissão"},
                                {"VALOR_PRESTACAO_SERVICO_TOTAL", "Valor"}, {"NUMERO_AVERBACAO", "Averbação"},
-                               {"SITUACAO_AVERBACAO", "Sit. Averbação"}, {"PROTOCOLO", "Protocolo"}, {"CHAVE_ACESSO", "Chave de Acesso"},
+                               {"SITUACAO_AVERBACAO", "Sit.\nAverbação"}, {"PROTOCOLO", "Protocolo"}, {"CHAVE_ACESSO", "Chave de Acesso"},
                                {"ID_CTE", "ID"}});
     if (cxGridViagem)
         modeloViagem_ = gradeCTe(this, cxGridViagem, Q_Viagem.get(),
                                  {sel, {"ESPECIE", "Espécie"}, {"SERIE", "Série"}, {"NUMERO_DOCUMENTO", "Documento"},
                                   {"SITUACAO_NOTA", "Situação"}, {"MODO", "Modo"}, {"CATEGORIA", "Categoria"},
-                                  {"NOME_DESTINATARIO", "Destinatário"}, {"DATA_EMISSAO", "Data Emissão"},
-                                  {"VALOR_TOTAL_CARGA", "Valor Carga"}, {"VALOR_PRESTACAO_SERVICO_TOTAL", "Valor Prestação"},
+                                  {"NOME_DESTINATARIO", "Destinatário"}, {"DATA_EMISSAO", "Data\nEmissão"},
+                                  {"VALOR_TOTAL_CARGA", "Valor\nCarga"}, {"VALOR_PRESTACAO_SERVICO_TOTAL", "Valor\nPrestação"},
                                   {"NUMERO_AVERBACAO", "Averbação"}, {"CHAVE_ACESSO", "Chave de Acesso"}, {"ID_CTE", "ID"}});
     if (TabSheetViagem && TabSheetViagem->layout()) {
         btnDesfazerFaturamentoCTe = new QPushButton(QStringLiteral("Desfazer Manifestação"), TabSheetViagem);

@@ -10,6 +10,7 @@
 #include "edoc/gerenciador/U_eDocObservacao.h"
 #include "edoc/motor/ConsultasGerenciadorEdoc.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
+#include "edoc/motor/SqlGerenciadorEdoc.h"
 #include "edoc/papeis/EmailDocumentosEdoc.h"
 #include "framework/report/ModeloGrade.h"
 #include "framework/widgets/FormFactory.h"
@@ -193,6 +194,7 @@ void TF_eDoc_Base::Q_RomaneioAfterOpen(db::Query& q)
 {
     q.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("#,0.00");
     q.fieldByName(QStringLiteral("PESO_BRUTO")).displayFormat = QStringLiteral("#,0.000");
+    situacaoEmMaiusculas(q);
     v_sequencial_romaneio_selecionado = q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("sequencial_romaneio")).asInteger();
 }
 

@@ -325,6 +325,9 @@ void TF_eDoc_Nativo::VerificaVencimentoCertificado(const QString& tipo)
         lblInfoCertificado->setText(aviso.aviso);
         lblInfoDataCertificado->setText(aviso.data);
         lblInfoDataCertificado->setStyleSheet(aviso.dataVermelha ? QStringLiteral("color: red;") : QString());
+        // without a date there is no validity to name
+        if (auto* legenda = findChild<QLabel*>(QStringLiteral("lblLegendaDataCertificado")))
+            legenda->setVisible(!aviso.data.isEmpty());
     } catch (const std::exception& e) {
         ui::dialogs().error(QStringLiteral("Não foi possível localizar o certificado digital. Favor verifique o parâmetro \"caminho do certificado\"!")
                             + QStringLiteral("\r") + exceptionMessage(e));

@@ -2,6 +2,7 @@
 
 #include "core/U_Utilitarios_Texto.h"
 #include "dbpackages/KAVRO_NFE.h"
+#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 
 namespace kavro::edoc {
@@ -37,7 +38,8 @@ QStringList colunasOrdemCompra(const char* tipo, const char* categoria)
             QStringLiteral("       %1 AS categoria,").arg(QLatin1String(categoria)),
             QStringLiteral("       n.id_entidade_dest, n.nome_dest, n.data_emissao, n.data_saida_entrada, n.valor_total,"),
             QStringLiteral("       COALESCE(n.usuario_criacao, '') || ' ' || COALESCE(CAST(n.data_criacao AS VARCHAR(30)), '') AS criacao,"),
-            QStringLiteral("       n.id_nota_fiscal, n.chave_acesso, n.situacao, n.codigo_empresa, n.tipo_documento, n.forma_emissao")};
+            QStringLiteral("       n.id_nota_fiscal, n.chave_acesso, n.situacao, n.codigo_empresa, n.tipo_documento, n.forma_emissao,"),
+            QStringLiteral("       n.usuario_criacao, n.data_criacao")};
 }
 
 } // namespace
@@ -206,6 +208,41 @@ void preparaParametrosGerenciador(db::Query& parametros)
     };
 }
 
+void criacaoComData(db::Query& lista)
+{
+    db::Field* criacao = lista.findField(QStringLiteral("CRIACAO"));
+    if (!criacao || !lista.findField(QStringLiteral("DATA_CRIACAO")) || !lista.findField(QStringLiteral("USUARIO_CRIACAO")))
+        return;
+    criacao->onGetText = [&lista](const db::Field& f, bool exibicao) {
+        if (!exibicao)
+            return f.asString();
+        const QDateTime quando = lista.fieldByName(QStringLiteral("DATA_CRIACAO")).asDateTime();
+        return lista.fieldByName(QStringLiteral("USUARIO_CRIACAO")).asString() + QLatin1Char(' ')
+               + (quando.isValid() ? quando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString());
+    };
+}
+
+void situacaoEmMaiusculas(db::Query& lista, const QString& campo)
+{
+    if (db::Field* situacao = lista.findField(campo))
+        situacao->onGetText = [](const db::Field& f, bool exibicao) { return exibicao ? f.asString().toUpper() : f.asString(); };
+}
+
+void chaveEmBlocos(db::Query& lista)
+{
+    db::Field* chave = lista.findField(QStringLiteral("CHAVE_ACESSO"));
+    if (!chave)
+        return;
+    chave->onGetText = [](const db::Field& f, bool exibicao) {
+        QString texto = f.asString();
+        if (!exibicao || texto.size() != 44)
+            return texto;
+        for (qsizetype i = 40; i > 0; i -= 4)
+            texto.insert(i, QLatin1Char(' '));
+        return texto;
+    };
+}
+
 void preparaCamposGerenciador(db::Query& lista, bool protocolos)
 {
     lista.addCalculatedField(QStringLiteral("SITUACAO_NOTA"), db::FieldType::String, 100);
@@ -240,7 +277,7 @@ QStringList sqlGerenciadorNFSe()
                            "       n.data_saida_entrada, n.valor_total,"
                            "       n.usuario_criacao || ' ' || CAST(n.data_criacao AS VARCHAR(30)) AS criacao,"
                            "       n.id_nota_fiscal, n.chave_acesso, n.situacao, n.codigo_empresa, n.tipo_documento, n.forma_emissao,"
-                           "       s.sequencial_nota_saida, n.usuario_criacao,"
+                           "       s.sequencial_nota_saida, n.usuario_criacao, n.data_criacao,"
                            "       (SELECT MIN(r.sequencial_titulo_receber) FROM kavro_fin.relacionamento_titulo_receber r"
                            "         WHERE r.sequencial_nota_saida = s.sequencial_nota_saida) AS sequencial_titulo_receber,"
                            "       CAST(NULL AS VARCHAR(60)) AS linha_digitavel"),

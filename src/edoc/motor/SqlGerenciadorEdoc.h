@@ -44,5 +44,14 @@ void preparaParametrosGerenciador(db::Query& parametros);
 // forma_emissao) to a list that selects those two columns, and, with `protocolos`, protocolo and
 // protocolo_cancelamento (number + " - " + date "dd/mm/yyyy hh:mm:ss").
 void preparaCamposGerenciador(db::Query& lista, bool protocolos);
+// After an open: the list's access keys (CHAVE_ACESSO) shown in eleven blocks of four digits, as the
+// document prints them, so a grid can break a key between its blocks; the key's value and text stay.
+void chaveEmBlocos(db::Query& lista);
+// After an open: the list's creation (CRIACAO) shown as its user and its date "dd/mm/yyyy hh:mm:ss", as
+// the other lists show dates.
+void criacaoComData(db::Query& lista);
+// After an open: the list's situation (`campo`) shown in capitals, as the invoice lists show
+// situations; its value stays the database's text.
+void situacaoEmMaiusculas(db::Query& lista, const QString& campo = QStringLiteral("SITUACAO_NOTA"));
 
 } // namespace kavro::edoc

@@ -57,8 +57,8 @@ TEST_P(GerenciadorEdocDemoAbasDb, TheNFeTabShowsTheDemoNFeCounterpartValueAndMod
         const char* modo;
     };
     const Caso casos[] = {
-        {900001, "2001", "SUPERMERCADO BOM PREÇO LTDA", "5.210,40", "Autorizada", "Normal"},
-        {900002, "2002", "MARIA APARECIDA SOUZA", "389,90", "Digitação", "FS-DA"},
+        {900001, "2001", "SUPERMERCADO BOM PREÇO LTDA", "5.210,40", "AUTORIZADA", "Normal"},
+        {900002, "2002", "MARIA APARECIDA SOUZA", "389,90", "DIGITAÇÃO", "FS-DA"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.numero);
@@ -93,8 +93,8 @@ TEST_P(GerenciadorEdocDemoAbasDb, TheModeBoxIsTheNextSendsModeAndTheTabShowsTheD
         const char* aviso;
     };
     const Caso casos[] = {
-        {"D", "Digitação", "FS-DA", 5, "Atenção! Somente é permitido resolver NFe em Processamento!"},
-        {"P", "Digitação", "Normal", 1, ""},
+        {"D", "DIGITAÇÃO", "FS-DA", 5, "Atenção! Somente é permitido resolver NFe em Processamento!"},
+        {"P", "DIGITAÇÃO", "Normal", 1, ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.situacaoInicial);

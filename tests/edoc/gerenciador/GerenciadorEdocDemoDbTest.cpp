@@ -116,7 +116,9 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoCompanysAuthorisedNFeOpensWithItsData)
     auto g = nativo();
     const edoc::TNFe r = g->gerenciarNFe(idNFe(50102));
     EXPECT_EQ(chave, QStringLiteral("35261211222333000181550010000501021000501020"));
-    EXPECT_EQ(situacao, QStringLiteral("Autorizada"));
+    // the tab reads the situation in capitals, as the workspace's list; the result keeps the database's text
+    EXPECT_EQ(situacao, QStringLiteral("AUTORIZADA"));
+    EXPECT_EQ(r.descricao_situacao, QStringLiteral("Autorizada"));
     EXPECT_EQ(valor, QStringLiteral("125.300,00"));
     EXPECT_EQ(r.situacao, QStringLiteral("A"));
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();

@@ -58,7 +58,7 @@ QString colunasListaMDFe(int sel)
                "SELECT %1 AS SEL, 'MDF' AS ESPECIE, M.*,"
                " CASE M.SITUACAO_MDFE WHEN 'D' THEN 'Digitação' WHEN 'P' THEN 'Processamento' WHEN 'A' THEN 'Autorizada'"
                "   WHEN 'C' THEN 'Cancelada' WHEN 'G' THEN 'Denegada' WHEN 'E' THEN 'Encerrada' END AS DESCRICAO_SITUACAO,"
-               " CASE WHEN M.FORMA_EMISSAO = 2 THEN 'CONTINGENCIA' ELSE 'NORMAL' END AS MODO,"
+               " CASE WHEN M.FORMA_EMISSAO = 2 THEN 'Contingência' ELSE 'Normal' END AS MODO,"
                " COALESCE(M.TOTAL_QUANTIDADE_CTE, 0) + COALESCE(M.TOTAL_QUANTIDADE_CT, 0) + COALESCE(M.TOTAL_QUANTIDADE_NFE, 0)"
                "   + COALESCE(M.TOTAL_QUANTIDADE_NF, 0) AS TOTAL_QUANTIDADE_DOC"
                " FROM KAVRO_FIS.MDFE M")
