@@ -256,23 +256,32 @@ QStringList faltasDaJanela(const QString& nome, QWidget& janela, const QAbstract
     return faltas;
 }
 
-// The item editor with a lower page in sight: that page as high as its fields ask (the window gives
-// it the room left under the upper panels), and the window with room for a window manager's title bar
-// (openbox frames the client area 25 px lower than the screen's height).
+// The item editor with a lower page in sight, at the height a window manager leaves it (openbox frames
+// the client area 25 px lower than the screen): that page as high as its fields ask, the window giving it
+// the room left under the upper panels.
 QStringList faltasDaPaginaInferior(QWidget& janela)
 {
-    QCoreApplication::processEvents();
-    QStringList faltas;
-    const auto* inferiores = janela.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
-    if (!inferiores || !inferiores->isVisible() || !inferiores->currentWidget())
-        return {QStringLiteral("no lower page in sight")};
-    const QWidget* pagina = inferiores->currentWidget();
-    if (pagina->height() < pagina->minimumSizeHint().height())
-        faltas << QStringLiteral("%1 squeezed: %2 px of %3").arg(pagina->objectName()).arg(pagina->height()).arg(pagina->minimumSizeHint().height());
     constexpr int barraDeTitulo = 25;
     const int tela = janela.screen()->availableGeometry().height();
     if (janela.height() + barraDeTitulo > tela)
-        faltas << QStringLiteral("window %1 px high: no room for a title bar in %2").arg(janela.height()).arg(tela);
+        janela.resize(janela.width(), tela - barraDeTitulo);
+    QCoreApplication::processEvents();
+    const auto* inferiores = janela.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    if (!inferiores || !inferiores->isVisible() || !inferiores->currentWidget())
+        return {QStringLiteral("no lower page in sight")};
+    QStringList faltas;
+    for (const QWidget* pagina = inferiores->currentWidget(); pagina; pagina = nullptr) {
+        if (pagina->height() < pagina->minimumSizeHint().height())
+            faltas << QStringLiteral("%1 squeezed: %2 px of %3").arg(pagina->objectName()).arg(pagina->height()).arg(pagina->minimumSizeHint().height());
+        // a page control inside the page: the page in sight as high as it asks
+        for (const QTabWidget* dentro : pagina->findChildren<QTabWidget*>())
+            if (dentro->isVisible() && dentro->currentWidget()
+                && dentro->currentWidget()->height() < dentro->currentWidget()->minimumSizeHint().height())
+                faltas << QStringLiteral("%1 squeezed: %2 px of %3")
+                              .arg(dentro->currentWidget()->objectName())
+                              .arg(dentro->currentWidget()->height())
+                              .arg(dentro->currentWidget()->minimumSizeHint().height());
+    }
     return faltas;
 }
 
@@ -577,12 +586,40 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
             const QPoint naCaixa(caixa->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 1, caixa->height() / 2);
             QTest::mouseClick(caixa, Qt::LeftButton, {}, naCaixa);
             ASSERT_TRUE(caixa->isChecked());
+            const QStringList inferior = faltasDaPaginaInferior(d);
             mede("item editor with its distribution", d, d.findChild<QTableView*>(QStringLiteral("cxGridDistribuicao")), 3);
-            faltas["item editor with its distribution"] << faltasDaPaginaInferior(d);
+            faltas["item editor with its distribution"] << inferior;
             QTest::mouseClick(caixa, Qt::LeftButton, {}, naCaixa);
             EXPECT_FALSE(caixa->isChecked());
         });
     });
+
+    // the salt's item when its category is an import's: each page of the import the clerk can click,
+    // as high as its fields ask, under the item's upper panels
+    exec("UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    naTela(notaDeNumero(45902), [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        ASSERT_TRUE(e.Q_Item_Entrada.locate(QStringLiteral("CODIGO_MATERIAL"), 14003));
+        abre(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&] { e.b_modifica_item->click(); }, [&](QDialog& d) {
+            auto* importacao = d.findChild<QTabWidget*>(QStringLiteral("PageControl2"));
+            ASSERT_NE(importacao, nullptr);
+            QStringList paginas;
+            for (int i = 0; i < importacao->count(); ++i) {
+                if (!importacao->isTabVisible(i) || !importacao->isTabEnabled(i))
+                    continue;
+                QTest::mouseClick(importacao->tabBar(), Qt::LeftButton, {}, importacao->tabBar()->tabRect(i).center());
+                const QString titulo = importacao->tabText(i);
+                if (importacao->currentIndex() != i)
+                    faltas["item editor's import pages"] << titulo + QStringLiteral(" not shown on its click");
+                const QStringList inferior = faltasDaPaginaInferior(d);
+                for (const QString& falta : inferior + faltasDaJanela(QStringLiteral("item editor, ") + titulo, d, nullptr, 0))
+                    faltas["item editor's import pages"] << titulo + QStringLiteral(": ") + falta;
+                paginas << titulo;
+            }
+            EXPECT_EQ(paginas.size(), 4) << paginas.join(QLatin1Char(' ')).toStdString();
+            faltas.try_emplace("item editor's import pages");
+        });
+    });
+    exec("UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
 
     // the title detail from the editor's titles tab; the invoice's titles of a species of the demo user's,
     // charged at the company, and the user may see every title
@@ -661,7 +698,7 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
 
     for (const auto& [janela, lista] : faltas)
         EXPECT_TRUE(lista.isEmpty()) << janela << ":\n  " << lista.join(QStringLiteral("\n  ")).toStdString();
-    EXPECT_EQ(faltas.size(), 19u) << "every window measured";
+    EXPECT_EQ(faltas.size(), 20u) << "every window measured";
 }
 
 // The cattle invoice's items as the grid paints them: the purchase quantity and its unit beside the

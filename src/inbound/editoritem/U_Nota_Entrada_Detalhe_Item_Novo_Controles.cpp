@@ -564,6 +564,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
 
     QWidget* importacao = MontaItem::pagina(PageControl1, "TS_Importacao", "Importação");
     auto* limp = new QVBoxLayout(importacao);
+    limp->setContentsMargins(0, 0, 0, 0);
     PageControl2 = new QTabWidget(importacao);
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
     limp->addWidget(PageControl2);
@@ -578,14 +579,16 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     gdi->addWidget(m.texto(di, "DBText17", "UF_DESEMBARACO_DESCRICAO"), 1, 3);
     gdi->addWidget(MontaItem::botao(di, "B_exportador"), 3, 2);
     gdi->addWidget(m.texto(di, "DBTxtEsportador", "RAZAO_FORNECEDOR_EXPORTADOR"), 3, 3);
-    gdi->addWidget(MontaItem::rotulo(di, nullptr, "Ato Concessório Drawback"), 7, 0);
-    gdi->addWidget(m.edit<TDBEdit>(di, "DBEdit63", "NUMERO_ACDRAW"), 7, 1);
+    // the dates and the drawback beside the first fields, the DI type beside them: the page as low as
+    // the room under the item's upper panels
+    gdi->addWidget(MontaItem::rotulo(di, nullptr, "Ato Concessório Drawback"), 2, 5);
+    gdi->addWidget(m.edit<TDBEdit>(di, "DBEdit63", "NUMERO_ACDRAW"), 2, 6);
     auto* dataRegistro = m.edit<framework::TcxDBDateEdit>(di, "cxDBDateEdit1", "DATA_REGISTRO_DI");
     auto* dataDesembaraco = m.edit<framework::TcxDBDateEdit>(di, "cxDBDateEdit2", "DATA_DESEMBARACO");
-    gdi->addWidget(MontaItem::rotulo(di, nullptr, "Data Registro DI"), 4, 0);
-    gdi->addWidget(dataRegistro, 4, 1);
-    gdi->addWidget(MontaItem::rotulo(di, nullptr, "Data Desembaraço"), 5, 0);
-    gdi->addWidget(dataDesembaraco, 5, 1);
+    gdi->addWidget(MontaItem::rotulo(di, nullptr, "Data Registro DI"), 0, 5);
+    gdi->addWidget(dataRegistro, 0, 6);
+    gdi->addWidget(MontaItem::rotulo(di, nullptr, "Data Desembaraço"), 1, 5);
+    gdi->addWidget(dataDesembaraco, 1, 6);
     auto* tipoDi = new framework::TcxDBRadioGroup(di);
     tipoDi->setObjectName(QStringLiteral("cxDBRadioGroup2"));
     tipoDi->setTitle(QStringLiteral("Tipo DI"));
@@ -593,7 +596,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     tipoDi->setValues({QStringLiteral("0"), QStringLiteral("1")});
     tipoDi->setDataSource(&DS_Item);
     tipoDi->setDataField(QStringLiteral("TIPO_DI"));
-    gdi->addWidget(tipoDi, 6, 0, 1, 2);
+    gdi->addWidget(tipoDi, 0, 8, 4, 1, Qt::AlignTop);
+    gdi->setColumnMinimumWidth(4, 16);
+    gdi->setColumnMinimumWidth(7, 16);
+    gdi->setRowStretch(4, 1);
     m.campos(valoresDi, {{"Base Cálculo Imposto", "DBEdit26", "BASE_CALCULO_IMPORTACAO"}, {"Despesas Aduaneiras", "DBEdit36", "DESPESAS_ADUANEIRAS"},
                          {"Valor Imposto Importação", "DBEdit61", "VALOR_IMPOSTO_IMPORTACAO"}, {"Valor IOF", "DBEdit64", "IOF"}});
     auto* gin = new QGridLayout(inter);
@@ -609,17 +615,19 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
         }
         via->setItems(textos);
         via->setValues(valores);
-        // two columns, filled down first
+        // five columns, filled down first
         delete via->layout();
         auto* colunas = new QGridLayout(via);
-        const int linhas = int(textos.size() + 1) / 2;
+        colunas->setContentsMargins(6, 2, 6, 2);
+        colunas->setVerticalSpacing(2);
+        const int linhas = int(textos.size() + 4) / 5;
         for (int i = 0; via->button(i); ++i)
             colunas->addWidget(via->button(i), i % linhas, i / linhas);
     }
     via->setDataField(QStringLiteral("TPVIA_TRANSPORTE_INTERMEDIARIO"));
     gin->addWidget(via, 0, 0, 1, 4);
-    gin->addWidget(MontaItem::rotulo(inter, "lbValorAdicionalRenovacao", "Valor Adicional Renovação M. Mercante"), 3, 0);
-    gin->addWidget(m.edit<framework::TcxDBCurrencyEdit>(inter, "DBEValorAdicionalRenovacao", "IMPORT_VALOR_ADICIONAL_RENOV"), 3, 1);
+    gin->addWidget(MontaItem::rotulo(inter, "lbValorAdicionalRenovacao", "Valor Adicional Renovação M. Mercante"), 1, 4);
+    gin->addWidget(m.edit<framework::TcxDBCurrencyEdit>(inter, "DBEValorAdicionalRenovacao", "IMPORT_VALOR_ADICIONAL_RENOV"), 1, 5);
     auto* tipoInter = new framework::TcxDBRadioGroup(inter);
     tipoInter->setObjectName(QStringLiteral("rgTipoIntermediador"));
     tipoInter->setTitle(QStringLiteral("Tipo Intermediador"));
@@ -628,12 +636,26 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     tipoInter->setValues({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     tipoInter->setDataSource(&DS_Item);
     tipoInter->setDataField(QStringLiteral("IMPORT_TIPO_INTERMEDIADOR"));
-    gin->addWidget(tipoInter, 1, 0, 1, 4);
-    gin->addWidget(MontaItem::rotulo(inter, "lbIntermediador", "Intermediador"), 2, 0);
-    gin->addWidget(m.edit(inter, "DBIntermediador", "IMPORT_ID_ENTIDADE_INTER"), 2, 1);
-    gin->addWidget(MontaItem::botao(inter, "b_Intermediador"), 2, 2);
-    gin->addWidget(m.texto(inter, "DBTxtIntermediador", "NOME_INTERMEDIADOR"), 2, 3);
+    if (QLayout* l = tipoInter->layout()) {
+        l->setContentsMargins(6, 2, 6, 2);
+        l->setSpacing(2);
+    }
+    // the intermediary's type beside the ways, its entity and the renewal value under them
+    gin->addWidget(tipoInter, 0, 4, 1, 2);
+    gin->addWidget(MontaItem::rotulo(inter, "lbIntermediador", "Intermediador"), 1, 0);
+    gin->addWidget(m.edit(inter, "DBIntermediador", "IMPORT_ID_ENTIDADE_INTER"), 1, 1);
+    gin->addWidget(MontaItem::botao(inter, "b_Intermediador"), 1, 2);
+    gin->addWidget(m.texto(inter, "DBTxtIntermediador", "NOME_INTERMEDIADOR"), 1, 3);
+    gin->setRowStretch(2, 1);
     montaAbaAdicao(findChild<QWidget*>(QStringLiteral("tsAdicao")));
+    // the import's pages dense and the page control as high as the page in sight
+    for (int i = 0; i < PageControl2->count(); ++i)
+        if (QLayout* l = PageControl2->widget(i)->layout()) {
+            l->setContentsMargins(4, 4, 4, 4);
+            l->setSpacing(4);
+        }
+    gdi->setVerticalSpacing(2);
+    framework::abasPelaPaginaAtual(PageControl2);
 
     // the asset-location menu
     auto* menuLocal = new QMenu(this);
