@@ -575,20 +575,27 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     m.campos(di, {{"Número DI", "DBEdit62", "NUMERO_DI"}, {"UF Desembaraço", "DBEdit66", "UF_DESEMBARACO"},
                   {"Local Desembaraço", "DBEdit67", "LOCAL_DESEMBARACO"}, {"Exportador", "DBEdtExportador", "CODIGO_FORNECEDOR_EXPORTADOR"}});
     auto* gdi = qobject_cast<QGridLayout*>(di->layout());
-    gdi->addWidget(MontaItem::botao(di, "B_UF_Desembaracao"), 1, 2);
-    gdi->addWidget(m.texto(di, "DBText17", "UF_DESEMBARACO_DESCRICAO"), 1, 3);
-    gdi->addWidget(MontaItem::botao(di, "B_exportador"), 3, 2);
-    gdi->addWidget(m.texto(di, "DBTxtEsportador", "RAZAO_FORNECEDOR_EXPORTADOR"), 3, 3);
+    // each search button and description on the row of its edit
+    const auto linhaDe = [gdi, this](const char* nome) {
+        int linha = 0, coluna = 0, linhas = 0, colunas = 0;
+        gdi->getItemPosition(gdi->indexOf(findChild<QWidget*>(QString::fromLatin1(nome))), &linha, &coluna, &linhas, &colunas);
+        return linha;
+    };
+    const int primeira = linhaDe("DBEdit62");
+    gdi->addWidget(MontaItem::botao(di, "B_UF_Desembaracao"), linhaDe("DBEdit66"), 2);
+    gdi->addWidget(m.texto(di, "DBText17", "UF_DESEMBARACO_DESCRICAO"), linhaDe("DBEdit66"), 3);
+    gdi->addWidget(MontaItem::botao(di, "B_exportador"), linhaDe("DBEdtExportador"), 2);
+    gdi->addWidget(m.texto(di, "DBTxtEsportador", "RAZAO_FORNECEDOR_EXPORTADOR"), linhaDe("DBEdtExportador"), 3);
     // the dates and the drawback beside the first fields, the DI type beside them: the page as low as
     // the room under the item's upper panels
-    gdi->addWidget(MontaItem::rotulo(di, nullptr, "Ato Concessório Drawback"), 2, 5);
-    gdi->addWidget(m.edit<TDBEdit>(di, "DBEdit63", "NUMERO_ACDRAW"), 2, 6);
+    gdi->addWidget(MontaItem::rotulo(di, nullptr, "Ato Concessório Drawback"), primeira + 2, 5);
+    gdi->addWidget(m.edit<TDBEdit>(di, "DBEdit63", "NUMERO_ACDRAW"), primeira + 2, 6);
     auto* dataRegistro = m.edit<framework::TcxDBDateEdit>(di, "cxDBDateEdit1", "DATA_REGISTRO_DI");
     auto* dataDesembaraco = m.edit<framework::TcxDBDateEdit>(di, "cxDBDateEdit2", "DATA_DESEMBARACO");
-    gdi->addWidget(MontaItem::rotulo(di, nullptr, "Data Registro DI"), 0, 5);
-    gdi->addWidget(dataRegistro, 0, 6);
-    gdi->addWidget(MontaItem::rotulo(di, nullptr, "Data Desembaraço"), 1, 5);
-    gdi->addWidget(dataDesembaraco, 1, 6);
+    gdi->addWidget(MontaItem::rotulo(di, nullptr, "Data Registro DI"), primeira, 5);
+    gdi->addWidget(dataRegistro, primeira, 6);
+    gdi->addWidget(MontaItem::rotulo(di, nullptr, "Data Desembaraço"), primeira + 1, 5);
+    gdi->addWidget(dataDesembaraco, primeira + 1, 6);
     auto* tipoDi = new framework::TcxDBRadioGroup(di);
     tipoDi->setObjectName(QStringLiteral("cxDBRadioGroup2"));
     tipoDi->setTitle(QStringLiteral("Tipo DI"));
@@ -596,10 +603,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     tipoDi->setValues({QStringLiteral("0"), QStringLiteral("1")});
     tipoDi->setDataSource(&DS_Item);
     tipoDi->setDataField(QStringLiteral("TIPO_DI"));
-    gdi->addWidget(tipoDi, 0, 8, 4, 1, Qt::AlignTop);
+    gdi->addWidget(tipoDi, primeira, 8, 4, 1, Qt::AlignTop);
     gdi->setColumnMinimumWidth(4, 16);
     gdi->setColumnMinimumWidth(7, 16);
-    gdi->setRowStretch(4, 1);
+    compactaLinhas(gdi);
+    gdi->setRowStretch(gdi->rowCount(), 1);
     m.campos(valoresDi, {{"Base Cálculo Imposto", "DBEdit26", "BASE_CALCULO_IMPORTACAO"}, {"Despesas Aduaneiras", "DBEdit36", "DESPESAS_ADUANEIRAS"},
                          {"Valor Imposto Importação", "DBEdit61", "VALOR_IMPOSTO_IMPORTACAO"}, {"Valor IOF", "DBEdit64", "IOF"}});
     auto* gin = new QGridLayout(inter);
