@@ -352,6 +352,23 @@ QStringList textosPintados(QTableView& grade)
     return faltas;
 }
 
+// Clicks on the tab bar each tab of `abas` the clerk can click; `naPagina` runs with its page in sight.
+// Answers the tabs clicked; a tab whose click shows another page is a fault.
+QStringList clicaCadaAba(QTabWidget& abas, QStringList& faltas, const std::function<void(int)>& naPagina)
+{
+    QStringList clicadas;
+    for (int i = 0; i < abas.count(); ++i) {
+        if (!abas.isTabVisible(i) || !abas.isTabEnabled(i))
+            continue;
+        QTest::mouseClick(abas.tabBar(), Qt::LeftButton, {}, abas.tabBar()->tabRect(i).center());
+        if (abas.currentIndex() != i)
+            faltas << abas.tabText(i) + QStringLiteral(" not shown on its click");
+        naPagina(i);
+        clicadas << abas.tabText(i);
+    }
+    return clicadas;
+}
+
 // The control Tab reached, named as the form names it (an inner editor by its control).
 QString nomeDoFoco(QWidget* janela)
 {
@@ -553,24 +570,17 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
             // each tax tab the clerk can click, its edits as high as their text and nothing scrolled
             auto* impostos = d.findChild<QTabWidget*>(QStringLiteral("PageControl4"));
             ASSERT_NE(impostos, nullptr);
-            QStringList paginas;
-            for (int i = 0; i < impostos->count(); ++i) {
-                if (!impostos->isTabVisible(i) || !impostos->isTabEnabled(i))
-                    continue;
-                QTest::mouseClick(impostos->tabBar(), Qt::LeftButton, {}, impostos->tabBar()->tabRect(i).center());
-                if (impostos->currentIndex() != i)
-                    faltas["item editor's tax tabs"] << impostos->tabText(i) + QStringLiteral(" not shown on its click");
+            const QStringList paginas = clicaCadaAba(*impostos, faltas["item editor's tax tabs"], [&](int i) {
                 const QString nome = QStringLiteral("item editor, ") + impostos->tabText(i).replace(QLatin1Char('/'), QLatin1Char('-'));
                 for (const QString& falta : faltasDaJanela(nome, d, nullptr, 0))
                     faltas["item editor's tax tabs"] << impostos->tabText(i) + QStringLiteral(": ") + falta;
-                paginas << impostos->tabText(i);
                 // no page asks more height than the ICMS one the window is sized by: under a window
                 // manager's title bar a higher page would scroll
                 const int altura = impostos->widget(i)->minimumSizeHint().height();
                 const int icms = d.findChild<QWidget*>(QStringLiteral("TabSheet10"))->minimumSizeHint().height();
                 if (altura > icms)
                     faltas["item editor's tax tabs"] << impostos->tabText(i) + QStringLiteral(": %1 px high, ICMS %2").arg(altura).arg(icms);
-            }
+            });
             EXPECT_GE(paginas.size(), 6) << paginas.join(QLatin1Char(' ')).toStdString();
             faltas.try_emplace("item editor's tax tabs");
         });
@@ -602,19 +612,12 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
         abre(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&] { e.b_modifica_item->click(); }, [&](QDialog& d) {
             auto* importacao = d.findChild<QTabWidget*>(QStringLiteral("PageControl2"));
             ASSERT_NE(importacao, nullptr);
-            QStringList paginas;
-            for (int i = 0; i < importacao->count(); ++i) {
-                if (!importacao->isTabVisible(i) || !importacao->isTabEnabled(i))
-                    continue;
-                QTest::mouseClick(importacao->tabBar(), Qt::LeftButton, {}, importacao->tabBar()->tabRect(i).center());
+            const QStringList paginas = clicaCadaAba(*importacao, faltas["item editor's import pages"], [&](int i) {
                 const QString titulo = importacao->tabText(i);
-                if (importacao->currentIndex() != i)
-                    faltas["item editor's import pages"] << titulo + QStringLiteral(" not shown on its click");
                 const QStringList inferior = faltasDaPaginaInferior(d);
                 for (const QString& falta : inferior + faltasDaJanela(QStringLiteral("item editor, ") + titulo, d, nullptr, 0))
                     faltas["item editor's import pages"] << titulo + QStringLiteral(": ") + falta;
-                paginas << titulo;
-            }
+            });
             EXPECT_EQ(paginas.size(), 4) << paginas.join(QLatin1Char(' ')).toStdString();
             faltas.try_emplace("item editor's import pages");
         });
