@@ -256,6 +256,35 @@ QStringList faltasDaJanela(const QString& nome, QWidget& janela, const QAbstract
     return faltas;
 }
 
+// The item editor with a lower page in sight, at the height a window manager leaves it (openbox frames
+// the client area 25 px lower than the screen): that page as high as its fields ask, the window giving it
+// the room left under the upper panels.
+QStringList faltasDaPaginaInferior(QWidget& janela)
+{
+    constexpr int barraDeTitulo = 25;
+    const int tela = janela.screen()->availableGeometry().height();
+    if (janela.height() + barraDeTitulo > tela)
+        janela.resize(janela.width(), tela - barraDeTitulo);
+    QCoreApplication::processEvents();
+    const auto* inferiores = janela.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    if (!inferiores || !inferiores->isVisible() || !inferiores->currentWidget())
+        return {QStringLiteral("no lower page in sight")};
+    QStringList faltas;
+    for (const QWidget* pagina = inferiores->currentWidget(); pagina; pagina = nullptr) {
+        if (pagina->height() < pagina->minimumSizeHint().height())
+            faltas << QStringLiteral("%1 squeezed: %2 px of %3").arg(pagina->objectName()).arg(pagina->height()).arg(pagina->minimumSizeHint().height());
+        // a page control inside the page: the page in sight as high as it asks
+        for (const QTabWidget* dentro : pagina->findChildren<QTabWidget*>())
+            if (dentro->isVisible() && dentro->currentWidget()
+                && dentro->currentWidget()->height() < dentro->currentWidget()->minimumSizeHint().height())
+                faltas << QStringLiteral("%1 squeezed: %2 px of %3")
+                              .arg(dentro->currentWidget()->objectName())
+                              .arg(dentro->currentWidget()->height())
+                              .arg(dentro->currentWidget()->minimumSizeHint().height());
+    }
+    return faltas;
+}
+
 // A window whose grids show every cell of theirs, not only those in sight: no grid scrolls sideways
 // or reaches past the window, and no text of any row is wider than its column.
 QStringList gradesInteiras(QWidget& janela)
@@ -321,6 +350,23 @@ QStringList textosPintados(QTableView& grade)
         }
     }
     return faltas;
+}
+
+// Clicks on the tab bar each tab of `abas` the clerk can click; `naPagina` runs with its page in sight.
+// Answers the tabs clicked; a tab whose click shows another page is a fault.
+QStringList clicaCadaAba(QTabWidget& abas, QStringList& faltas, const std::function<void(int)>& naPagina)
+{
+    QStringList clicadas;
+    for (int i = 0; i < abas.count(); ++i) {
+        if (!abas.isTabVisible(i) || !abas.isTabEnabled(i))
+            continue;
+        QTest::mouseClick(abas.tabBar(), Qt::LeftButton, {}, abas.tabBar()->tabRect(i).center());
+        if (abas.currentIndex() != i)
+            faltas << abas.tabText(i) + QStringLiteral(" not shown on its click");
+        naPagina(i);
+        clicadas << abas.tabText(i);
+    }
+    return clicadas;
 }
 
 // The control Tab reached, named as the form names it (an inner editor by its control).
@@ -524,28 +570,59 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
             // each tax tab the clerk can click, its edits as high as their text and nothing scrolled
             auto* impostos = d.findChild<QTabWidget*>(QStringLiteral("PageControl4"));
             ASSERT_NE(impostos, nullptr);
-            QStringList paginas;
-            for (int i = 0; i < impostos->count(); ++i) {
-                if (!impostos->isTabVisible(i) || !impostos->isTabEnabled(i))
-                    continue;
-                QTest::mouseClick(impostos->tabBar(), Qt::LeftButton, {}, impostos->tabBar()->tabRect(i).center());
-                if (impostos->currentIndex() != i)
-                    faltas["item editor's tax tabs"] << impostos->tabText(i) + QStringLiteral(" not shown on its click");
+            const QStringList paginas = clicaCadaAba(*impostos, faltas["item editor's tax tabs"], [&](int i) {
                 const QString nome = QStringLiteral("item editor, ") + impostos->tabText(i).replace(QLatin1Char('/'), QLatin1Char('-'));
                 for (const QString& falta : faltasDaJanela(nome, d, nullptr, 0))
                     faltas["item editor's tax tabs"] << impostos->tabText(i) + QStringLiteral(": ") + falta;
-                paginas << impostos->tabText(i);
                 // no page asks more height than the ICMS one the window is sized by: under a window
                 // manager's title bar a higher page would scroll
                 const int altura = impostos->widget(i)->minimumSizeHint().height();
                 const int icms = d.findChild<QWidget*>(QStringLiteral("TabSheet10"))->minimumSizeHint().height();
                 if (altura > icms)
                     faltas["item editor's tax tabs"] << impostos->tabText(i) + QStringLiteral(": %1 px high, ICMS %2").arg(altura).arg(icms);
-            }
+            });
             EXPECT_GE(paginas.size(), 6) << paginas.join(QLatin1Char(' ')).toStdString();
             faltas.try_emplace("item editor's tax tabs");
         });
     });
+
+    // the salt's item once the clerk ticks "Aplicação Direta": the cost distribution's page below the
+    // taxes, its grid showing rows, nothing scrolled; the box unticked again leaves the item as it was
+    naTela(notaDeNumero(45902), [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        ASSERT_TRUE(e.Q_Item_Entrada.locate(QStringLiteral("CODIGO_MATERIAL"), 14003));
+        abre(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&] { e.b_modifica_item->click(); }, [&](QDialog& d) {
+            auto* caixa = d.findChild<QCheckBox*>(QStringLiteral("cbTipoAplicacao"));
+            ASSERT_NE(caixa, nullptr);
+            const QPoint naCaixa(caixa->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 1, caixa->height() / 2);
+            QTest::mouseClick(caixa, Qt::LeftButton, {}, naCaixa);
+            ASSERT_TRUE(caixa->isChecked());
+            const QStringList inferior = faltasDaPaginaInferior(d);
+            mede("item editor with its distribution", d, d.findChild<QTableView*>(QStringLiteral("cxGridDistribuicao")), 3);
+            faltas["item editor with its distribution"] << inferior;
+            QTest::mouseClick(caixa, Qt::LeftButton, {}, naCaixa);
+            EXPECT_FALSE(caixa->isChecked());
+        });
+    });
+
+    // the salt's item when its category is an import's: each page of the import the clerk can click,
+    // as high as its fields ask, under the item's upper panels
+    exec("UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    naTela(notaDeNumero(45902), [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        ASSERT_TRUE(e.Q_Item_Entrada.locate(QStringLiteral("CODIGO_MATERIAL"), 14003));
+        abre(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&] { e.b_modifica_item->click(); }, [&](QDialog& d) {
+            auto* importacao = d.findChild<QTabWidget*>(QStringLiteral("PageControl2"));
+            ASSERT_NE(importacao, nullptr);
+            const QStringList paginas = clicaCadaAba(*importacao, faltas["item editor's import pages"], [&](int i) {
+                const QString titulo = importacao->tabText(i);
+                const QStringList inferior = faltasDaPaginaInferior(d);
+                for (const QString& falta : inferior + faltasDaJanela(QStringLiteral("item editor, ") + titulo, d, nullptr, 0))
+                    faltas["item editor's import pages"] << titulo + QStringLiteral(": ") + falta;
+            });
+            EXPECT_EQ(paginas.size(), 4) << paginas.join(QLatin1Char(' ')).toStdString();
+            faltas.try_emplace("item editor's import pages");
+        });
+    });
+    exec("UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
 
     // the title detail from the editor's titles tab; the invoice's titles of a species of the demo user's,
     // charged at the company, and the user may see every title
@@ -624,7 +701,7 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
 
     for (const auto& [janela, lista] : faltas)
         EXPECT_TRUE(lista.isEmpty()) << janela << ":\n  " << lista.join(QStringLiteral("\n  ")).toStdString();
-    EXPECT_EQ(faltas.size(), 18u) << "every window measured";
+    EXPECT_EQ(faltas.size(), 20u) << "every window measured";
 }
 
 // The cattle invoice's items as the grid paints them: the purchase quantity and its unit beside the

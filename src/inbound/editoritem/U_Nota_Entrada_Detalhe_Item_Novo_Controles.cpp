@@ -210,11 +210,16 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     // the frame's client area scrolls what the screen cannot show
     QWidget* conteudo = clientArea();
     auto* corpo = new QVBoxLayout(conteudo);
+    corpo->setContentsMargins(9, 4, 9, 4);
+    corpo->setSpacing(4);
 
     // ---- Panel1: the header ----
     Panel1 = MontaItem::painel(conteudo, "Panel1");
     corpo->addWidget(Panel1);
+    // the upper panels dense, so a lower page has its room under them within the screen
     auto* cabecalho = new QVBoxLayout(Panel1);
+    cabecalho->setContentsMargins(0, 0, 0, 0);
+    cabecalho->setSpacing(4);
 
     pnlCodigo = MontaItem::painel(Panel1, "pnlCodigo");
     cabecalho->addWidget(pnlCodigo);
@@ -244,19 +249,22 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     auto* la = new QHBoxLayout(pnlAplicacaoDireta);
     cbTipoAplicacao = m.caixa(pnlAplicacaoDireta, "cbTipoAplicacao", "Aplicação Direta", "APLICACAO_DIRETA");
     la->addWidget(cbTipoAplicacao);
-    for (QFrame* p : {pnlCodigoProduto, pnlNotaSaida, pnlFabricante, pnlAplicacaoDireta})
+    for (QFrame* p : {pnlCodigoProduto, pnlNotaSaida, pnlFabricante, pnlAplicacaoDireta}) {
+        p->layout()->setContentsMargins(0, 0, 12, 0);
         codigo->addWidget(p);
+    }
     codigo->addStretch();
+    // the material's name beside its details
     DBText1 = m.texto(Panel1, "DBText1", "NOME_MATERIAL");
-    cabecalho->addWidget(DBText1);
     auto* detalhes = new QHBoxLayout;
+    detalhes->addWidget(DBText1, 1);
     detalhes->addWidget(MontaItem::rotulo(Panel1, nullptr, "Detalhes"));
     DBMemo1 = new framework::TDBMemo(Panel1);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->setDataSource(&DS_Item);
     DBMemo1->setDataField(QStringLiteral("DETALHES"));
     DBMemo1->setMaximumHeight(44);
-    detalhes->addWidget(DBMemo1);
+    detalhes->addWidget(DBMemo1, 3);
     cabecalho->addLayout(detalhes);
 
     // values
@@ -270,8 +278,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     DBText3 = m.texto(pnlValores, "DBText3", "NOME_ALMOXARIFADO");
     gv->addWidget(DBEdit11, 0, 1);
     gv->addWidget(b_almoxarifado, 0, 2);
-    gv->addWidget(DBText3, 0, 3, 1, 3);
-    gv->addWidget(MontaItem::rotulo(pnlValores, nullptr, "Unidade"), 0, 6);
+    gv->addWidget(DBText3, 0, 3, 1, 5);
+    gv->addWidget(MontaItem::rotulo(pnlValores, nullptr, "Unidade"), 0, 8);
     DBLookupComboBox1 = new framework::TDBLookupComboBox(pnlValores);
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
     DBLookupComboBox1->setDataSource(&DS_Item);
@@ -279,7 +287,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     DBLookupComboBox1->setListSource(&DS_Unidade);
     DBLookupComboBox1->setKeyField(QStringLiteral("CODIGO_UNIDADE_MEDIDA"));
     DBLookupComboBox1->setListField(QStringLiteral("DESCRICAO"));
-    gv->addWidget(DBLookupComboBox1, 0, 7);
+    gv->addWidget(DBLookupComboBox1, 0, 9);
     Label23 = MontaItem::rotulo(pnlValores, "Label23", "Quantidade Caixas / Peças");
     DBEdit19 = m.edit(pnlValores, "DBEdit19", "QUANTIDADE_CAIXA");
     gv->addWidget(Label23, 1, 0);
@@ -304,25 +312,27 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
         gv->addWidget(MontaItem::rotulo(pnlValores, nullptr, v.titulo), linha, coluna);
         gv->addWidget(e, linha, coluna + 1);
         coluna += 2;
-        if (coluna > 7) {
+        if (coluna > 9) {
             coluna = 0;
             ++linha;
         }
     }
     gv->addWidget(MontaItem::rotulo(pnlValores, nullptr, "Valor Total"), linha, coluna);
     gv->addWidget(m.edit(pnlValores, "DBEdit2", "VALOR_TOTAL"), linha, coluna + 1);
-    ++linha;
-    gv->addWidget(MontaItem::rotulo(pnlValores, nullptr, "Qtde. Estoque"), linha, 0);
+    gv->addWidget(MontaItem::rotulo(pnlValores, nullptr, "Qtde. Estoque"), linha, coluna + 2);
     DBTxtQdtEstoque = m.edit(pnlValores, "DBTxtQdtEstoque", "QUANTIDADE_UND");
     DBTxtDescUnidadeEntrada = m.texto(pnlValores, "DBTxtDescUnidadeEntrada", "DESC_UNIDADE_ENTRADA");
-    gv->addWidget(DBTxtQdtEstoque, linha, 1);
-    gv->addWidget(DBTxtDescUnidadeEntrada, linha, 2, 1, 2);
+    auto* estoque = new QHBoxLayout;
+    estoque->addWidget(DBTxtQdtEstoque, 1);
+    estoque->addWidget(DBTxtDescUnidadeEntrada);
+    gv->addLayout(estoque, linha, coluna + 3);
 
     auto* grupos = new QHBoxLayout;
     cabecalho->addLayout(grupos);
     GroupBox2 = new QGroupBox(QStringLiteral("Estoque"), Panel1);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     auto* ge = new QGridLayout(GroupBox2);
+    ge->setContentsMargins(6, 2, 6, 4);
     Label10 = MontaItem::rotulo(GroupBox2, "Label10", "Custo Médio Unitário");
     DBEdit10 = m.edit(GroupBox2, "DBEdit10", "VALOR_UNITARIO");
     ge->addWidget(Label10, 0, 0);
@@ -342,6 +352,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     GroupBox1 = new QGroupBox(QStringLiteral("Tributação"), Panel1);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto* gt = new QGridLayout(GroupBox1);
+    gt->setContentsMargins(6, 2, 6, 4);
+    gt->setVerticalSpacing(4);
     gt->addWidget(MontaItem::rotulo(GroupBox1, nullptr, "Código NCM"), 0, 0);
     gt->addWidget(m.edit<TDBEdit>(GroupBox1, "DBEditNCM", "NCM"), 0, 1);
     gt->addWidget(MontaItem::rotulo(GroupBox1, nullptr, "CFOP"), 0, 2);
@@ -350,21 +362,21 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     DBText5 = m.texto(GroupBox1, "DBText5", "DESCRICAO_NATUREZA_OPERACAO");
     gt->addWidget(DBEdit18, 0, 3);
     gt->addWidget(b_cfop, 0, 4);
-    gt->addWidget(DBText5, 0, 5, 1, 3);
+    gt->addWidget(DBText5, 0, 5);
     DBText14 = m.texto(GroupBox1, "DBText14", "DESCRICAO_BASE_CREDITO");
     DBText15 = m.texto(GroupBox1, "DBText15", "DESCRICAO_TIPO_CREDITO");
+    gt->addWidget(m.caixa(GroupBox1, "cbNaoConsideraDesconto", "Não Considerar Desconto nos Impostos", "NAO_CONSIDERA_DESCONTO"), 0, 6);
     gt->addWidget(DBText14, 1, 0, 1, 4);
     gt->addWidget(DBText15, 1, 4, 1, 4);
-    gt->addWidget(m.caixa(GroupBox1, "cbNaoConsideraDesconto", "Não Considerar Desconto nos Impostos", "NAO_CONSIDERA_DESCONTO"), 2, 0, 1, 4);
     auto* regras = new QToolButton(GroupBox1);
     regras->setObjectName(QStringLiteral("btnVisualizaRegrasImpostos"));
     regras->setToolTip(QStringLiteral("Visualizar Regras de Impostos"));
     regras->setText(QStringLiteral("Regras"));
-    gt->addWidget(regras, 2, 7);
+    gt->addWidget(regras, 0, 7);
 
     PageControl4 = new QTabWidget(GroupBox1);
     PageControl4->setObjectName(QStringLiteral("PageControl4"));
-    gt->addWidget(PageControl4, 3, 0, 1, 8);
+    gt->addWidget(PageControl4, 2, 0, 1, 8);
     grupos->addWidget(GroupBox1, 1);
 
     QWidget* icms = MontaItem::pagina(PageControl4, "TabSheet10", "ICMS");
@@ -552,6 +564,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
 
     QWidget* importacao = MontaItem::pagina(PageControl1, "TS_Importacao", "Importação");
     auto* limp = new QVBoxLayout(importacao);
+    limp->setContentsMargins(0, 0, 0, 0);
     PageControl2 = new QTabWidget(importacao);
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
     limp->addWidget(PageControl2);
@@ -562,18 +575,27 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     m.campos(di, {{"Número DI", "DBEdit62", "NUMERO_DI"}, {"UF Desembaraço", "DBEdit66", "UF_DESEMBARACO"},
                   {"Local Desembaraço", "DBEdit67", "LOCAL_DESEMBARACO"}, {"Exportador", "DBEdtExportador", "CODIGO_FORNECEDOR_EXPORTADOR"}});
     auto* gdi = qobject_cast<QGridLayout*>(di->layout());
-    gdi->addWidget(MontaItem::botao(di, "B_UF_Desembaracao"), 1, 2);
-    gdi->addWidget(m.texto(di, "DBText17", "UF_DESEMBARACO_DESCRICAO"), 1, 3);
-    gdi->addWidget(MontaItem::botao(di, "B_exportador"), 3, 2);
-    gdi->addWidget(m.texto(di, "DBTxtEsportador", "RAZAO_FORNECEDOR_EXPORTADOR"), 3, 3);
-    gdi->addWidget(MontaItem::rotulo(di, nullptr, "Ato Concessório Drawback"), 7, 0);
-    gdi->addWidget(m.edit<TDBEdit>(di, "DBEdit63", "NUMERO_ACDRAW"), 7, 1);
+    // each search button and description on the row of its edit
+    const auto linhaDe = [gdi, this](const char* nome) {
+        int linha = 0, coluna = 0, linhas = 0, colunas = 0;
+        gdi->getItemPosition(gdi->indexOf(findChild<QWidget*>(QString::fromLatin1(nome))), &linha, &coluna, &linhas, &colunas);
+        return linha;
+    };
+    const int primeira = linhaDe("DBEdit62");
+    gdi->addWidget(MontaItem::botao(di, "B_UF_Desembaracao"), linhaDe("DBEdit66"), 2);
+    gdi->addWidget(m.texto(di, "DBText17", "UF_DESEMBARACO_DESCRICAO"), linhaDe("DBEdit66"), 3);
+    gdi->addWidget(MontaItem::botao(di, "B_exportador"), linhaDe("DBEdtExportador"), 2);
+    gdi->addWidget(m.texto(di, "DBTxtEsportador", "RAZAO_FORNECEDOR_EXPORTADOR"), linhaDe("DBEdtExportador"), 3);
+    // the dates and the drawback beside the first fields, the DI type beside them: the page as low as
+    // the room under the item's upper panels
+    gdi->addWidget(MontaItem::rotulo(di, nullptr, "Ato Concessório Drawback"), primeira + 2, 5);
+    gdi->addWidget(m.edit<TDBEdit>(di, "DBEdit63", "NUMERO_ACDRAW"), primeira + 2, 6);
     auto* dataRegistro = m.edit<framework::TcxDBDateEdit>(di, "cxDBDateEdit1", "DATA_REGISTRO_DI");
     auto* dataDesembaraco = m.edit<framework::TcxDBDateEdit>(di, "cxDBDateEdit2", "DATA_DESEMBARACO");
-    gdi->addWidget(MontaItem::rotulo(di, nullptr, "Data Registro DI"), 4, 0);
-    gdi->addWidget(dataRegistro, 4, 1);
-    gdi->addWidget(MontaItem::rotulo(di, nullptr, "Data Desembaraço"), 5, 0);
-    gdi->addWidget(dataDesembaraco, 5, 1);
+    gdi->addWidget(MontaItem::rotulo(di, nullptr, "Data Registro DI"), primeira, 5);
+    gdi->addWidget(dataRegistro, primeira, 6);
+    gdi->addWidget(MontaItem::rotulo(di, nullptr, "Data Desembaraço"), primeira + 1, 5);
+    gdi->addWidget(dataDesembaraco, primeira + 1, 6);
     auto* tipoDi = new framework::TcxDBRadioGroup(di);
     tipoDi->setObjectName(QStringLiteral("cxDBRadioGroup2"));
     tipoDi->setTitle(QStringLiteral("Tipo DI"));
@@ -581,7 +603,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     tipoDi->setValues({QStringLiteral("0"), QStringLiteral("1")});
     tipoDi->setDataSource(&DS_Item);
     tipoDi->setDataField(QStringLiteral("TIPO_DI"));
-    gdi->addWidget(tipoDi, 6, 0, 1, 2);
+    gdi->addWidget(tipoDi, primeira, 8, 4, 1, Qt::AlignTop);
+    gdi->setColumnMinimumWidth(4, 16);
+    gdi->setColumnMinimumWidth(7, 16);
+    compactaLinhas(gdi);
+    gdi->setRowStretch(gdi->rowCount(), 1);
     m.campos(valoresDi, {{"Base Cálculo Imposto", "DBEdit26", "BASE_CALCULO_IMPORTACAO"}, {"Despesas Aduaneiras", "DBEdit36", "DESPESAS_ADUANEIRAS"},
                          {"Valor Imposto Importação", "DBEdit61", "VALOR_IMPOSTO_IMPORTACAO"}, {"Valor IOF", "DBEdit64", "IOF"}});
     auto* gin = new QGridLayout(inter);
@@ -597,17 +623,19 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
         }
         via->setItems(textos);
         via->setValues(valores);
-        // two columns, filled down first
+        // five columns, filled down first
         delete via->layout();
         auto* colunas = new QGridLayout(via);
-        const int linhas = int(textos.size() + 1) / 2;
+        colunas->setContentsMargins(6, 2, 6, 2);
+        colunas->setVerticalSpacing(2);
+        const int linhas = int(textos.size() + 4) / 5;
         for (int i = 0; via->button(i); ++i)
             colunas->addWidget(via->button(i), i % linhas, i / linhas);
     }
     via->setDataField(QStringLiteral("TPVIA_TRANSPORTE_INTERMEDIARIO"));
     gin->addWidget(via, 0, 0, 1, 4);
-    gin->addWidget(MontaItem::rotulo(inter, "lbValorAdicionalRenovacao", "Valor Adicional Renovação M. Mercante"), 3, 0);
-    gin->addWidget(m.edit<framework::TcxDBCurrencyEdit>(inter, "DBEValorAdicionalRenovacao", "IMPORT_VALOR_ADICIONAL_RENOV"), 3, 1);
+    gin->addWidget(MontaItem::rotulo(inter, "lbValorAdicionalRenovacao", "Valor Adicional Renovação M. Mercante"), 1, 4);
+    gin->addWidget(m.edit<framework::TcxDBCurrencyEdit>(inter, "DBEValorAdicionalRenovacao", "IMPORT_VALOR_ADICIONAL_RENOV"), 1, 5);
     auto* tipoInter = new framework::TcxDBRadioGroup(inter);
     tipoInter->setObjectName(QStringLiteral("rgTipoIntermediador"));
     tipoInter->setTitle(QStringLiteral("Tipo Intermediador"));
@@ -616,12 +644,26 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     tipoInter->setValues({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     tipoInter->setDataSource(&DS_Item);
     tipoInter->setDataField(QStringLiteral("IMPORT_TIPO_INTERMEDIADOR"));
-    gin->addWidget(tipoInter, 1, 0, 1, 4);
-    gin->addWidget(MontaItem::rotulo(inter, "lbIntermediador", "Intermediador"), 2, 0);
-    gin->addWidget(m.edit(inter, "DBIntermediador", "IMPORT_ID_ENTIDADE_INTER"), 2, 1);
-    gin->addWidget(MontaItem::botao(inter, "b_Intermediador"), 2, 2);
-    gin->addWidget(m.texto(inter, "DBTxtIntermediador", "NOME_INTERMEDIADOR"), 2, 3);
+    if (QLayout* l = tipoInter->layout()) {
+        l->setContentsMargins(6, 2, 6, 2);
+        l->setSpacing(2);
+    }
+    // the intermediary's type beside the ways, its entity and the renewal value under them
+    gin->addWidget(tipoInter, 0, 4, 1, 2);
+    gin->addWidget(MontaItem::rotulo(inter, "lbIntermediador", "Intermediador"), 1, 0);
+    gin->addWidget(m.edit(inter, "DBIntermediador", "IMPORT_ID_ENTIDADE_INTER"), 1, 1);
+    gin->addWidget(MontaItem::botao(inter, "b_Intermediador"), 1, 2);
+    gin->addWidget(m.texto(inter, "DBTxtIntermediador", "NOME_INTERMEDIADOR"), 1, 3);
+    gin->setRowStretch(2, 1);
     montaAbaAdicao(findChild<QWidget*>(QStringLiteral("tsAdicao")));
+    // the import's pages dense and the page control as high as the page in sight
+    for (int i = 0; i < PageControl2->count(); ++i)
+        if (QLayout* l = PageControl2->widget(i)->layout()) {
+            l->setContentsMargins(4, 4, 4, 4);
+            l->setSpacing(4);
+        }
+    gdi->setVerticalSpacing(2);
+    framework::abasPelaPaginaAtual(PageControl2);
 
     // the asset-location menu
     auto* menuLocal = new QMenu(this);

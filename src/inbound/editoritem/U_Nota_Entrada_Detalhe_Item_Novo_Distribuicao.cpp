@@ -69,6 +69,8 @@ void somaRodapeDistItem(TF_Nota_Entrada_Detalhe_Item_Novo& e)
 void TF_Nota_Entrada_Detalhe_Item_Novo::montaAbaDistribuicao(QWidget* pagina)
 {
     auto* l = new QVBoxLayout(pagina);
+    l->setContentsMargins(4, 4, 4, 4);
+    l->setSpacing(4);
     auto* botoes = new QHBoxLayout;
     const auto botao = [pagina, botoes](const char* nome, const char* texto, const char* dica) {
         auto* b = new QPushButton(QString::fromUtf8(texto), pagina);
@@ -122,10 +124,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaAbaDistribuicao(QWidget* pagina)
                         {QStringLiteral("QUANTIDADE_OS_MANUTENCAO"), QStringLiteral("Qtde. OS")}});
     grade->setModel(modelo);
     l->addWidget(grade, 1);
+    // the distribution's total at the right of the buttons: the grid keeps the page's height
     auto* rodape = new QLabel(pagina);
     rodape->setObjectName(QStringLiteral("lblTotalDistribuicao"));
-    rodape->setAlignment(Qt::AlignRight);
-    l->addWidget(rodape);
+    rodape->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    botoes->addWidget(rodape);
 
     // the grid's pop-up menu clicks the four buttons
     auto* menu = new QMenu(grade);

@@ -5,6 +5,7 @@
 
 #include "framework/search/C_PesquisaGlobal2.h"
 #include "framework/search/PesquisaCampo.h"
+#include "framework/widgets/TitulosGrade.h"
 #include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "framework/widgets/dbcontrols/DBText.h"
@@ -116,6 +117,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaAbaAdicao(QWidget* pagina)
     modelo->setColumns(colunas);
     grade->setModel(modelo);
     grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    framework::mantemTitulosInteiros(grade);
     l->addWidget(grade, 1);
     auto* botoes = new QHBoxLayout;
     auto* menu = new QMenu(pagina);
