@@ -7,7 +7,7 @@
 #include "dbpackages/StoredPackages.h"
 #include "edoc/rotas/componente/ComponentesFiscais.h"
 #include "edoc/textonfe/GeracaoNFeNotaEntrada.h"
-#include "edoc/gerenciador/U_Inutilizacao_CTe.h"
+#include "edoc/gerenciador/dialogos/U_Inutilizacao_CTe.h"
 #include "integrations/SessaoIntegracao.h"
 #include "framework/search/SearchDialogs.h"
 #include "framework/widgets/StringTable.h"

@@ -5,8 +5,8 @@
 #include "EdocTestSupport.h"
 #include "ScopedSettings.h"
 #include "SimuladorEscolhido.h"
-#include "edoc/gerenciador/U_ControleTipoDocumento.h"
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/fabrica/U_ControleTipoDocumento.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/db/Query.h"
 

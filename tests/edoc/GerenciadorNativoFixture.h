@@ -7,8 +7,8 @@
 #include "GerenciadorNativoTeste.h"
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
-#include "edoc/gerenciador/U_eDocNFeCancelamento.h"
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/dialogos/U_eDocNFeCancelamento.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 
 #include <QCoreApplication>

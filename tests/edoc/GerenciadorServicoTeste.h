@@ -5,7 +5,8 @@
 // contingency (the world's service emission); limpaGerenciadorServicoTeste undoes the installs.
 #include "FakeEdocServiceNFe.h"
 #include "GerenciadorNativoTeste.h"
-#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/fabrica/U_ControleTipoDocumento.h"
+#include "edoc/gerenciador/servico/U_eDoc.h"
 
 #include <QCoreApplication>
 #include <QEvent>

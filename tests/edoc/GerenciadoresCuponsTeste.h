@@ -1,7 +1,7 @@
 #pragma once
 // The two managers the coupon tests run through, each made new and not shown.
-#include "edoc/gerenciador/U_eDoc.h"
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/servico/U_eDoc.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 
 #include <functional>
 

@@ -9,9 +9,9 @@
 #include "TextoPdf.h"
 
 #include "edoc/acompanhamentos/AcompanhamentosEdocNativo.h"
-#include "edoc/gerenciador/U_ControleTipoDocumento.h"
-#include "edoc/gerenciador/U_eDocNFeCancelamento.h"
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/fabrica/U_ControleTipoDocumento.h"
+#include "edoc/gerenciador/dialogos/U_eDocNFeCancelamento.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/core/Clock.h"

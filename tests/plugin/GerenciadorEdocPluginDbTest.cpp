@@ -4,9 +4,9 @@
 
 #include "edoc/rotas/componente/ComponentesFiscais.h"
 #include "edoc/motor/IImplementsEdoc.h"
-#include "edoc/gerenciador/U_ControleTipoDocumento.h"
-#include "edoc/gerenciador/U_eDoc.h"
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/fabrica/U_ControleTipoDocumento.h"
+#include "edoc/gerenciador/servico/U_eDoc.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "plugin/Fabricas.h"
 #include "platform/db/Database.h"

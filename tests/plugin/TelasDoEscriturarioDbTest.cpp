@@ -8,7 +8,7 @@
 
 #include "edoc/rotas/componente/ComponentesFiscais.h"
 #include "edoc/motor/IImplementsEdoc.h"
-#include "edoc/gerenciador/U_ControleTipoDocumento.h"
+#include "edoc/gerenciador/fabrica/U_ControleTipoDocumento.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 
 #include "framework/search/C_PesquisaGlobal5.h"

@@ -5,7 +5,7 @@
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "dbpackages/PKG_NOTA_SAIDA.h"
 #include "edoc/acompanhamentos/DocumentosEdoc.h"
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/StatementFaults.h"

@@ -7,7 +7,7 @@
 #include "edoc/acompanhamentos/AcompanhamentosEdocNativo.h"
 #include "edoc/acompanhamentos/DocumentosEdoc.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"

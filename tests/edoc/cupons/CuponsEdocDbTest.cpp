@@ -7,7 +7,7 @@
 #include "SatTestSupport.h"
 
 #include "edoc/cupons/CuponsEdoc.h"
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 #include "edoc/cupons/U_SAT.h"
 #include "edoc/simulator/LoteTx2.h"
 #include "platform/core/Exceptions.h"

@@ -11,7 +11,7 @@
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "dbpackages/PKG_CTE.h"
 #include "edoc/rotas/servico/EnvioCTeServico.h"
-#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/servico/U_eDoc.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

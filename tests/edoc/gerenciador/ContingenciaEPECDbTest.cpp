@@ -6,7 +6,7 @@
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "dbpackages/PKG_NOTA_FISCAL.h"
 #include "dbpackages/PKG_RPL.h"
-#include "edoc/gerenciador/U_eDocContingenciaEPEC.h"
+#include "edoc/gerenciador/dialogos/U_eDocContingenciaEPEC.h"
 #include "edoc/motor/ContingenciaEPEC.h"
 #include "framework/widgets/FramedForm.h"
 #include "platform/core/ErrorHandler.h"

@@ -15,10 +15,10 @@
 #include "edoc/rotas/componente/RotaNFeComponente.h"
 #include "edoc/rotas/componente/InutilizacaoNFe.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
-#include "edoc/gerenciador/U_ControleTipoDocumento.h"
-#include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
-#include "edoc/gerenciador/U_eDocContingenciaEPEC.h"
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/fabrica/U_ControleTipoDocumento.h"
+#include "edoc/gerenciador/dialogos/U_Inutilizacao_eDoc.h"
+#include "edoc/gerenciador/dialogos/U_eDocContingenciaEPEC.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "platform/core/Clock.h"
@@ -542,6 +542,27 @@ TEST_P(EnvioGerenciadorEdocDb, TheEpecListOpensOnlyInNormalModeAndResolvesThroug
         EXPECT_EQ(coluna(id, "SITUACAO"), QStringLiteral("A")) << id;
     EXPECT_TRUE(registro().envios(Operacao::ConsultaDocumento).empty()) << "the batch shortcut read numero_recibo";
     EXPECT_TRUE(logLista.contains(QStringLiteral("NFe: 000000047 : Autorizado o uso da NF-e"))) << logLista.toStdString();
+}
+
+// "Contingência" (the alert of EPEC NF-e not authorised) opens its list once a click, in Normal mode.
+TEST_P(EnvioGerenciadorEdocDb, TheContingencyButtonOpensTheEpecListOnceAClick)
+{
+    exec("UPDATE KAVRO_NFE.PARAMETROS SET ATIVA_CONTROLE_EPEC = 1, CONTROLE_EPEC_INTERVALO = 5 WHERE CODIGO_EMPRESA = 1");
+    nfe(46, "P", 4);
+    bool alerta = false;
+    int listas = 0;
+    comGerenciador(46, [&](TF_eDoc_Nativo& f) {
+        escolheModo(f, QStringLiteral("Normal"));
+        alerta = f.pnlAlerta->isVisible() && f.btnContingencia->isEnabled();
+        // every showing of the list counts
+        dialogs_.onDialog(QString::fromLatin1(edoc::TF_eDocContingenciaEPEC::staticMetaObject.className()), [&](QDialog&) {
+            ++listas;
+            return 0;
+        });
+        f.btnContingencia->click();
+    });
+    EXPECT_TRUE(alerta) << "the alert of the pending EPEC NF-e shows its button";
+    EXPECT_EQ(listas, 1);
 }
 
 TEST_P(EnvioGerenciadorEdocDb, TheVoidingButtonAnswersByTabAndTheFormsNativeRoadIsTheManagers)

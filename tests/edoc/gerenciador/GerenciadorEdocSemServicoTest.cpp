@@ -3,8 +3,8 @@
 // other), whichever way it is reached.
 #include "core/CoreDbTest.h"
 #include "edoc/motor/IImplementsEdoc.h"
-#include "edoc/gerenciador/U_ControleTipoDocumento.h"
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/fabrica/U_ControleTipoDocumento.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 

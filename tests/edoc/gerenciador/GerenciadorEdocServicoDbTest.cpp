@@ -8,9 +8,10 @@
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "edoc/gerenciador/CaixaModoEdoc.h"
-#include "edoc/gerenciador/U_ControleTipoDocumento.h"
-#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/quadro/CaixaModoEdoc.h"
+#include "edoc/gerenciador/fabrica/U_ControleTipoDocumento.h"
+#include "edoc/gerenciador/dialogos/U_eDocContingenciaEPEC.h"
+#include "edoc/gerenciador/servico/U_eDoc.h"
 #include "edoc/motor/ConsultasGerenciadorEdoc.h"
 #include "edoc/motor/SituacaoNFe.h"
 #include "edoc/motor/SqlGerenciadorEdoc.h"
@@ -34,6 +35,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace kavro::test {
@@ -833,6 +835,32 @@ TEST(PreferenciaImpressoraEdoc, TheListAndTheChosenPrinter)
     EXPECT_EQ(edoc::impressoraEdocEscolhida(true, 1, QStringLiteral("Expedição")), QStringLiteral("Expedição"));
     EXPECT_TRUE(edoc::impressoraEdocEscolhida(true, 0, edoc::kImpressoraPadraoEdoc).isEmpty());
     EXPECT_TRUE(edoc::impressoraEdocEscolhida(false, 1, QStringLiteral("Expedição")).isEmpty());
+}
+
+// "Contingência" (the alert of EPEC NF-e not authorised) opens its list once a click, in Normal mode.
+TEST_P(GerenciadorEdocServicoDb, TheContingencyButtonOpensTheEpecListOnceAClick)
+{
+    exec("UPDATE KAVRO_NFE.PARAMETROS SET ATIVA_CONTROLE_EPEC = 1, CONTROLE_EPEC_INTERVALO = 5 WHERE CODIGO_EMPRESA = 1");
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET SITUACAO = 'P', FORMA_EMISSAO = 4 WHERE ID_NOTA_FISCAL = 10");
+    ui::ScopedScriptedDialogs dialogs;
+    auto g = servico();
+    bool alerta = false;
+    int listas = 0;
+    dialogs.answerDialog(QStringLiteral("F_eDoc"), [&](QDialog& d) {
+        auto& f = static_cast<TF_eDoc&>(d);
+        f.comboModo->setCurrentIndex(0);
+        alerta = f.pnlAlerta->isVisible() && f.btnContingencia->isEnabled();
+        // every showing of the list counts
+        dialogs.onDialog(QString::fromLatin1(edoc::TF_eDocContingenciaEPEC::staticMetaObject.className()), [&](QDialog&) {
+            ++listas;
+            return 0;
+        });
+        f.btnContingencia->click();
+        return 0;
+    });
+    g->gerenciarNFe(10);
+    EXPECT_TRUE(alerta) << "the alert of the pending EPEC NF-e shows its button";
+    EXPECT_EQ(listas, 1);
 }
 
 } // namespace kavro::test

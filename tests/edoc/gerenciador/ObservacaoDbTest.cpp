@@ -4,7 +4,7 @@
 // caller's open transaction left open.
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "edoc/gerenciador/U_eDocObservacao.h"
+#include "edoc/gerenciador/dialogos/U_eDocObservacao.h"
 #include "edoc/motor/IImplementsEdoc.h"
 #include "framework/widgets/FramedForm.h"
 #include "framework/widgets/dbcontrols/DBMemo.h"

@@ -7,7 +7,7 @@
 #include "core/CoreDbTest.h"
 #include "edoc/rotas/componente/ComponentesFiscais.h"
 #include "edoc/rotas/componente/InutilizacaoNFe.h"
-#include "edoc/gerenciador/U_ControleTipoDocumento.h"
+#include "edoc/gerenciador/fabrica/U_ControleTipoDocumento.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/DialogService.h"

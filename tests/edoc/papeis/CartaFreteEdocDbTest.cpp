@@ -5,7 +5,7 @@
 #include "EdocTestSupport.h"
 #include "GerenciadorDocumentosTeste.h"
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 #include "edoc/motor/ConsultasCTe.h"
 #include "edoc/papeis/CartaFreteEdoc.h"
 #include "framework/widgets/FormFactory.h"

@@ -5,7 +5,7 @@
 #include "edoc/papeis/ComprovantesEdoc.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/papeis/U_eDoc_Impressao_Comprovantes.h"
-#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 #include "platform/db/Query.h"
 #include "platform/report/Barcode.h"
 #include "platform/report/Elements.h"

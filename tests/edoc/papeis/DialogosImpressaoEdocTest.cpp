@@ -1,6 +1,6 @@
 // The two small dialogs of the managers' print functions, headless through the scripted dialogs: the
 // next-number confirmation as a table of typed texts, and the receipt print options.
-#include "edoc/gerenciador/U_eDocValidaNumeroNota.h"
+#include "edoc/gerenciador/dialogos/U_eDocValidaNumeroNota.h"
 #include "edoc/papeis/U_eDoc_Impressao_Comprovantes.h"
 #include "framework/widgets/FramedForm.h"
 #include "platform/core/ErrorHandler.h"

@@ -14,7 +14,7 @@
 // its controls, calls them and shows the result.
 #include "banking/boletos/IImpressaoBoleto.h"
 #include "edoc/cupons/CuponsEdoc.h"
-#include "edoc/gerenciador/IGerenciadorEPEC.h"
+#include "edoc/gerenciador/dialogos/IGerenciadorEPEC.h"
 #include "edoc/motor/AcompanhamentosEdoc.h"
 #include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/motor/IImplementsEdoc.h"
@@ -245,7 +245,7 @@ public:
     bool TabSheetNFSeVisible() const;
 
     // --- Status box and emission mode: the lists, forms and contingency over the status road
-    // (U_eDoc_Nativo_Modo.cpp), each back-end's mode change and status
+    // (U_eDoc_Base_Modo.cpp), each back-end's mode change and status
     std::unique_ptr<IRotaStatusEdoc> rotaStatus() const;
     void carregarModosNFe();
     void carregarModosCTe();
@@ -275,7 +275,7 @@ public:
     double tipoDocumentoNFe(double id_nota) const;
 
     // --- The service's emission modes, status, numbering, the terminals' emission type, the server's
-    // date (U_eDoc_Nativo_ServicoModo.cpp; rules in ServicoModoEmissao)
+    // date (modos/U_eDoc_Base_ServicoModo.cpp; rules in ServicoModoEmissao)
     // The point of sale's own connection (tcDBE); the shared "Data_Base" (tcBDE) when not set.
     db::Database conexaoPontoVenda;
     QString ConsultaFormaEmissaoNFCE();
@@ -343,7 +343,7 @@ public:
     void btnTermoCompromissoClick();
     void btnExportaRomaneioExcelClick();
 
-    // --- Result line, reselection, the NF-e numbers, the EPEC list (U_eDoc_Nativo_Envio.cpp)
+    // --- Result line, reselection, the NF-e numbers, the EPEC list (U_eDoc_Base_Envio.cpp)
     void exibirResultadoNFe(const core::TRetornoManager& resultado, const QString& documento);
     void reselecionarNFe(db::Query& selecao);
     void atualizarNumeroChaveNFe(db::Query& selecao);
@@ -368,7 +368,7 @@ public:
     void reabrirNFeSelecionada() override;
     void copiarLog(const ui::Progress& destino) const override;
 
-    // --- CT-e and trip lists, the CT-e selection, the undo of CT-e invoicing (U_eDoc_Nativo_CTe.cpp)
+    // --- CT-e and trip lists, the CT-e selection, the undo of CT-e invoicing (U_eDoc_Base_CTe.cpp)
     QTableView* cxGridCTe = nullptr;
     QTableView* cxGridViagem = nullptr;
     QPushButton* btnDesfazerFaturamentoCTe = nullptr;   // "Desfazer Manifestação" of the trip tab
@@ -409,7 +409,7 @@ public:
     // "Preview" at the label's place and "Imprime" beside it, the button panel wide enough for them.
     void posicionarBotoesImpressao();
 
-    // --- What the frame runs over the CT-e road through FluxoCTe (U_eDoc_Nativo_EnvioCTe.cpp)
+    // --- What the frame runs over the CT-e road through FluxoCTe (U_eDoc_Base_EnvioCTe.cpp)
     // The chosen CT-e emission form with the reason box's contingency reason.
     TFormaEmissao formaEmissaoCTeEscolhida() const;
     core::TRetornoManager consultarCTe(const QString& chave, double id_cte);
@@ -437,7 +437,7 @@ public:
     void resolverSelecaoCTe(db::Query& selecao);
 
     // --- The CT-e document and pre-send check, the insurance registration and the grids' marks, the
-    // same on both managers (U_eDoc_Nativo_EnvioCTe.cpp; the rules are AverbacaoCTe and ValidacaoCTe)
+    // same on both managers (U_eDoc_Base_EnvioCTe.cpp; the rules are AverbacaoCTe and ValidacaoCTe)
     QPushButton* btnAverbarSeguro = nullptr;         // "Averbar Seguro" of the trip tab
     QPushButton* btnAverbarSeguroManual = nullptr;   // "Averbar Seguro" of the CT-e tab
     // The CT-e's TX2 document (fills cte.CTe and cte.chave_acesso): gerarTX2CTe with the company's
@@ -556,7 +556,7 @@ public:
     QString impressoraNFSe();
 
     // --- Documents, certificates and the undo of invoicing shared by both forms
-    // (U_eDoc_Nativo_Documentos2.cpp; the rules are DocumentosEdoc)
+    // (U_eDoc_Base_Faturamento.cpp; the rules are DocumentosEdoc)
     QPushButton* btnDesfazer = nullptr;   // "Desfazer Faturamento" of the romaneio tab
     void BtnCertificadosClick();
     // The remittance type of "Documentos": the registration road (PM, PA, PG) run, false; true for the
@@ -570,7 +570,7 @@ public:
     // "Desfazer Faturamento" over the marked rows, each one unit with its reclassification post.
     void desfazerFaturamentoSelecao(IAcompanhamentosEdoc& a, bool verificaRemessaFechada);
 
-    // --- "Preview" over the visible tab (U_eDoc_Nativo_Impressao.cpp): the tab's preview over the papers
+    // --- "Preview" over the visible tab (U_eDoc_Base_Impressao.cpp): the tab's preview over the papers
     // road, the buttons off meanwhile (quadro/U_eDoc_Papeis.cpp); an error in red. The CT-e tab's
     // "Reenvia Email": the check, the question, the road's walk.
     void previewFacade();
@@ -580,13 +580,13 @@ public:
     void previewNFe();
     void reenviarEmailCTeFacade();
     void reenviaEmailsCTe(db::Query& selecao);
-    // "Reenvia Email" over the visible tab (U_eDoc_Nativo_Documentos.cpp): the MDF-e tab's branch, the
+    // "Reenvia Email" over the visible tab (U_eDoc_Base_Documentos.cpp): the MDF-e tab's branch, the
     // NFS-e walk, the CT-e facade, else the NF-e check, the question, the road's walk, then the slips.
     void reenviarEmailFacade();
     void reenviarEmailMDFeDaAba();
     void reenviaEmailsNFe(db::Query& selecao);
 
-    // --- "Exporta XML" over the visible tab (U_eDoc_Nativo_Impressao.cpp): the checks, the question, the
+    // --- "Exporta XML" over the visible tab (U_eDoc_Base_Impressao.cpp): the checks, the question, the
     // folder, the papers road's writer of the tab, the green line; an error in red. The writers raise
     // after their own box ("Problemas ao exportar XML!", falhaExportacaoXml).
     void exportarXmlFacade();
@@ -597,7 +597,7 @@ public:
     void gerenciaExportacao(db::Query& selecao, const QString& pasta);
     [[noreturn]] void falhaExportacaoXml(const std::exception& e);
 
-    // --- The imported inbound document of the DF-e view (U_eDoc_Nativo_Impressao.cpp): the facades'
+    // --- The imported inbound document of the DF-e view (U_eDoc_Base_Impressao.cpp): the facades'
     // test, the run of `vTipo` ("Exportar", "Imprimir" or "Visualizar") over the papers road.
     QString vTipo;
     bool documentoImportadoAtual() const;
@@ -662,7 +662,7 @@ public:
     void CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, FitaCupom* mmFita,
                      const QString& UserName, TTipoEnvioNFCe TipoEnvio);
     // --- The cancellation data both managers' dialogs answer (dadosCancelamento), the checks of the
-    // selection and the walk over it (U_eDoc_Nativo_Cancelamento.cpp) over the cancellation road
+    // selection and the walk over it (U_eDoc_Base_Cancelamento.cpp) over the cancellation road
     DadosCancelamentoNFe dadosCancelamentoNFe;
     QString vTipoReimpressao = QStringLiteral("0");   // "1" when a selected NF-e is of type 1
     void verificaSelecaoCancelamento(db::Query& query);
@@ -797,7 +797,7 @@ protected:
     void remarcaListaAtual(db::Query& selecao, const QString& campoId);
     bool abaExibida(QWidget* aba) const;
     // What both forms hand the follow-ups around an authorisation: the log, the tabs, the lists, the
-    // company, the questions and the temporary folder (U_eDoc_Nativo_Acompanhamentos.cpp).
+    // company, the questions and the temporary folder (U_eDoc_Base_Acompanhamentos.cpp).
     ContextoAcompanhamentosEdoc contextoAcompanhamentosComum();
     // The slips of a re-send: with the company's ENVIAR_EMAIL_BOLETO 1 and the user's "Sim" to "Deseja
     // reenviar o email dos boletos das nota Fiscal eletrônica?", the log cleared, the buttons off and the

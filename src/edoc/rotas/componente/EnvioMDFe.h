@@ -7,6 +7,7 @@
 #include "edoc/motor/DocumentoMDFe.h"
 #include "edoc/motor/IFiscalComponents.h"
 #include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/motor/ListasMDFe.h"
 #include "edoc/motor/U_KAVRO_Retornos.h"
 #include "edoc/motor/fluxos/FluxoMDFe.h"
 #include "edoc/motor/fluxos/IRotaMDFe.h"
@@ -23,22 +24,6 @@ class Query;
 }
 
 namespace kavro::edoc {
-
-// The columns of every list of the tab (KAVRO_FIS.MDFE plus ESPECIE, DESCRICAO_SITUACAO, MODO and
-// TOTAL_QUANTIDADE_DOC), `sel` the constant of SEL.
-QString colunasListaMDFe(int sel);
-// A list of the tab before its first opening: DESCRICAO_TIPO_EMITENTE (PKG_MDFE's description, first
-// 100 characters) calculated per row, and the formats of the cargo value and the document count.
-void preparaListaMDFe(db::Query& lista);
-// Q_MDFe: the closed manifests of IN-list key 16, marked, by number.
-QString sqlListaMDFe();
-// Q_MDFeRomaneioViagem: the closed manifests of a load list (its master when it has one) and of a trip,
-// unmarked (:sequencial_romaneio, :id_cte_viagem).
-QString sqlMDFeRomaneioViagem();
-// Q_MDFeSelecionado: the manifests of IN-list key 1 with NUMERO_PROTOCOLO, DATA_HORA_EVENTO and ARQUIVO_MDFE.
-QString sqlMDFeSelecionado();
-// Opens Q_MDFeSelecionado into `q` (prepared as a list of the tab).
-void abrirMDFeSelecionado(db::Query& q);
 
 // What the road asks of the manager that runs it.
 struct ContextoEnvioMDFe {

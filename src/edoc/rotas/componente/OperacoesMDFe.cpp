@@ -66,14 +66,6 @@ void OperacoesMDFe::gerenciaEncerramentoMDFe(db::Query& selecao) { FluxoMDFe(env
 
 void OperacoesMDFe::processarEncerramentoMDFe(double id_mdfe) { FluxoMDFe(envio_, c_.log).encerrar(id_mdfe); }
 
-QString OperacoesMDFe::sqlPesquisaCondutorMDFe()
-{
-    return QStringLiteral("SELECT F.CODIGO_FUNCIONARIO AS \"Código\", E.CPF_CNPJ AS \"CPF\", E.NOME AS \"Nome\""
-                          " FROM KAVRO_RH.FUNCIONARIO F JOIN KAVRO_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE"
-                          " WHERE F.CODIGO_FUNCAO = (SELECT C.CODIGO_FUNCAO_MOTORISTA FROM KAVRO.CONFIG_KAVRO C)"
-                          " ORDER BY F.CODIGO_FUNCIONARIO");
-}
-
 void OperacoesMDFe::gravarCondutorMDFe(double id_mdfe, const QVariant& id_entidade, const QString& nome, const QString& cpf)
 {
     db::Query q(kBaseOperacoesMDFe);

@@ -61,8 +61,6 @@ public:
     void gerenciaEncerramentoMDFe(db::Query& selecao);
     void processarEncerramentoMDFe(double id_mdfe);
 
-    // The search of the drivers (employees of the driver function of KAVRO.CONFIG_KAVRO).
-    static QString sqlPesquisaCondutorMDFe();
     // Adds the employee's entity as a driver of each selected manifest through the service; a manifest
     // not in A stops the loop with its warning and clears the log.
     void inserirCondutorMDFe(const QVariant& codigo_funcionario, db::Query& selecao);

@@ -548,7 +548,7 @@ TEST_P(EnvioMDFeDb, TheDriverInsertionPostsEveryValueEncodedAndWritesTheRow)
     auto op = operacoes(e, &conexao);
 
     db::Query pesquisa(db());
-    pesquisa.sql() << edoc::OperacoesMDFe::sqlPesquisaCondutorMDFe();
+    pesquisa.sql() << edoc::sqlPesquisaCondutorMDFe();
     pesquisa.open();
     ASSERT_FALSE(pesquisa.eof());
     EXPECT_EQ(pesquisa.field(0).asInteger(), 77);

@@ -4,8 +4,8 @@
 // layer's fault injection.
 #include "DocumentosServicoTeste.h"
 #include "edoc/rotas/servico/CancelamentoNFeServico.h"
-#include "edoc/gerenciador/U_eDoc.h"
-#include "edoc/gerenciador/U_eDocCancelamento.h"
+#include "edoc/gerenciador/servico/U_eDoc.h"
+#include "edoc/gerenciador/dialogos/U_eDocCancelamento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"

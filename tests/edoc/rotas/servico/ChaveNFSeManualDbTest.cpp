@@ -3,7 +3,7 @@
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ConexoesAjuste.h"
-#include "edoc/gerenciador/U_eDocSetaChaveNFSe.h"
+#include "edoc/gerenciador/dialogos/U_eDocSetaChaveNFSe.h"
 #include "platform/core/Clock.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/ui/DialogService.h"
