@@ -287,6 +287,22 @@ TEST_P(GerenciadorMDFeDb, TheModeBoxSwitchesTheComponentAndTheReasonGroup)
     EXPECT_TRUE(f.ComboBoxMotivoContingencia->currentText().isEmpty()) << "normal clears the reason";
 }
 
+// An installation without the MDF-e component: the mode change says so in its error box.
+TEST_P(GerenciadorMDFeDb, TheModeBoxWithoutTheMDFeComponentSaysSo)
+{
+    insereMDFeTeste(db(), 1, 101);
+    abaMDFe({1});
+    edoc::TF_eDoc_Nativo& f = form();
+    f.spdMDFe.reset();
+    ASSERT_EQ(f.comboModo->count(), 2);
+    f.comboModo->setCurrentIndex(1);
+    ui::ScopedScriptedDialogs dialogs;
+    dialogs.answer(ui::Button::Yes);
+    emit f.comboModo->activated(1);
+    ASSERT_EQ(dialogs.texts().size(), 2);
+    EXPECT_TRUE(dialogs.texts()[1].contains(QStringLiteral("O componente de MDF-e não está configurado."))) << dialogs.texts()[1].toStdString();
+}
+
 TEST_P(GerenciadorMDFeDb, InserirCondutorSearchesTheDriversAndPostsThroughTheService)
 {
     framework::criaDialogosPesquisa();

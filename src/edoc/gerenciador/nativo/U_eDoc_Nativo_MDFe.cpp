@@ -81,6 +81,8 @@ void TF_eDoc_Nativo::configurarAbaMDFe()
 void TF_eDoc_Nativo::alterarModoMDFe(const QString& modo)
 {
     try {
+        if (!spdMDFe)
+            throw Error(QStringLiteral("O componente de MDF-e não está configurado."));
         const QString m = modo.toUpper();
         if (m == QLatin1String("NORMAL")) {
             spdMDFe->SetModoOperacao(moNormal);
