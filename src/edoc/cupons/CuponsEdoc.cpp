@@ -8,7 +8,7 @@
 #include "edoc/motor/DocumentoCupom.h"
 #include "edoc/motor/ModoEmissaoEdoc.h"
 #include "edoc/motor/TipoEmissaoPdv.h"
-#include "edoc/rotas/servico/ServicoModoEmissao.h"
+#include "edoc/rotas/conexao/ServicoModoEmissao.h"
 #include "edoc/motor/SituacaoNFe.h"
 #include "edoc/cupons/U_SAT.h"
 #include "platform/core/ErrorHandler.h"

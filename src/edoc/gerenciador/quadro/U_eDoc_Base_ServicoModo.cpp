@@ -3,7 +3,7 @@
 // server's date.
 #include "edoc/motor/ModoEmissaoEdoc.h"
 #include "edoc/motor/TipoEmissaoPdv.h"
-#include "edoc/rotas/servico/ServicoModoEmissao.h"
+#include "edoc/rotas/conexao/ServicoModoEmissao.h"
 #include "edoc/gerenciador/quadro/U_eDoc_Base.h"
 
 namespace kavro::edoc {

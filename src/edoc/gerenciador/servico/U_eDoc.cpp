@@ -8,7 +8,7 @@
 #include "edoc/motor/ConsultasGerenciadorEdoc.h"
 #include "edoc/motor/ControleEnvioEdoc.h"
 #include "edoc/motor/ModoEmissaoEdoc.h"
-#include "edoc/rotas/servico/ServicoModoEmissao.h"
+#include "edoc/rotas/conexao/ServicoModoEmissao.h"
 #include "edoc/motor/SituacaoNFe.h"
 #include "edoc/motor/SqlGerenciadorEdoc.h"
 #include "edoc/papeis/PreferenciaImpressoraEdoc.h"

@@ -1,4 +1,4 @@
-#include "edoc/rotas/servico/ServicoModoEmissao.h"
+#include "edoc/rotas/conexao/ServicoModoEmissao.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"

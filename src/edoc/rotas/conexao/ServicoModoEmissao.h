@@ -3,7 +3,6 @@
 // and NF-e emission modes, the NF-e status text and whether the service numbers a kind of document
 // itself. Requests go through the manager's service connection.
 #include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
-#include "edoc/motor/IImplementsEdoc.h"
 
 #include <QString>
 #include <functional>

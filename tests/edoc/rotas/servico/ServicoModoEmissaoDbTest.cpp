@@ -1,7 +1,7 @@
 // The service's emission modes, status and numbering against the fake fiscal-document service.
 #include "FakeEdocService.h"
 #include "edoc/motor/ModoEmissaoEdoc.h"
-#include "edoc/rotas/servico/ServicoModoEmissao.h"
+#include "edoc/rotas/conexao/ServicoModoEmissao.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
 
