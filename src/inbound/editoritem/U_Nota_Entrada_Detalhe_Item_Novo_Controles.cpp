@@ -581,6 +581,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     lciap->addWidget(MontaItem::painel(ciap, "PnlPatrimonioCiap"), 0, 0);
     lciap->addWidget(m.caixa(ciap, "chkGerarCiap", "Gerar CIAP", "GERAR_CIAP_BEM"), 1, 0);
     m.campos(compl_, {{"Complemento", "DBEditComplementoBem", "COMPLEMENTO_BEM"}});
+    if (auto* lcompl = qobject_cast<QGridLayout*>(compl_->layout())) {
+        compactaLinhas(lcompl);
+        lcompl->setRowStretch(lcompl->rowCount(), 1);
+    }
 
     QWidget* importacao = MontaItem::pagina(PageControl1, "TS_Importacao", "Importação");
     auto* limp = new QVBoxLayout(importacao);
