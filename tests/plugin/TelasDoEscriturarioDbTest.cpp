@@ -624,6 +624,48 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
     });
     exec("UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
 
+    // the salt's item when its category controls new assets: the clerk clicks "Patrimônio" and each of
+    // its pages, and each page of "Localização"; every one as high as its fields ask, nothing scrolled
+    exec("UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET CONTROLE_PATRIMONIAL = 1, OPERACAO_CONTROLE_PATRIMONIAL = 'A'"
+         " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    naTela(notaDeNumero(45902), [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        ASSERT_TRUE(e.Q_Item_Entrada.locate(QStringLiteral("CODIGO_MATERIAL"), 14003));
+        abre(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&] { e.b_modifica_item->click(); }, [&](QDialog& d) {
+            auto* inferiores = d.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+            auto* patrimonio = d.findChild<QTabWidget*>(QStringLiteral("pcPatrimonio"));
+            auto* localizacao = d.findChild<QTabWidget*>(QStringLiteral("PageControl3"));
+            ASSERT_TRUE(inferiores && patrimonio && localizacao);
+            QStringList& falta = faltas["item editor's asset pages"];
+            const int aba = inferiores->indexOf(d.findChild<QWidget*>(QStringLiteral("TabSheet1")));
+            ASSERT_TRUE(inferiores->isTabVisible(aba));
+            QTest::mouseClick(inferiores->tabBar(), Qt::LeftButton, {}, inferiores->tabBar()->tabRect(aba).center());
+            ASSERT_EQ(inferiores->currentIndex(), aba);
+            const auto medePagina = [&](const QString& titulo) {
+                for (const QString& f : faltasDaPaginaInferior(d) + faltasDaJanela(QStringLiteral("item editor, ") + titulo, d, nullptr, 0))
+                    falta << titulo + QStringLiteral(": ") + f;
+            };
+            const QStringList paginas = clicaCadaAba(*patrimonio, falta, [&](int i) {
+                if (patrimonio->widget(i) == d.findChild<QWidget*>(QStringLiteral("tsLocalizacao")))
+                    clicaCadaAba(*localizacao, falta, [&](int j) { medePagina(patrimonio->tabText(i) + QStringLiteral(" - ") + localizacao->tabText(j)); });
+                else
+                    medePagina(patrimonio->tabText(i));
+                // "Gerar CIAP" ticked shows the credit's values beside the instalments
+                if (patrimonio->widget(i) == d.findChild<QWidget*>(QStringLiteral("tsCiap"))) {
+                    auto* caixa = d.findChild<QCheckBox*>(QStringLiteral("chkGerarCiap"));
+                    ASSERT_NE(caixa, nullptr);
+                    QTest::mouseClick(caixa, Qt::LeftButton, {}, QPoint(caixa->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 1, caixa->height() / 2));
+                    EXPECT_TRUE(caixa->isChecked());
+                    EXPECT_TRUE(d.findChild<QWidget*>(QStringLiteral("DBValorCredito"))->isVisible());
+                    medePagina(QStringLiteral("CIAP com Gerar CIAP"));
+                }
+            });
+            EXPECT_GE(paginas.size(), 4) << paginas.join(QLatin1Char(' ')).toStdString();
+            faltas.try_emplace("item editor's asset pages");
+        });
+    });
+    exec("UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET CONTROLE_PATRIMONIAL = 0, OPERACAO_CONTROLE_PATRIMONIAL = NULL"
+         " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+
     // the title detail from the editor's titles tab; the invoice's titles of a species of the demo user's,
     // charged at the company, and the user may see every title
     exec("UPDATE KAVRO_RH.FUNCIONARIO SET VISUALIZAR_TITULO_PAGAR = 1 WHERE UPPER(USERNAME) = 'DEMO'");
@@ -701,7 +743,7 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
 
     for (const auto& [janela, lista] : faltas)
         EXPECT_TRUE(lista.isEmpty()) << janela << ":\n  " << lista.join(QStringLiteral("\n  ")).toStdString();
-    EXPECT_EQ(faltas.size(), 20u) << "every window measured";
+    EXPECT_EQ(faltas.size(), 21u) << "every window measured";
 }
 
 // The cattle invoice's items as the grid paints them: the purchase quantity and its unit beside the

@@ -517,6 +517,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     montaAbaLotes(MontaItem::pagina(PageControl1, "TabLoteValidade", "Lote Validade"));
     QWidget* patrimonio = MontaItem::pagina(PageControl1, "TabSheet1", "Patrimônio");
     auto* lpat = new QVBoxLayout(patrimonio);
+    lpat->setContentsMargins(0, 0, 0, 0);
     pcPatrimonio = new QTabWidget(patrimonio);
     pcPatrimonio->setObjectName(QStringLiteral("pcPatrimonio"));
     lpat->addWidget(pcPatrimonio);
@@ -526,18 +527,33 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     QWidget* ciap = MontaItem::pagina(pcPatrimonio, "tsCiap", "CIAP");
     QWidget* compl_ = MontaItem::pagina(pcPatrimonio, "tsComplemento", "Complemento");
     MontaItem::pagina(pcPatrimonio, "tsAgregado", "Agregado");
-    auto* lserie = new QGridLayout(serie);
+    // the asset's pages as low as the room under the upper panels: each grid in a column of its own
+    // beside the fields
+    const auto baixa = [](QGridLayout* g, int margem = 4) {
+        g->setContentsMargins(margem, 2, margem, 2);
+        g->setVerticalSpacing(2);
+        return g;
+    };
+    auto* lserie = baixa(new QGridLayout(serie));
     QFrame* geral = MontaItem::painel(serie, "PnlPatrimonioGeral");
     lserie->addWidget(geral, 0, 0, 1, 3);
-    auto* lg = new QGridLayout(geral);
+    auto* lg = baixa(new QGridLayout(geral), 0);
     lg->addWidget(MontaItem::rotulo(geral, nullptr, "Código Bem Inicial"), 0, 0);
-    lg->addWidget(m.edit(geral, "DBEditCodigoBemInicial", "CODIGO_BEM_INICIAL"), 0, 1);
-    lg->addWidget(MontaItem::rotulo(geral, nullptr, "Descrição"), 1, 0);
-    lg->addWidget(m.edit<TDBEdit>(geral, "DBEditDescricaoBem", "DESCRICAO_BEM"), 1, 1);
+    auto* codigoDescricao = new QHBoxLayout;
+    codigoDescricao->addWidget(m.edit(geral, "DBEditCodigoBemInicial", "CODIGO_BEM_INICIAL"));
+    codigoDescricao->setSpacing(6);
+    codigoDescricao->addSpacing(12);
+    codigoDescricao->addWidget(MontaItem::rotulo(geral, nullptr, "Descrição"));
+    codigoDescricao->addWidget(m.edit<TDBEdit>(geral, "DBEditDescricaoBem", "DESCRICAO_BEM"), 1);
+    lg->addLayout(codigoDescricao, 0, 1, 1, 3);
+    lg->setColumnStretch(3, 1);
     lserie->addWidget(MontaItem::rotulo(serie, nullptr, "Bem"), 1, 0);
     lserie->addWidget(m.edit(serie, "DBEdit29", "ID_BEM"), 1, 1);
     lserie->addWidget(MontaItem::botao(serie, "SpeedButton8"), 1, 2);
-    auto* ldep = new QGridLayout(deprec);
+    lserie->setRowStretch(2, 1);
+    lserie->setColumnStretch(1, 1);
+    lserie->setColumnStretch(3, 1);
+    auto* ldep = baixa(new QGridLayout(deprec));
     QFrame* pdep = MontaItem::painel(deprec, "PnlPatrimonioDepreciacao");
     ldep->addWidget(pdep, 0, 0, 1, 2);
     ldep->addWidget(MontaItem::rotulo(deprec, nullptr, "Vida Útil"), 1, 0);
@@ -546,21 +562,29 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     ldep->addWidget(m.edit(deprec, "DBEditTaxaDepreciacao", "TAXA_DEPRECIACAO_BEM"), 2, 1);
     ldep->addWidget(MontaItem::rotulo(deprec, "lblDepreciacaoAcumulada", "Acumulada"), 3, 0);
     ldep->addWidget(m.edit(deprec, "DBEditDepreciacaoAcumulada", "VALOR_DEPRECIACAO_ACUMULADA"), 3, 1);
-    auto* lloc = new QVBoxLayout(local);
+    ldep->setRowStretch(4, 1);
+    ldep->setColumnStretch(2, 1);
+    // the location's pages fill its page; the panel of operation "R" beside them
+    auto* lloc = new QHBoxLayout(local);
+    lloc->setContentsMargins(0, 0, 0, 0);
     PageControl3 = new QTabWidget(local);
     PageControl3->setObjectName(QStringLiteral("PageControl3"));
     QWidget* objeto = MontaItem::pagina(PageControl3, "tsObjetoCusto", "Objeto Custo");
     MontaItem::pagina(PageControl3, "tsLocalizacaoGeral", "Geral");
-    lloc->addWidget(PageControl3);
+    lloc->addWidget(PageControl3, 1);
     QFrame* objetoGeral = MontaItem::painel(local, "PnlLocalizacaoObjetoGeral");
     lloc->addWidget(objetoGeral);
-    auto* lobj = new QGridLayout(objeto);
+    auto* lobj = baixa(new QGridLayout(objeto));
     lobj->addWidget(m.edit(objeto, "DBEditObjetoCustoBem", "CODIGO_OBJETO_CUSTO_BEM"), 0, 0);
     lobj->addWidget(MontaItem::botao(objeto, "b_objeto_custo_bem"), 0, 1);
-    auto* lciap = new QGridLayout(ciap);
+    auto* lciap = baixa(new QGridLayout(ciap));
     lciap->addWidget(MontaItem::painel(ciap, "PnlPatrimonioCiap"), 0, 0);
     lciap->addWidget(m.caixa(ciap, "chkGerarCiap", "Gerar CIAP", "GERAR_CIAP_BEM"), 1, 0);
     m.campos(compl_, {{"Complemento", "DBEditComplementoBem", "COMPLEMENTO_BEM"}});
+    if (auto* lcompl = qobject_cast<QGridLayout*>(compl_->layout())) {
+        compactaLinhas(lcompl);
+        lcompl->setRowStretch(lcompl->rowCount(), 1);
+    }
 
     QWidget* importacao = MontaItem::pagina(PageControl1, "TS_Importacao", "Importação");
     auto* limp = new QVBoxLayout(importacao);

@@ -7,6 +7,7 @@
 #include "core/U_KAVRO_Consultas.h"
 #include "framework/widgets/DBGrid.h"
 #include "framework/search/PesquisaCampo.h"
+#include "framework/widgets/FormControlHelpers.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "framework/widgets/dbcontrols/DBMemo.h"
 #include "framework/widgets/dbcontrols/DBText.h"
@@ -32,7 +33,6 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace kavro::inbound {
 namespace {
@@ -138,29 +138,33 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaAbaPatrimonio()
                                            {QStringLiteral("CODIGO_BEM"), QStringLiteral("Código Bem")},
                                            {QStringLiteral("NUMERO_SERIE"), QStringLiteral("Número Série")},
                                            {QStringLiteral("NUMERO_PLACA_REGISTRO"), QStringLiteral("Placa (Registro)")}}),
-                          2, 0, 1, 3);
+                          0, 3, 3, 1);
     // the CIAP panel and its instalments
     QWidget* ciap = tab("tsCiap");
     if (QWidget* painel = controle(QStringLiteral("PnlPatrimonioCiap")); painel && ciap) {
+        // the values two by two, the button at the end of their second row
         auto* lp = new QGridLayout(painel);
+        lp->setContentsMargins(0, 0, 0, 0);
+        lp->setVerticalSpacing(2);
         lp->addWidget(rotuloPatrimonio(painel, "Valor ICMS Unitário"), 0, 0);
         lp->addWidget(campoPatrimonio(painel, fonte, "DBValorCredito", "VALOR_BASE_CIAP_BEM"), 0, 1);
-        lp->addWidget(rotuloPatrimonio(painel, "Número Parcela(s)"), 1, 0);
+        lp->addWidget(rotuloPatrimonio(painel, "Número Parcela(s)"), 0, 2);
         auto* parcelas = new QComboBox(painel);
         parcelas->setObjectName(QStringLiteral("cbNumeroParcela"));
         parcelas->addItem(QString());
         for (int n = 1; n <= 48; ++n)
             parcelas->addItem(QString::number(n));
-        lp->addWidget(parcelas, 1, 1);
-        lp->addWidget(rotuloPatrimonio(painel, "Valor Original CIAP"), 2, 0);
-        lp->addWidget(campoPatrimonio(painel, fonte, "dbeValorOriginalCiap", "VALOR_ORIGINAL_CIAP_BEM"), 2, 1);
-        lp->addWidget(rotuloPatrimonio(painel, "Valor Parcela"), 3, 0);
+        lp->addWidget(parcelas, 0, 3);
+        lp->addWidget(rotuloPatrimonio(painel, "Valor Original CIAP"), 1, 0);
+        lp->addWidget(campoPatrimonio(painel, fonte, "dbeValorOriginalCiap", "VALOR_ORIGINAL_CIAP_BEM"), 1, 1);
+        lp->addWidget(rotuloPatrimonio(painel, "Valor Parcela"), 1, 2);
         auto* valorParcela = new QLineEdit(painel);
         valorParcela->setObjectName(QStringLiteral("edtValorParcela"));
-        lp->addWidget(valorParcela, 3, 1);
+        lp->addWidget(valorParcela, 1, 3);
         auto* gerar = new QPushButton(QStringLiteral("Gerar Parcelas"), painel);
         gerar->setObjectName(QStringLiteral("bGerarParcelas"));
-        lp->addWidget(gerar, 4, 1);
+        gerar->setMinimumWidth(framework::larguraDaLegenda(gerar));
+        lp->addWidget(gerar, 1, 4);
         ui::connectGuarded(parcelas, &QComboBox::activated, this, [this, parcelas](int indice) {
             if (MainTable && MainTable->editing())
                 campos::grava(*MainTable, "NUMERO_PARCELA_CIAP_BEM", indice > 0 ? QVariant(double(indice)) : QVariant());
@@ -177,10 +181,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaAbaPatrimonio()
                                                {QStringLiteral("VALOR"), QStringLiteral("Valor")}};
         for (int c = 0; c <= 2; ++c)
             colunas[size_t(c)].readOnly = true;
-        lc->addWidget(gradePatrimonio(ciap, "cxgCiap", &Q_CiapBem, std::move(colunas)), 2, 0);
+        // the instalments beside the values, as high as the page; their total under the box
+        lc->addWidget(gradePatrimonio(ciap, "cxgCiap", &Q_CiapBem, std::move(colunas)), 0, 1, 3, 1);
         auto* total = new QLabel(ciap);
         total->setObjectName(QStringLiteral("lblTotalCiap"));
-        lc->addWidget(total, 3, 0);
+        lc->addWidget(total, 2, 0, Qt::AlignTop);
+        lc->setRowStretch(2, 1);
+        lc->setColumnStretch(1, 1);
     }
     // the location rows by cost object
     if (QWidget* objeto = tab("tsObjetoCusto")) {
@@ -189,11 +196,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaAbaPatrimonio()
                                       {{QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("Objeto Custo")},
                                        {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição")},
                                        {QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade")}});
-        lo->addWidget(grade, 1, 0, 1, 2);
+        // the rows beside the cost object, as high as the page; the buttons and the footer under it
+        lo->addWidget(grade, 0, 2, 3, 1);
         auto* rodape = new QLabel(objeto);
         rodape->setObjectName(QStringLiteral("lblTotalLocalizacao"));
-        lo->addWidget(rodape, 2, 0);
-        auto* botoes = new QVBoxLayout;
+        lo->addWidget(rodape, 2, 0, 1, 2, Qt::AlignTop);
+        lo->setRowStretch(2, 1);
+        lo->setColumnStretch(2, 1);
+        auto* botoes = new QHBoxLayout;
         for (const auto& [nome, texto] : {std::pair{"b_AdicionaHistorico", "Adiciona"}, std::pair{"b_ExcluiHistorico", "Exclui   "}}) {
             QToolButton* b = botaoPatrimonio(objeto, nome, texto);
             botoes->addWidget(b);
@@ -203,7 +213,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaAbaPatrimonio()
             });
         }
         botoes->addStretch(1);
-        lo->addLayout(botoes, 1, 2);
+        lo->addLayout(botoes, 1, 0, 1, 2);
         if (MenuItem1)
             ui::connectGuarded(MenuItem1, &QAction::triggered, this, [this] { b_AdicionaHistoricoClick(nullptr); });
         if (MenuItem2)
@@ -215,6 +225,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaAbaPatrimonio()
     // the general location
     if (QWidget* geral = tab("tsLocalizacaoGeral")) {
         auto* lg = new QGridLayout(geral);
+        lg->setContentsMargins(4, 2, 4, 2);
+        lg->setVerticalSpacing(2);
         int linha = 0;
         for (const auto& [titulo, edit, campo, botao] : {std::tuple{"Local", "DBEdit28", "ID_LOCAL_BEM", "SpeedButton5"},
                                                          std::tuple{"Responsável", "DBEdit33", "RESPONSAVEL_BEM", "SpeedButton6"}}) {
@@ -227,12 +239,18 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaAbaPatrimonio()
             ++linha;
         }
         lg->addWidget(campoPatrimonio<framework::TDBText>(geral, fonte, "DBTextLocal", "DESC_LOCAL"), 0, 3);
-        lg->addWidget(rotuloPatrimonio(geral, "Observações"), linha, 0);
-        lg->addWidget(campoPatrimonio<framework::TDBMemo>(geral, fonte, "DBMemo3", "OBSERVACAO_LOCAL_BEM"), linha, 1, 1, 3);
+        // the observations beside the place and the person in charge
+        lg->addWidget(rotuloPatrimonio(geral, "Observações"), 0, 4, Qt::AlignTop);
+        lg->addWidget(campoPatrimonio<framework::TDBMemo>(geral, fonte, "DBMemo3", "OBSERVACAO_LOCAL_BEM"), 0, 5, linha + 1, 1);
+        lg->setRowStretch(linha, 1);
+        lg->setColumnStretch(3, 1);
+        lg->setColumnStretch(5, 2);
     }
     // the aggregate
     if (QWidget* agregado = tab("tsAgregado")) {
         auto* la = new QGridLayout(agregado);
+        la->setContentsMargins(4, 2, 4, 2);
+        la->setRowStretch(1, 1);
         la->addWidget(rotuloPatrimonio(agregado, "Bem a ser Agregado"), 0, 0);
         auto* e = campoPatrimonio(agregado, fonte, "DBEdit35", "CODIGO_AGREGADO");
         la->addWidget(e, 0, 1);
