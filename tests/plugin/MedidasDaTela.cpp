@@ -2,6 +2,8 @@
 // and the walk of Tab through a form.
 #include "MedidasDaTela.h"
 
+#include "framework/widgets/ContentScrollArea.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
