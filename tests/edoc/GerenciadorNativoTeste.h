@@ -8,18 +8,22 @@
 #include "edoc/gerenciador/fabrica/U_ControleTipoDocumento.h"
 #include "edoc/gerenciador/nativo/U_eDoc_Nativo.h"
 #include "edoc/simulator/SimuladorSefaz.h"
+#include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
 #include "platform/db/StatementFaults.h"
 #include "platform/ui/DialogService.h"
 #include "MundoFiscal.h"
 #include "SimuladorEscolhido.h"
 
+#include <QAbstractProxyModel>
 #include <QComboBox>
 #include <QDateTime>
 #include <QString>
 #include <QTabWidget>
+#include <QTableView>
 #include <gtest/gtest.h>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 namespace kavro::test {
@@ -149,6 +153,21 @@ inline void insereMDFeTeste(const db::Database& db, int id, int numero, const ch
 }
 
 // The MDF-e tab of a manager alone over the manifests `ids` (IN-list key 16), all marked, in normal mode.
+// Marks the rows of a manager's list as the clerk's click on each row's box does: a row is marked when
+// `marcada` holds for the value of its `campo` (the list's key).
+inline void marcaNaGrade(QTableView& grade, const QString& campo, const std::function<bool(int)>& marcada)
+{
+    QAbstractItemModel* m = grade.model();
+    auto* proxy = qobject_cast<QAbstractProxyModel*>(m);
+    auto* modelo = qobject_cast<db::DatasetModel*>(proxy ? proxy->sourceModel() : m);
+    ASSERT_NE(modelo, nullptr);
+    const int chave = modelo->columnOfField(campo);
+    const int caixa = modelo->columnOfField(QStringLiteral("SEL"));
+    for (int r = 0; r < m->rowCount(); ++r)
+        m->setData(m->index(r, caixa), marcada(m->index(r, chave).data(Qt::EditRole).toInt()) ? Qt::Checked : Qt::Unchecked,
+                   Qt::CheckStateRole);
+}
+
 inline void abaMDFeTeste(edoc::TF_eDoc_Base& f, const QVariantList& ids)
 {
     core::limpaClausulaIn(16);

@@ -71,12 +71,7 @@ protected:
     // Only the manifests `ids` marked in the grid.
     void marca(const QVariantList& ids)
     {
-        db::Query& l = *form().Q_MDFe;
-        for (l.first(); !l.eof(); l.next()) {
-            l.edit();
-            l.fieldByName(QStringLiteral("SEL")).setAsInteger(ids.contains(l.fieldByName(QStringLiteral("ID_MDFE")).asInteger()) ? 1 : 0);
-            l.post();
-        }
+        marcaNaGrade(*form().cxGridMDFe, QStringLiteral("ID_MDFE"), [&ids](int id) { return ids.contains(id); });
     }
     QString campo(int id, const char* nome) { return colunaMDFeTeste(db(), id, nome); }
     QString log() const { return g_->form()->RichProgresso->toPlainText(); }

@@ -54,12 +54,7 @@ protected:
     // The MDF-e list with only the manifest `id` marked.
     void marcaSomenteMDFe(int id)
     {
-        db::Query& lista = *form().Q_MDFe;
-        for (lista.first(); !lista.eof(); lista.next()) {
-            lista.edit();
-            lista.fieldByName(QStringLiteral("SEL")).setAsInteger(lista.fieldByName(QStringLiteral("ID_MDFE")).asInteger() == id ? 1 : 0);
-            lista.post();
-        }
+        marcaNaGrade(*form().cxGridMDFe, QStringLiteral("ID_MDFE"), [id](int linha) { return linha == id; });
     }
     QString log() { return form().RichProgresso->toPlainText(); }
     QStringList pedidos_;
