@@ -24,6 +24,9 @@ struct CampoSimples {
     Tipo tipo = Tipo::Texto;
 };
 
+// The room a title bar keeps beside a window's caption for its icon and its buttons.
+inline constexpr int kBotoesDaMolduraTitulo = 100;
+
 // `Base` is TF_DetailGrid2 or TF_DetailGrid5; `Interface` the caller's interface of the form, with the
 // edit protocol and form().
 template <class Base, class Interface>
@@ -35,6 +38,8 @@ public:
     {
         this->setObjectName(nomeClasse);
         this->setWindowTitle(titulo);
+        // the caption whole in the title bar a window manager draws beside its icon and three buttons
+        this->setMinimumWidth(this->fontMetrics().horizontalAdvance(titulo) + kBotoesDaMolduraTitulo);
         layout_ = new QFormLayout(this->clientArea());
         for (const CampoSimples& c : campos) {
             TDBEdit* e = c.tipo == CampoSimples::Tipo::Numero ? new TcxDBCalcEdit
