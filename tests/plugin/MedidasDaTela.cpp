@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -265,9 +266,13 @@ QStringList textosCortados(QWidget& janela)
 {
     QCoreApplication::processEvents();
     QStringList faltas;
-    // the window's caption in the title bar a window manager draws beside its three buttons
-    if (janela.isWindow() && janela.fontMetrics().horizontalAdvance(janela.windowTitle()) + kBotoesDaMoldura > janela.width())
-        faltas << QStringLiteral("window caption cut: ") + janela.windowTitle();
+    // the window's caption in the title bar a window manager draws beside its icon and three buttons:
+    // in bold, the application's name after it
+    QFont negrito = janela.font();
+    negrito.setBold(true);
+    const QString barra = janela.windowTitle() + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    if (janela.isWindow() && QFontMetrics(negrito).horizontalAdvance(barra) + kBotoesDaMoldura > janela.width())
+        faltas << QStringLiteral("window caption cut: ") + barra;
     for (const QLineEdit* e : janela.findChildren<QLineEdit*>()) {
         if (!e->isVisible() || e->visibleRegion().isEmpty() || e->text().isEmpty())
             continue;

@@ -8,7 +8,10 @@
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "platform/db/DataSource.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QString>
@@ -38,8 +41,12 @@ public:
     {
         this->setObjectName(nomeClasse);
         this->setWindowTitle(titulo);
-        // the caption whole in the title bar a window manager draws beside its icon and three buttons
-        this->setMinimumWidth(this->fontMetrics().horizontalAdvance(titulo) + kBotoesDaMolduraTitulo);
+        // the caption whole in the title bar: in bold, with the application's name the platform adds to
+        // it, beside the window manager's icon and three buttons
+        QFont negrito = this->font();
+        negrito.setBold(true);
+        const QString barra = titulo + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+        this->setMinimumWidth(QFontMetrics(negrito).horizontalAdvance(barra) + kBotoesDaMolduraTitulo);
         layout_ = new QFormLayout(this->clientArea());
         for (const CampoSimples& c : campos) {
             TDBEdit* e = c.tipo == CampoSimples::Tipo::Numero ? new TcxDBCalcEdit
