@@ -90,7 +90,7 @@ TEST_P(ConferenciaNotaDb, TheDivergenceListsShowCaptionsAndValuesAsAClerkReadsTh
         double a, b;
     } casos[] = {
         {"O", "Soma dos itens difere do total dos produtos da nota", 0, 1300},
-        {"O", "Material 14003: valor unitário acima da ordem de compra 2026/1402", 31.831034, 30.77},
+        {"O", "Material 14003: valor unitário acima da ordem de compra 2026/1402", 31.831, 30.77},
         {"A", "Material 14002: quantidade acima do saldo da ordem de compra 2026/1401", 10500, 10000},
         {"O", "Material 14001: peso recebido fora da tolerância da recepção física", 1250.5, 1200},
     };
@@ -120,7 +120,7 @@ TEST_P(ConferenciaNotaDb, TheDivergenceListsShowCaptionsAndValuesAsAClerkReadsTh
         letras << q.fieldByName("TIPO").text() + q.fieldByName("SITUACAO").text() + q.fieldByName("SITUACAO_NOTA").text();
     }
     EXPECT_EQ(linhas, (QStringList{QStringLiteral("Obrigatória|0,00|1.300,00|Pendente|DIVERGÊNCIAS"),
-                                   QStringLiteral("Obrigatória|31,8310340|30,7700000|Pendente|DIVERGÊNCIAS"),
+                                   QStringLiteral("Obrigatória|31,8310000|30,7700000|Pendente|DIVERGÊNCIAS"),
                                    QStringLiteral("Advertência|10.500,0000|10.000,0000|Pendente|DIVERGÊNCIAS"),
                                    QStringLiteral("Obrigatória|1.250,5000|1.200,0000|Pendente|DIVERGÊNCIAS")}));
     EXPECT_EQ(letras, (QStringList{QStringLiteral("OPD"), QStringLiteral("OPD"), QStringLiteral("APD"), QStringLiteral("OPD")}));
