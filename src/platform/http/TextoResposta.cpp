@@ -54,6 +54,22 @@ std::optional<QStringConverter::Encoding> utf16SemMarca(QByteArrayView corpo)
     return std::nullopt;
 }
 
+qsizetype bytesDaUnidade(QStringConverter::Encoding codificacao)
+{
+    switch (codificacao) {
+    case QStringConverter::Utf16:
+    case QStringConverter::Utf16LE:
+    case QStringConverter::Utf16BE:
+        return 2;
+    case QStringConverter::Utf32:
+    case QStringConverter::Utf32LE:
+    case QStringConverter::Utf32BE:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
 std::optional<QString> decodifica(QByteArrayView bytes, QStringConverter::Encoding codificacao)
 {
     QString texto;
@@ -61,6 +77,9 @@ std::optional<QString> decodifica(QByteArrayView bytes, QStringConverter::Encodi
         // a byte that is not UTF-8 stands as a replacement character, as these replies were always read
         texto = QString::fromUtf8(bytes);
     } else {
+        // a unit cut short at the end is no character
+        if (bytes.size() % bytesDaUnidade(codificacao) != 0)
+            return std::nullopt;
         QStringDecoder decodificador(codificacao, QStringConverter::Flag::Stateless);
         texto = decodificador(bytes);
         if (decodificador.hasError())
