@@ -53,8 +53,10 @@ void emptyFile(const QString& path)
     if (info.exists() && !info.isFile())
         return;   // a device
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerFile) || !f.setPermissions(kOwnerFile))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerFile))
         throw Error(QStringLiteral("Não foi possível gravar em \"%1\": %2").arg(path, f.errorString()));
+    // a file of another owner that this user may write keeps the mode its owner gave it
+    f.setPermissions(kOwnerFile);
 }
 
 } // namespace
