@@ -5,6 +5,7 @@
 #include "platform/xml/Xml.h"
 #include "xmlimport/DocumentoXml.h"
 
+#include <QSet>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -435,6 +436,18 @@ void verificaNFe(Verificacao& v, const DocumentoXml& d)
     for (const ItemXml& item : d.itens)
         if (!item.recusa.isEmpty())
             throw Error(item.recusa);
+    // The layout makes nItem the item's key in the document.
+    QSet<int> numerosItens;
+    numerosItens.reserve(qsizetype(d.itens.size()));
+    for (size_t i = 0; i < d.itens.size(); ++i) {
+        const int numero = QString::fromUtf8(d.itens[i].campos.nItem).trimmed().toInt();
+        if (numerosItens.contains(numero))
+            throw Error(QStringLiteral("Valor inválido no XML: grupo \"det\", %1, atributo \"nItem\": o número de item %2 já é o de "
+                                       "outro item; cada item da NF-e tem um número próprio.")
+                            .arg(textoPosicao("item", int(i) + 1))
+                            .arg(numero));
+        numerosItens.insert(numero);
+    }
 
     const pugi::xml_node totais = noEm(d.grupos.total, "ICMSTot");
     v.grupo(QStringLiteral("total/ICMSTot"));
