@@ -108,13 +108,16 @@ TEST_P(ChaveUnicaNotaDb, TheUpdateOverRepeatedRowsNamesThemAndChangesNothing)
     ASSERT_FALSE(atualizacao.script.isEmpty());
     atualizacao.version = 9001;
     atualizacao.name = QStringLiteral("9001_unique_document_keys.sql");
-    QString recusa;
-    try {
-        db::migrate(db(), {atualizacao});
-    } catch (const Error& e) {
-        recusa = e.message();
-    }
-    EXPECT_EQ(recusa, QStringLiteral("A atualização 9001_unique_document_keys.sql do banco de dados não foi aplicada: o índice único "
+    // the update's refusal, empty when it went through
+    const auto aplica = [&] {
+        try {
+            db::migrate(db(), {atualizacao});
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(aplica(), QStringLiteral("A atualização 9001_unique_document_keys.sql do banco de dados não foi aplicada: o índice único "
                                      "UX_NOTA_ENTRADA_EMPRESA_CHAVE não pode ser criado porque KAVRO_MAT.NOTA_ENTRADA tem linhas "
                                      "repetidas em (CODIGO_EMPRESA, TRIM(CHAVE_ACESSO_NFE)). Corrija as linhas e atualize de novo.\n"
                                      "1 / %1 (2 linhas: SEQUENCIAL_NOTA_ENTRADA %2, %3)")
@@ -126,13 +129,7 @@ TEST_P(ChaveUnicaNotaDb, TheUpdateOverRepeatedRowsNamesThemAndChangesNothing)
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.SCHEMA_MIGRATIONS WHERE VERSION = 9001")), 0);
     // once the invoices are mended the stored XMLs are named in their turn
     exec(QStringLiteral("UPDATE KAVRO_MAT.NOTA_ENTRADA SET SITUACAO = 'C' WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(sequenciais[1]));
-    recusa.clear();
-    try {
-        db::migrate(db(), {atualizacao});
-    } catch (const Error& e) {
-        recusa = e.message();
-    }
-    EXPECT_EQ(recusa, QStringLiteral("A atualização 9001_unique_document_keys.sql do banco de dados não foi aplicada: o índice único "
+    EXPECT_EQ(aplica(), QStringLiteral("A atualização 9001_unique_document_keys.sql do banco de dados não foi aplicada: o índice único "
                                      "UX_MDE_XMLNFE_CHAVE não pode ser criado porque KAVRO_FIS.MDE_XMLNFE tem linhas repetidas em "
                                      "(CHAVE). Corrija as linhas e atualize de novo.\n%1 (3 linhas)")
                           .arg(kChave));
