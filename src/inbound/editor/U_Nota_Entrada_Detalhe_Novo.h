@@ -435,11 +435,12 @@ public:
     // What the items' rules ask of the editor.
     void focaTotalProdutos() override;
     db::Query* reabreItens() override;
-    void b_gera_tributacaoClick(double sequencialNotaEntrada) override;
     void GravaLogErroMultiCTE(const QString& mensagem) override;   // on the browse form's batch row
     db::Query* notaDosItens() override { return MainTable; }
     void aposEscreverItem(db::Query& item) override;
-    void regeneraTributacaoItens() override;
+    bool mantemNota() const override { return MainTable && MainTable->active(); }
+    void gravaNota() override;
+    void aposRegenerarTributacao() override;
     ContextoGravacaoItem contextoGravacaoItem(db::Query& itens) override;
     // The item editor the editor made (nullptr when the installation has none).
     INota_Entrada_Detalhe_Item_Novo* itemNota() const;

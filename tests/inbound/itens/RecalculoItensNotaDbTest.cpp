@@ -27,11 +27,7 @@ public:
         acoes << QStringLiteral("reabre");
         return itens;
     }
-    void b_gera_tributacaoClick(double nota) override
-    {
-        acoes << QStringLiteral("tributacao");
-        IEditorRecalculoItens::b_gera_tributacaoClick(nota);
-    }
+    void aposRegenerarTributacao() override { acoes << QStringLiteral("tributacao"); }
     QStringList acoes;
     db::Query* itens = nullptr;
 
