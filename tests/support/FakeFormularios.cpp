@@ -60,6 +60,19 @@ void FakeItem::Valor_Unitario()
     }
 }
 
+void FakeItem::antesDeGravarItem()
+{
+    Valor_Unitario();
+    if (!mainTable)
+        return;
+    const auto texto = [this](const char* campo) {
+        const db::Field* f = mainTable->findField(QString::fromLatin1(campo));
+        return f ? f->asString() : QString();
+    };
+    registra(QStringLiteral("verifica_situacao(%1,%2,%3,-)")
+                 .arg(texto("CODIGO_SITUACAO_TRIBUTARIA"), texto("SITUACAO_TRIBUTARIA_IPI"), texto("SITUACAO_TRIBUTARIA_PIS")));
+}
+
 inbound::ContextoGravacaoItem FakeItem::contextoGravacao()
 {
     inbound::ContextoGravacaoItem c;
@@ -74,10 +87,6 @@ inbound::ContextoGravacaoItem FakeItem::contextoGravacao()
     if (objetoCusto.active() && !objetoCusto.isEmpty())
         c.distribuicao = inbound::ContextoGravacaoItem::LinhaDistribuicao{
             numero(objetoCusto, "SEQUENCIAL_NOTA_ENTRADA"), numero(objetoCusto, "codigo_material"), numero(objetoCusto, "codigo_almoxarifado")};
-    c.Valor_Unitario = [this] { Valor_Unitario(); };
-    c.verifica_situacao = [this](const QString& icms, const QString& ipi, const QString& pis) {
-        registra(QStringLiteral("verifica_situacao(%1,%2,%3,-)").arg(icms, ipi, pis));
-    };
     c.validaSomaParcelaCIAPBem = [this] {
         registra(QStringLiteral("validaSomaParcelaCIAPBem"));
         return respostaCiap;
@@ -115,6 +124,9 @@ void FakeItem::posta(db::Query& t)
     }
     if (const db::Field* codigoBem = t.findField(QStringLiteral("CODIGO_BEM")); codigoBem && controle_patrimonial == 1)
         codigoBemHabilitado = codigoBem->isNull();
+    // as the form: a row without material is posted unchecked
+    if (const db::Field* material = t.findField(QStringLiteral("CODIGO_MATERIAL")); material && !material->isNull())
+        antesDeGravarItem();
     if (const auto recusa = editorItens->gravaItem(t, contextoGravacao())) {
         inbound::mostraRecusaItem(*recusa);
         if (recusa->foco != inbound::FocoItem::Nenhum)

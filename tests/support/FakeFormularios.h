@@ -151,6 +151,7 @@ public:
     explicit FakeItem(std::shared_ptr<RegistroChamadas> r);
     void setMainTable(db::Query* t) override { mainTable = t; }
     inbound::ContextoGravacaoItem contextoGravacao() override;
+    void antesDeGravarItem() override;
     db::Query& Q_SeriePlaca() override { return seriePlaca; }
     void itemEscrito(bool compraGrade, const QVariant& sequencialItem) override;
     void excluirCiapItem(double item) override { registra(QStringLiteral("excluirCiapItem(%1)").arg(item, 0, 'f', 0)); }

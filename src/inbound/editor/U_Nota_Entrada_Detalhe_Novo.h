@@ -442,6 +442,7 @@ public:
     void gravaNota() override;
     void aposRegenerarTributacao() override;
     ContextoGravacaoItem contextoGravacaoItem(db::Query& itens) override;
+    void antesDeGravarItem() override;
     // The item editor the editor made (nullptr when the installation has none).
     INota_Entrada_Detalhe_Item_Novo* itemNota() const;
     // The selection box's click: the row's post only records it.

@@ -215,12 +215,17 @@ void TF_Nota_Entrada_Detalhe_Novo::gravaCustoItem(db::Query& itens, const std::f
         GravacaoItemEntrada(itens, *MainTable, *this, contexto).valoresAoEditar();
     if (custo)
         custo();
-    else if (contexto.Valor_Unitario)
-        contexto.Valor_Unitario();
+    antesDeGravarItem();
     if (const auto recusa = gravaItem(itens, contexto)) {
         mostraRecusaItem(*recusa);
         throw Abort();
     }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::antesDeGravarItem()
+{
+    if (INota_Entrada_Detalhe_Item_Novo* ie = itemNota())
+        ie->antesDeGravarItem();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::aposEscreverItem(db::Query& item)

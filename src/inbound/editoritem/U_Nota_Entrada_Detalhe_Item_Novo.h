@@ -88,6 +88,7 @@ public:
     QDialog& form() override { return *this; }
     void setMainTable(db::Query* tabela) override;
     ContextoGravacaoItem contextoGravacao() override;
+    void antesDeGravarItem() override;
     db::Query& Q_SeriePlaca() override { return Q_SeriePlaca_; }
     void itemEscrito(bool compraGrade, const QVariant& sequencialItem) override;
     void excluirCiapItem(double sequencialItemEntrada) override;

@@ -68,6 +68,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::recusaGravacao(const std::optional<Recus
     throw Abort();
 }
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::antesDeGravarItem()
+{
+    if (!MainTable || campos::nulo(*MainTable, "CODIGO_MATERIAL"))
+        return;
+    Valor_Unitario(nullptr);
+    verificaSituacao(FlagsVerificaSituacao{});
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::antesDasChecagens()
 {
     // the asset code can be typed while the row has none
@@ -108,8 +116,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PostaRegistro()
         TF_DetailGrid2::PostaRegistro();
         return;
     }
-    if (modoGravacao_ == ModoGravacaoItem::Completa)
+    if (modoGravacao_ == ModoGravacaoItem::Completa) {
+        antesDeGravarItem();
         antesDasChecagens();
+    }
     recusaGravacao(editorItens->gravaItem(*MainTable, contextoGravacao(), modoGravacao_));
 }
 
@@ -132,10 +142,6 @@ ContextoGravacaoItem TF_Nota_Entrada_Detalhe_Item_Novo::contextoGravacao()
         c.distribuicao = ContextoGravacaoItem::LinhaDistribuicao{campos::numero(Q_Objeto_Custo_Empenho_, "SEQUENCIAL_NOTA_ENTRADA"),
                                                                  campos::numero(Q_Objeto_Custo_Empenho_, "codigo_material"),
                                                                  campos::numero(Q_Objeto_Custo_Empenho_, "codigo_almoxarifado")};
-    c.Valor_Unitario = [this] { Valor_Unitario(nullptr); };
-    c.verifica_situacao = [this](const QString& icms, const QString& ipi, const QString& pisCofins) {
-        verifica_situacao(icms, ipi, pisCofins, false, false, false, false, false, false, false, false, false, false, false);
-    };
     c.validaSomaParcelaCIAPBem = [this] { return validaSomaParcelaCIAPBem(); };
     c.GerarBem = [this] { GerarBem(); };
     c.atualizaDadosBemPatrimonio = [this] { atualizaDadosBemPatrimonio(); };

@@ -201,12 +201,6 @@ void GravacaoItemEntrada::confereTudo()
     if (campos::texto(item_, "UF_DESEMBARACO") == QLatin1String("EX"))
         recusa(Caixa::Aviso, QStringLiteral("UF do desembaraço deve ser diferente de EX!"), FocoItem::UfDesembaraco, true);
 
-    if (contexto_.Valor_Unitario)
-        contexto_.Valor_Unitario();
-    if (contexto_.verifica_situacao) {
-        contexto_.verifica_situacao(campos::texto(item_, "CODIGO_SITUACAO_TRIBUTARIA"), campos::texto(item_, "SITUACAO_TRIBUTARIA_IPI"),
-                                    campos::texto(item_, "SITUACAO_TRIBUTARIA_PIS"));
-    }
 
     const auto categoria = riCategoria(nota_);
     if ((campos::numero(*categoria, "OBJETO_CUSTO_ITEM_NOTA_ENTRADA") == 1 || campos::numero(item_, "APLICACAO_DIRETA") == 1)

@@ -47,10 +47,8 @@ struct ContextoGravacaoItem {
     };
     std::optional<LinhaDistribuicao> distribuicao;
 
-    // The item editor's routines on its row.
-    std::function<void()> Valor_Unitario;               // the unit cost into VALOR_UNITARIO
-    // Its tax engine with every flag off (no question, no recalculation).
-    std::function<void(const QString& icms, const QString& ipi, const QString& pisCofins)> verifica_situacao;
+    // The item editor's routines on its row. Its unit cost and tax engine run before the save, by the
+    // form (INota_Entrada_Detalhe_Item_Novo::antesDeGravarItem).
     std::function<bool()> validaSomaParcelaCIAPBem;
     std::function<void()> GerarBem;                     // a new row's assets
     std::function<void()> atualizaDadosBemPatrimonio;   // an edited row's assets

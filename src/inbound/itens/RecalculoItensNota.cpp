@@ -353,8 +353,7 @@ std::optional<RecusaItem> RecalculoItensNota::atualizaDadosCustoMedioUnitario()
                 itens->edit();
                 GravacaoItemEntrada gravacao(*itens, nota_, editor_, contexto);
                 gravacao.valoresAoEditar();
-                if (contexto.Valor_Unitario)
-                    contexto.Valor_Unitario();
+                editor_.antesDeGravarItem();
                 if ((recusa = gravacao.grava()))
                     throw Abort();
             }

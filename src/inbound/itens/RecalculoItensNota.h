@@ -30,6 +30,8 @@ public:
     // The item editor pointed at a row of `itens` and what the item's save reads of it (nothing
     // without an item editor).
     virtual ContextoGravacaoItem contextoGravacaoItem(db::Query& /*itens*/) { return {}; }
+    // What the item editor computes before an item's save (its unit cost and tax engine).
+    virtual void antesDeGravarItem() {}
 };
 
 class RecalculoItensNota {

@@ -97,6 +97,8 @@ protected:
         e.Q_Item_Entrada.edit();
         for (auto it = valores.cbegin(); it != valores.cend(); ++it)
             e.Q_Item_Entrada.fieldByName(it.key()).setValue(it.value());
+        // what the item editor computes before its save, then the save
+        e.itemNota()->antesDeGravarItem();
         e.gravaItem(e.Q_Item_Entrada, e.itemNota()->contextoGravacao());
     }
     QStringList chamadasItem() const { return fakes.registro->chamadas; }
@@ -342,7 +344,7 @@ TEST_P(ItensNotaEditor, TheUnitCostWalkWritesTheItemsThenTheTaxLinesAndSumsOnce)
     antes = chavesTributacao();
     fakes.registro->chamadas.clear();
     naTela(caminhada, [&](TF_Nota_Entrada_Detalhe_Novo& e) { e.atualizaDadosCustoMedioUnitario(); });
-    EXPECT_EQ(chamadasItem().count(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo.Valor_Unitario")), 6) << "each item costed";
+    EXPECT_EQ(chamadasItem().count(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo.Valor_Unitario")), 3) << "each item costed";
     EXPECT_EQ(chavesTributacao() - antes - 1, 2) << "one generation";
 
     const QStringList esperado = linhasSemChaves(db(), umAUm);

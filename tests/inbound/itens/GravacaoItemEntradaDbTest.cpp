@@ -260,7 +260,9 @@ TEST_P(RegrasItemEntradaDb, APassNormalisesTheRowAndWritesTheAssetsLast)
     EXPECT_DOUBLE_EQ(v("OPERACAO_ST_DIEF").toDouble(), 21); // a new CFOP, no ST value
     ASSERT_FALSE(registro->chamadas.isEmpty());
     EXPECT_EQ(registro->chamadas.back(), QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo.GerarBem"));
-    EXPECT_TRUE(registro->chamadas.contains(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo.verifica_situacao(090,03,70,-)")));
+    // the unit cost and the tax engine are the form's, run before the save: the save calls neither back
+    EXPECT_FALSE(registro->chamadas.contains(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo.verifica_situacao(090,03,70,-)")));
+    EXPECT_FALSE(registro->chamadas.contains(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo.Valor_Unitario")));
 
     // A row being changed updates its assets instead.
     novoCenario();

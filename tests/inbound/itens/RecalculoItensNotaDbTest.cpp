@@ -21,6 +21,7 @@ public:
         item_->setMainTable(&linhas);
         return item_->contextoGravacao();
     }
+    void antesDeGravarItem() override { item_->antesDeGravarItem(); }
     void focaTotalProdutos() override { acoes << QStringLiteral("foco:produtos"); }
     db::Query* reabreItens() override
     {
