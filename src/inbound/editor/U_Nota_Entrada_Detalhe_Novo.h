@@ -127,6 +127,7 @@ public:
     void defineSequenceNotaEntradaImportacao(double chave) override { SequenceNotaEntradaImportacao = chave; }
     void AlteraRegistro(db::Query& MTable) override { TF_DetailGrid2::AlteraRegistro(MTable); }
     void gravaCustoItem(db::Query& itens, const std::function<void()>& custo) override;
+    void gravaCustoItens(db::Query& itens, db::Query* tabela, const std::function<void()>& custo) override;
 
     // The browse form that made the editor (its parent), or null when made by another owner.
     TF_Nota_Entrada_Novo* formNotaEntrada() const;

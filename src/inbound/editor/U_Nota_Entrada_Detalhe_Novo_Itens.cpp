@@ -222,6 +222,24 @@ void TF_Nota_Entrada_Detalhe_Novo::gravaCustoItem(db::Query& itens, const std::f
     }
 }
 
+void TF_Nota_Entrada_Detalhe_Novo::gravaCustoItens(db::Query& itens, db::Query* tabela, const std::function<void()>& custo)
+{
+    MainTable = tabela;
+    if (!MainTable) {
+        IEditorNotaImportacao::gravaCustoItens(itens, tabela, custo);
+        return;
+    }
+    // the rows and what follows them on the invoice, once, as one unit of work
+    db::inTransaction(baseItensNota(), [&] {
+        LoteGravacaoItens lote(*this, *MainTable);
+        for (itens.first(); !itens.eof(); itens.next()) {
+            MainTable = tabela;
+            gravaCustoItem(itens, custo);
+        }
+        lote.conclui();
+    });
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::antesDeGravarItem()
 {
     if (INota_Entrada_Detalhe_Item_Novo* ie = itemNota())
