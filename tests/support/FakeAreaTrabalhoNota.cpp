@@ -35,6 +35,18 @@ QString FakeAreaTrabalhoNota::obtemDoServidor(const QString& url)
     return respostaServidor(url);
 }
 
+void FakeAreaTrabalhoNota::abreListaNaNota(double codigoEmpresa, double chave)
+{
+    db::Query& lista = Q_Nota_Entrada;
+    lista.close();
+    lista.paramByName(QStringLiteral("eliminar_filtro_data")).setAsInteger(1);
+    for (const char* situacao : {"aberta", "divergente", "fechada", "advertencia", "cancelada", "denegada"})
+        lista.paramByName(QLatin1String(situacao)).setAsString(QStringLiteral("S"));
+    lista.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(codigoEmpresa);
+    lista.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(chave);
+    lista.open();
+}
+
 void FakeAreaTrabalhoNota::FormShow(QObject*) { chamadas << QStringLiteral("FormShow"); }
 
 void FakeAreaTrabalhoNota::B_AlteraClick(QObject*)

@@ -3,8 +3,8 @@
 // service, and a record of what the import called on the browse form and on the editor. Installed as
 // the workspace in force for its lifetime.
 #include "inbound/editoritem/INota_Entrada_Detalhe_Item_Novo.h"
-#include "inbound/workspace/IAreaTrabalhoNota.h"
 #include "platform/db/Query.h"
+#include "xmlimport/IAreaTrabalhoNota.h"
 
 #include <QStringList>
 #include <functional>
@@ -66,6 +66,8 @@ public:
     QStringList chamadas;
 
     db::Query& notasEntrada() override { return Q_Nota_Entrada; }
+    // Q_Nota_Entrada reopened with the parameters of one invoice.
+    void abreListaNaNota(double codigoEmpresa, double chave) override;
     db::Query& empresas() override { return Q_Empresa; }
     db::Query& parametrosEDoc() override { return Q_ParametrosEDoc; }
     QString enderecoServidor() const override { return ServerURL; }

@@ -34,7 +34,6 @@
 // handlers and the tests reach every member by its name on the form. The form's state, the frame's
 // page control and every operation are declared here.
 #include "framework/forms/C_DetailGrid2.h"
-#include "inbound/editor/IEditorNotaEntrada.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo_Cabecalho.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo_Conferencia.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo_Datasets.h"
@@ -44,9 +43,10 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo_Vinculos.h"
 #include "inbound/editoritem/INota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/itens/RecalculoItensNota.h"
-#include "inbound/workspace/IAreaTrabalhoNota.h"
+#include "inbound/workspace/IEditorNotaEntrada.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
+#include "xmlimport/IAreaTrabalhoNota.h"
 
 #include <QString>
 #include <QStringList>

@@ -48,6 +48,9 @@ public:
     // The invoice list with its parameters (eliminar_filtro_data, the situations, codigo_empresa,
     // sequencial_nota_entrada).
     virtual db::Query& notasEntrada() = 0;                                // Q_Nota_Entrada
+    // The invoice list reopened on the one invoice `chave` of the company, whatever its situation,
+    // its date and the condition of the last search.
+    virtual void abreListaNaNota(double codigoEmpresa, double chave) = 0;
     virtual db::Query& empresas() = 0;                                    // Q_Empresa
     virtual db::Query& parametrosEDoc() = 0;                              // Q_ParametrosEDoc
     // The company's service address; empty until the service connection ran.
