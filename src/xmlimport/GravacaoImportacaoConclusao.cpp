@@ -1,11 +1,13 @@
 // The completion of the save, after the commit: the new invoice reopened in the workspace, its XML
-// stored, the invoice closed through the editor, the recipient's confirmation of an NF-e, the report,
-// the editor shown on the invoice and the import form closed.
+// stored, the invoice closed by the close of inbound/fechamento (what the close asks of the editor,
+// the editor answers), the recipient's confirmation of an NF-e, the report, the editor shown on the
+// invoice and the import form closed.
 #include "xmlimport/GravacaoImportacao.h"
 
 #include "core/U_KAVRO_HistoricoManifesto.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/motor/IFiscalComponents.h"
+#include "inbound/fechamento/FechamentoNota.h"
 #include "edoc/motor/U_KAVRO_RetornoSefaz.h"
 #include "inbound/nota/ContextoEditorNota.h"
 #include "inbound/nota/ImportacaoLoteCte.h"
@@ -46,9 +48,10 @@ void GravacaoImportacao::conclui()
             editor.defineTabelaPrincipal(&area->notasEntrada());
         });
         etapaAposGravacao("arquivoXml", "armazenamento do XML", [&] { gravaArquivoXML(novaChave); });
-        // A refused closing leaves the invoice as the routine left it: an inconsistency, not a failure.
+        // The close of the rule room on the invoice of the list. A refused closing leaves the invoice
+        // as the routine left it: an inconsistency, not a failure.
         try {
-            editor.b_conferir_notaClick(nullptr);
+            inbound::FechamentoNota(area->notasEntrada(), editor.fechamentoNota()).b_conferir_notaClick();
         } catch (const db::FollowUpError&) {
             // the close committed, a step after it did not run: its message says which
             throw;

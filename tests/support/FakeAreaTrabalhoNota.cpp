@@ -10,12 +10,18 @@ void FakeEditorNotaImportacao::HabilitaFornecedorOuCliente(int Devolucao)
     chamadas << QStringLiteral("HabilitaFornecedorOuCliente(%1)").arg(Devolucao);
 }
 
-void FakeEditorNotaImportacao::b_conferir_notaClick(QObject*)
+double FakeFechamentoNota::SequenceNotaEntradaImportacao() const { return editor_.SequenceNotaEntradaImportacao; }
+
+void FakeFechamentoNota::b_gera_tributacaoClick() { editor_.chamadas << QStringLiteral("fechamento.tributacao"); }
+
+void FakeFechamentoNota::avaliaDivergencias()
 {
-    chamadas << QStringLiteral("b_conferir_notaClick");
-    if (aoConferir)
-        aoConferir();
+    editor_.chamadas << QStringLiteral("fechamento.divergencias");
+    if (editor_.aoConferir)
+        editor_.aoConferir();
 }
+
+void FakeFechamentoNota::Grava() { editor_.chamadas << QStringLiteral("fechamento.grava"); }
 
 void FakeEditorNotaImportacao::AlteraRegistro(db::Query& MTable)
 {
@@ -23,7 +29,12 @@ void FakeEditorNotaImportacao::AlteraRegistro(db::Query& MTable)
     chamadas << QStringLiteral("AlteraRegistro");
 }
 
-FakeAreaTrabalhoNota::FakeAreaTrabalhoNota() : anterior_(inbound::areaTrabalhoNota()) { inbound::areaTrabalhoNota() = this; }
+FakeAreaTrabalhoNota::FakeAreaTrabalhoNota() : anterior_(inbound::areaTrabalhoNota())
+{
+    // the close leaves the row in edit, as the editor's screen has it: the edits stay in the cache
+    Q_Nota_Entrada.setCachedUpdates(true);
+    inbound::areaTrabalhoNota() = this;
+}
 
 FakeAreaTrabalhoNota::~FakeAreaTrabalhoNota() { inbound::areaTrabalhoNota() = anterior_; }
 

@@ -126,6 +126,7 @@ public:
     void defineSolicitaBoletimOcorrencia(int valor) override { solicita_boletim_ocorrencia = valor; }
     void defineSequenceNotaEntradaImportacao(double chave) override { SequenceNotaEntradaImportacao = chave; }
     void AlteraRegistro(db::Query& MTable) override { TF_DetailGrid2::AlteraRegistro(MTable); }
+    IEditorFechamentoNota& fechamentoNota() override;
     void gravaCustoItem(db::Query& itens, const std::function<void()>& custo) override;
 
     // The browse form that made the editor (its parent), or null when made by another owner.
@@ -256,7 +257,8 @@ public:
     QString ressarcimentoAutomatico();
     void controlaBotoesTitulosPagar();
     void edtParcelaExit(QObject* Sender);           // the contract instalment
-    void b_conferir_notaClick(QObject* Sender) override;     // close or reopen
+    void b_conferir_notaClick(QObject* Sender);     // close or reopen
+    void conferirNota();                            // the close or reopen the button, the save and New run
     void pgcConferenciaChange(QObject* Sender);
     bool existemItensCompostos();
     void calculaRessarcimento();                    // the reimbursement step
@@ -511,6 +513,7 @@ private:
     void pintaPainelSefaz();
     NotaChaveSefaz notaChaveSefaz() const;
     std::unique_ptr<db::Query> configuracao_;
+    std::shared_ptr<IEditorFechamentoNota> fechamentoNota_;   // what the close asks of the editor
 
     std::unique_ptr<Ui::TF_Nota_Entrada_Detalhe_Novo> ui_;
     std::shared_ptr<EstadoEditorNotaDetalhe> estadoEditorNota_;

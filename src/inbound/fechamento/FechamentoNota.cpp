@@ -40,8 +40,6 @@ void executaBlocoComando(const char* sql, const char* parametro, double valor)
 
 } // namespace
 
-IEditorFechamentoNota::~IEditorFechamentoNota() = default;
-
 QVariant FechamentoNota::valor(const char* campo) const
 {
     const db::Field* f = nota_.findField(QString::fromLatin1(campo));

@@ -17,7 +17,7 @@ namespace kavro::inbound {
 // What the command needs of the invoice editor; the names are the editor's own.
 class IEditorFechamentoNota {
 public:
-    virtual ~IEditorFechamentoNota();
+    virtual ~IEditorFechamentoNota() = default;
     // The caption of b_conferir_nota: "&Fechar Nota" closes, anything else reopens.
     virtual QString captionConferirNota() const = 0;
     virtual void setTipo_Operacao(const QString& tipo) = 0;
