@@ -12,7 +12,7 @@ void FakeEditorNotaImportacao::HabilitaFornecedorOuCliente(int Devolucao)
 
 double FakeFechamentoNota::SequenceNotaEntradaImportacao() const { return editor_.SequenceNotaEntradaImportacao; }
 
-void FakeFechamentoNota::b_gera_tributacaoClick() { editor_.chamadas << QStringLiteral("fechamento.tributacao"); }
+void FakeFechamentoNota::mostraTributacao() { editor_.chamadas << QStringLiteral("fechamento.tributacao"); }
 
 void FakeFechamentoNota::avaliaDivergencias()
 {

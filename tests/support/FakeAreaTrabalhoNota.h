@@ -30,7 +30,7 @@ public:
     bool possuiBoletinsOcorrencia() const override { return false; }
     bool regraFinanceiraVisivel() const override { return false; }
     bool regraFinanceiraEscolhida() const override { return false; }
-    void b_gera_tributacaoClick() override;
+    void mostraTributacao() override;
     void avaliaDivergencias() override;
     void Grava() override;
     void reabreRecepcaoFisica() override {}

@@ -40,7 +40,7 @@ public:
     bool possuiBoletinsOcorrencia() const override { return e_.Q_BO.active() && !e_.Q_BO.isEmpty(); }
     bool regraFinanceiraVisivel() const override { return !e_.GRB_RegraFinanceira->isHidden(); }
     bool regraFinanceiraEscolhida() const override { return e_.cxDB_RegraFinanceira->itemIndex() >= 0; }
-    void b_gera_tributacaoClick() override { e_.b_gera_tributacaoClick(e_.b_gera_tributacao); }
+    void mostraTributacao() override { e_.atualizaGradesTributacao(); }
     void avaliaDivergencias() override { e_.Verifica_Divergencia(); }
     void Grava() override { e_.Grava(); }
     void reabreRecepcaoFisica() override
