@@ -687,6 +687,8 @@ TEST_P(PrimeiraNotaDoReadme, TheFirstInvoiceOfTheReadmeIsTypedDistributedGivenIt
     const int nota = digitaCabecalho(7302);
     ASSERT_NE(nota, 0);
     double proposto = -1;
+    QString valorNaCaixa;
+    bool focoNoValor = false;
     QString tituloProposto, custoAposPreco, custoAposIpi;
     bool tituloAberto = false;
     naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
@@ -720,6 +722,9 @@ TEST_P(PrimeiraNotaDoReadme, TheFirstInvoiceOfTheReadmeIsTypedDistributedGivenIt
         dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Custo_Novo"), [&](QDialog& d) {
             auto& c = dynamic_cast<TF_Nota_Entrada_Detalhe_Custo_Novo&>(d);
             proposto = c.MainTable->fieldByName(QStringLiteral("VALOR")).asFloat();
+            // the value box, where the dialog opens, reads the proposal as the grid shows it
+            valorNaCaixa = c.DBEdit4->text();
+            focoNoValor = c.focusWidget() == c.DBEdit4;
             digita(c, "CODIGO_EMPENHO", QStringLiteral("3205"));
             digita(c, "CODIGO_OBJETO_CUSTO", QStringLiteral("20"));
             c.B_Grava->click();
@@ -748,6 +753,8 @@ TEST_P(PrimeiraNotaDoReadme, TheFirstInvoiceOfTheReadmeIsTypedDistributedGivenIt
     EXPECT_EQ(custoAposPreco.toStdString(), "1,6600000");
     EXPECT_EQ(custoAposIpi.toStdString(), "1,5750000");
     EXPECT_DOUBLE_EQ(proposto, 1050);
+    EXPECT_EQ(valorNaCaixa.toStdString(), "1.050,00");
+    EXPECT_TRUE(focoNoValor);
     EXPECT_EQ(tituloProposto.toStdString(), "1050");
     EXPECT_EQ(tabela(QStringLiteral("SELECT CODIGO_MATERIAL, CODIGO_NATUREZA_OPERACAO, VALOR_MERCADORIA, ICMS, VALOR_ICMS_NFE, IPI, VALOR_IPI_NFE,"
                                     "       ID_PARAMETRO_IMP_ENT_ICMS, ID_PARAMETRO_IMP_ENT_IPI FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1"),
