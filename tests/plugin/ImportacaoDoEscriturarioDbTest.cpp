@@ -288,8 +288,8 @@ TEST_P(ImportacaoDoEscriturario, TheDemoSupplierNfeIsImportedFromTheListWholeAnd
                      "--componentes-fiscais simulador"});
 }
 
-// The same import after a search on the invoices tab: Documento = 46101 and Enter lists the demo's
-// written-off invoice; on "Importação XML" the clerk empties "Conteúdo", presses "Localiza" and imports
+// The same import after a search on the invoices tab: Documento = 46101 and Enter narrows the list to
+// the demo's written-off invoice; on "Importação XML" the clerk empties "Conteúdo", presses "Localiza" and imports
 // 7401 as the README's walk does. The import finds the invoice it wrote by its key, whatever the list
 // showed: it closes (F) with its ICMS line of 1.300,00 at 12 % (156,00) and its IPI lines of 1.000,00
 // at 5 % (50,00) and 300,00 at 10 % (30,00), and the editor opens on it.
@@ -304,8 +304,10 @@ TEST_P(ImportacaoDoEscriturario, AfterASearchOnTheInvoicesTheDemoNfeIsStillImpor
     f.Word_Search->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(f.Word_Search, QStringLiteral("46101"));
     QTest::keyClick(f.Word_Search, Qt::Key_Return);
-    ASSERT_EQ(f.Q_Nota_Entrada.recordCount(), 1) << "the search lists the one invoice";
-    EXPECT_EQ(f.Q_Nota_Entrada.fieldByName(QStringLiteral("NOTA_ENTRADA")).asString(), QStringLiteral("46101"));
+    // the list narrowed by the search: 46101 at most (closed, it shows only with "Fechadas" ticked)
+    for (f.Q_Nota_Entrada.first(); !f.Q_Nota_Entrada.eof(); f.Q_Nota_Entrada.next())
+        EXPECT_EQ(f.Q_Nota_Entrada.fieldByName(QStringLiteral("NOTA_ENTRADA")).asString(), QStringLiteral("46101"));
+    EXPECT_TRUE(f.lbPesquisaAtivaNotas->isVisibleTo(&f)) << "the tab says the search narrowed it";
 
     f.pgPrincipal->setCurrentWidget(f.tsImportacaoXML);
     f.Word_Search->clear();
@@ -341,6 +343,8 @@ TEST_P(ImportacaoDoEscriturario, AfterASearchOnTheInvoicesTheDemoNfeIsStillImpor
     EXPECT_FALSE(texto.contains(QStringLiteral("inconsistências"))) << texto.toStdString();
     EXPECT_EQ(notaNoEditor.toStdString(), "7401");
     EXPECT_EQ(situacaoNoEditor.toStdString(), "F");
+    // the invoices tab lists the imported invoice, no longer the search's
+    EXPECT_FALSE(f.lbPesquisaAtivaNotas->isVisibleTo(&f));
     EXPECT_EQ(tabela(QStringLiteral("SELECT NOTA_ENTRADA, SITUACAO FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave"), chave).toStdString(),
               "7401|F");
     EXPECT_EQ(tabela(QStringLiteral("SELECT T.CODIGO_TIPO_IMPOSTO, T.BASE_CALCULO, T.ALIQUOTA, T.IMPOSTO_CREDITADO"

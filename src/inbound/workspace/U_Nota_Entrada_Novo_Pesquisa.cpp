@@ -157,6 +157,11 @@ void TF_Nota_Entrada_Novo::abreListaNaNota(double codigoEmpresa, double chave)
     q.paramByName("data_inicial").setAsDate(DataInicialEd->date());
     q.paramByName("data_final").setAsDate(DataFinalEd->date());
     q.open();
+    // the list is no longer the one the search narrowed
+    if (lbPesquisaAtivaNotas) {
+        lbPesquisaAtivaNotas->clear();
+        lbPesquisaAtivaNotas->hide();
+    }
 }
 
 void TF_Nota_Entrada_Novo::localizaOutraAba(AbaPesquisa aba, QObject* Sender)
