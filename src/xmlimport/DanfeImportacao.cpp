@@ -2,11 +2,11 @@
 
 #include "core/U_KAVRO_ConexaoXml.h"
 #include "core/U_KAVRO_Sistema.h"
-#include "inbound/workspace/IAreaTrabalhoNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TempFolder.h"
 #include "platform/db/Query.h"
 #include "platform/http/HttpClient.h"
+#include "xmlimport/IAreaTrabalhoNota.h"
 
 #include <QSaveFile>
 #include <QUrl>

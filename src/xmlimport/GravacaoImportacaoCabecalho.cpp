@@ -3,6 +3,7 @@
 #include "xmlimport/GravacaoImportacao.h"
 
 #include "core/U_KAVRO_Sessao.h"
+#include "inbound/nota/GravacaoNotaEntrada.h"
 #include "inbound/nota/TravaChaveNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
@@ -58,23 +59,7 @@ void GravacaoImportacao::gravaCabecalho()
     const bool servico = motor_.geracao().servicoPeloTipoDocumento() ? cte() : e.vCategoriaServico != 0;
 
     db::Query q(baseCabecalho());
-    q.sql() << "INSERT INTO KAVRO_MAT.NOTA_ENTRADA"
-            << " (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO,"
-            << "  DATA_ENTRADA, DESPESAS_ACESSORIAS, VALOR_TOTAL, DESCONTOS, TOTAL_PRODUTOS, SENHA, CONFERIDA, BASE_ICMS, ALIQUOTA_ICMS,"
-            << "  VALOR_ICMS, ISENTOS_ICMS, OUTRAS_ICMS, BASE_IPI, ALIQUOTA_IPI, VALOR_IPI, ISENTOS_IPI, OUTRAS_IPI, FRETE, SITUACAO,"
-            << "  VALOR_TRANSFERIDO, SEQUENCIAL_CATEGORIA_ENTRADA, USUARIO, TIPO_FRETE, PESO_BRUTO, PESO_LIQUIDO, ESPECIE_VOLUMES,"
-            << "  DATA_LIVRO, SUBSTITUICAO_ICMS, ORIGEM, UF, COMPLEMENTO, VALOR_SERVICO, IMPRESSAO_BASE_ICMS, PLACA_VEICULO, CODIGO_INDICE,"
-            << "  NECESSITA_AJUSTE_MANUAL, CHAVE_ACESSO_NFE, UF_PLACA, ACERTO_PESSOA_JURIDICA, VALOR_IMPOSTO_IMPORTACAO,"
-            << "  ID_MODELO_DOCUMENTO_EFD, SEQUENCIAL_CONDICAO_PAGAMENTO, IMPORTADA, CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO,"
-            << "  ORIGEM_FRETE, DESTINO_FRETE, ID_MODALIDADE_TRANSPORTE, ID_CONTRATO, VENCIMENTO_PARCELA)"
-            << " VALUES (:SEQUENCIAL_NOTA_ENTRADA, :CODIGO_FORNECEDOR, :CODIGO_CLIENTE, :CODIGO_EMPRESA, :NOTA_ENTRADA, :SERIE, :ESPECIE,"
-            << "  :DATA_EMISSAO, :DATA_ENTRADA, :DESPESAS_ACESSORIAS, :VALOR_TOTAL, :DESCONTOS, :TOTAL_PRODUTOS, :SENHA, 'N', 0, 0,"
-            << "  0, 0, 0, 0, 0, :VALOR_IPI, 0, 0, :FRETE, 'A',"
-            << "  0, :SEQUENCIAL_CATEGORIA_ENTRADA, :USUARIO, :TIPO_FRETE, :PESO_BRUTO, :PESO_LIQUIDO, :ESPECIE_VOLUMES,"
-            << "  :DATA_LIVRO, :SUBSTITUICAO_ICMS, 'M', :UF, 0, :VALOR_SERVICO, 0, :PLACA_VEICULO, 1,"
-            << "  0, :CHAVE_ACESSO_NFE, :UF_PLACA, 0, 0,"
-            << "  :ID_MODELO_DOCUMENTO_EFD, NULL, 1, :CODIGO_TIPO_LIGACAO, :CODIGO_GRUPO_TENSAO,"
-            << "  :ORIGEM_FRETE, :DESTINO_FRETE, :ID_MODALIDADE_TRANSPORTE, :ID_CONTRATO, :VENCIMENTO_PARCELA)";
+    inbound::preparaInsercaoNotaImportada(q);
 
     q.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(novaChave);
     if (devolucao() == 0) {
@@ -214,10 +199,7 @@ void GravacaoImportacao::gravaBoletins()
         if (motor_.tela.paineis.GRB_RegraFinanceira) {
             regraFinanceiraHabilitada = true;
             if (PaineisCategoria::existeBOPedidoCartao(novaChave)) {
-                db::Query q(baseCabecalho());
-                q.sql() << "UPDATE KAVRO_MAT.NOTA_ENTRADA SET REGRA_FINANCEIRA_DEVOLUCAO = 'R' WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA";
-                q.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(novaChave);
-                q.execSql();
+                inbound::gravaRegraFinanceiraDevolucaoNota(baseCabecalho(), novaChave, QStringLiteral("R"));
                 motor_.paineis().contrato.regraFinanceira = QStringLiteral("R");
                 regraFinanceiraHabilitada = false;
             }

@@ -1,41 +1,27 @@
 // The completion of the save, after the commit: the new invoice reopened in the workspace, its XML
-// stored, the invoice closed through the editor, the recipient's confirmation of an NF-e, the report,
-// the editor shown on the invoice and the import form closed.
+// stored, the invoice closed by the close of inbound/fechamento (what the close asks of the editor,
+// the editor answers), the recipient's confirmation of an NF-e, the report, the editor shown on the
+// invoice and the import form closed.
 #include "xmlimport/GravacaoImportacao.h"
 
 #include "core/U_KAVRO_HistoricoManifesto.h"
-#include "edoc/motor/U_KAVRO_RetornoSefaz.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/motor/IFiscalComponents.h"
+#include "inbound/fechamento/FechamentoNota.h"
+#include "edoc/motor/U_KAVRO_RetornoSefaz.h"
 #include "inbound/nota/ContextoEditorNota.h"
 #include "inbound/nota/ImportacaoLoteCte.h"
-#include "inbound/workspace/IAreaTrabalhoNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/FollowUps.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
+#include "xmlimport/IAreaTrabalhoNota.h"
 #include "xmlimport/IDadosXml.h"
 #include "xmlimport/IImportacaoXml.h"
 #include "xmlimport/MotorImportacaoXml.h"
 
 namespace kavro::xmlimport {
-
-namespace {
-
-// The invoice list reopened on the one invoice, whatever its situation and date.
-void reabreListaConclusao(db::Query& lista, double codigoEmpresa, double chave)
-{
-    lista.close();
-    lista.paramByName(QStringLiteral("eliminar_filtro_data")).setAsInteger(1);
-    for (const char* situacao : {"aberta", "divergente", "fechada", "advertencia", "cancelada", "denegada"})
-        lista.paramByName(QLatin1String(situacao)).setAsString(QStringLiteral("S"));
-    lista.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(codigoEmpresa);
-    lista.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(chave);
-    lista.open();
-}
-
-} // namespace
 
 void GravacaoImportacao::conclui()
 {
@@ -58,13 +44,14 @@ void GravacaoImportacao::conclui()
         } esconde{aguarde, interativo};
         etapaAposGravacao("areaTrabalho", "abertura da nota na área de trabalho", [&] {
             editor.defineSequenceNotaEntradaImportacao(novaChave);
-            reabreListaConclusao(area->notasEntrada(), motor_.contexto.CodigoEmpresa, novaChave);
+            area->abreListaNaNota(motor_.contexto.CodigoEmpresa, novaChave);
             editor.defineTabelaPrincipal(&area->notasEntrada());
         });
         etapaAposGravacao("arquivoXml", "armazenamento do XML", [&] { gravaArquivoXML(novaChave); });
-        // A refused closing leaves the invoice as the routine left it: an inconsistency, not a failure.
+        // The close of the rule room on the invoice of the list. A refused closing leaves the invoice
+        // as the routine left it: an inconsistency, not a failure.
         try {
-            editor.b_conferir_notaClick(nullptr);
+            inbound::FechamentoNota(area->notasEntrada(), editor.fechamentoNota()).b_conferir_notaClick();
         } catch (const db::FollowUpError&) {
             // the close committed, a step after it did not run: its message says which
             throw;
@@ -166,7 +153,7 @@ void GravacaoImportacao::atualizaTelaNotaEntrada(double sequencialNotaEntrada)
     const double empresa = empresas.active() && !empresas.isEmpty() && empresas.findField(QStringLiteral("codigo_empresa"))
                                ? empresas.fieldByName(QStringLiteral("codigo_empresa")).asFloat()
                                : motor_.contexto.CodigoEmpresa;
-    reabreListaConclusao(area->notasEntrada(), empresa > 0 ? empresa : motor_.contexto.CodigoEmpresa, sequencialNotaEntrada);
+    area->abreListaNaNota(empresa > 0 ? empresa : motor_.contexto.CodigoEmpresa, sequencialNotaEntrada);
     inbound::IEditorNotaImportacao& editor = area->editorNota();
     db::Query& itens = editor.itensNotaEntrada();
     itens.close();
@@ -193,7 +180,7 @@ void GravacaoImportacao::restringeAreaTrabalhoEmpresaAtual(inbound::IAreaTrabalh
     const double empresa = !empresas.isEmpty() && empresas.findField(QStringLiteral("CODIGO_EMPRESA"))
                                ? empresas.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat()
                                : core::empresaAtual().toDouble();
-    reabreListaConclusao(area.notasEntrada(), empresa, chave);
+    area.abreListaNaNota(empresa, chave);
 }
 
 void GravacaoImportacao::atualizaDadosCustoMedioUnitario(double sequencialNotaEntrada, const CustoItemImportado& custo)
@@ -214,7 +201,7 @@ void GravacaoImportacao::atualizaDadosCustoMedioUnitario(double sequencialNotaEn
     if (itens.isEmpty())
         return;
     // The unit value reads the invoice header from the list, on the new invoice.
-    reabreListaConclusao(area->notasEntrada(), motor_.contexto.CodigoEmpresa, sequencialNotaEntrada);
+    area->abreListaNaNota(motor_.contexto.CodigoEmpresa, sequencialNotaEntrada);
     // the editor saves each row through the item's save (its checks, the write), then the taxes and sums
     editor.gravaCustoItens(itens, &area->notasEntrada(),
                            custo ? std::function<void()>([&] { custo(itens, area->notasEntrada()); }) : std::function<void()>());

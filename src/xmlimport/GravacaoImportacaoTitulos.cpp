@@ -8,6 +8,7 @@
 #include "dbpackages/PKG_NOTA_ENTRADA_CUSTO.h"
 #include "dbpackages/PKG_ORDEM_TRANSFERENCIA.h"
 #include "dbpackages/PKG_RPL.h"
+#include "inbound/nota/GravacaoNotaEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "xmlimport/CategoriaImportacao.h"
@@ -279,12 +280,7 @@ void GravacaoImportacao::gravaDocumentosReferenciados()
     }
     // The second generation keeps no kind of the related documents.
     if (encontrou && !motor_.geracao().referenciasComNotasPapel()) {
-        db::Query altera(banco);
-        altera.sql() << "UPDATE KAVRO_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = :TIPO"
-                     << " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA";
-        altera.paramByName("TIPO").setAsString(tipoDocumentos);
-        altera.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(novaChave);
-        altera.execSql();
+        inbound::gravaTipoDocumentosRelacionadosNota(banco, novaChave, tipoDocumentos);
     }
 }
 

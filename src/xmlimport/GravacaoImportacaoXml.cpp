@@ -4,6 +4,7 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "inbound/itens/UpdItemEntrada.h"
+#include "inbound/nota/GravacaoNotaEntrada.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "xmlimport/MotorImportacaoXml.h"
@@ -23,11 +24,7 @@ void GravacaoImportacao::gravaArquivoXML(double sequencialNotaEntrada)
     // A unit of its own: durable on its own, never committing a caller's open work. The text is
     // stored whole, whatever its length.
     db::Transaction unidade(baseXmlGravacao());
-    db::Query q(baseXmlGravacao());
-    q.sql() << "UPDATE KAVRO_MAT.NOTA_ENTRADA SET ARQUIVO_XML = :ARQUIVO_XML WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA";
-    q.paramByName("ARQUIVO_XML").setAsString(motor_.xml);
-    q.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(sequencialNotaEntrada);
-    q.execSql();
+    inbound::gravaArquivoXmlNota(baseXmlGravacao(), sequencialNotaEntrada, motor_.xml);
     unidade.commit();
 }
 

@@ -2,12 +2,12 @@
 
 #include "core/U_KAVRO_Financeiro.h"
 #include "core/U_Utilitarios_Numeros.h"
-#include "inbound/workspace/IAreaTrabalhoNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/format/DisplayFormat.h"
 #include "platform/ui/DialogService.h"
+#include "xmlimport/IAreaTrabalhoNota.h"
 #include "xmlimport/MotorImportacaoXml.h"
 
 #include <cmath>

@@ -249,6 +249,34 @@ TEST(IncludeMatrix, EveryIncludeUnderSrcIsAllowed)
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
+// The entries that admit headers across folders ("**"): such an entry admits any subsystem's
+// interface header. Only the composition root (plugin) takes everything.
+QStringList entriesAcrossFolders(const Matrix& rows)
+{
+    QStringList out;
+    for (const auto& [folder, entries] : rows)
+        for (const QString& e : entries)
+            if (!e.startsWith(QLatin1Char('!')) && e.contains(QLatin1String("**")) && folder != QLatin1String("plugin"))
+                out << folder + QStringLiteral(": ") + e;
+    return out;
+}
+
+TEST(IncludeMatrix, RowsNameTheInterfaceHeadersTheyReach)
+{
+    QString error;
+    const Matrix own = readMatrix(QStringLiteral("```include-matrix\n"
+                                                 "a: base **/I[A-Z]*.h !x/**\n"
+                                                 "b: base x/IX.h\n"
+                                                 "plugin: **\n"
+                                                 "```\n"),
+                                  &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(entriesAcrossFolders(own), QStringList{QStringLiteral("a: **/I[A-Z]*.h")});
+    const Matrix rows = projectMatrix();
+    ASSERT_FALSE(rows.empty()) << "no include matrix in docs/architecture.md";
+    EXPECT_EQ(entriesAcrossFolders(rows), QStringList());
+}
+
 // A header of Qt's widgets module: <QtWidgets>, <QtWidgets/…> or a class header of the module's
 // include folder (<QWidget>, <QLineEdit>, …).
 bool widgetHeader(const QString& widgetsDir, const QString& included)

@@ -25,6 +25,7 @@
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -285,6 +286,74 @@ TEST_P(ImportacaoDoEscriturario, TheDemoSupplierNfeIsImportedFromTheListWholeAnd
                      "situation 50 does not",
                      "closed (F)", "title of 1.380,00", "ICMS line of 1.300,00 at 12 %", "IPI lines of 1.000,00 at 5 % and 300,00 at 10 %",
                      "--componentes-fiscais simulador"});
+}
+
+// The same import after a search on the invoices tab: Documento = 46101 and Enter narrows the list to
+// the demo's written-off invoice; on "Importação XML" the clerk empties "Conteúdo", presses "Localiza" and imports
+// 7401 as the README's walk does. The import finds the invoice it wrote by its key, whatever the list
+// showed: it closes (F) with its ICMS line of 1.300,00 at 12 % (156,00) and its IPI lines of 1.000,00
+// at 5 % (50,00) and 300,00 at 10 % (30,00), and the editor opens on it.
+TEST_P(ImportacaoDoEscriturario, AfterASearchOnTheInvoicesTheDemoNfeIsStillImportedAndClosed)
+{
+    test::FakeReclassificacao webhook;
+    const QDate hoje = QDate::currentDate();
+    inbound::TF_Nota_Entrada_Novo& f = formMostrado();
+    f.activateWindow();
+    QApplication::setActiveWindow(&f);
+    ASSERT_EQ(f.ComboCampo->currentText(), QStringLiteral("Documento"));
+    f.Word_Search->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(f.Word_Search, QStringLiteral("46101"));
+    QTest::keyClick(f.Word_Search, Qt::Key_Return);
+    // the list narrowed by the search: 46101 at most (closed, it shows only with "Fechadas" ticked)
+    for (f.Q_Nota_Entrada.first(); !f.Q_Nota_Entrada.eof(); f.Q_Nota_Entrada.next())
+        EXPECT_EQ(f.Q_Nota_Entrada.fieldByName(QStringLiteral("NOTA_ENTRADA")).asString(), QStringLiteral("46101"));
+    EXPECT_TRUE(f.lbPesquisaAtivaNotas->isVisibleTo(&f)) << "the tab says the search narrowed it";
+
+    f.pgPrincipal->setCurrentWidget(f.tsImportacaoXML);
+    f.Word_Search->clear();
+    f.btnLocaliza->click();
+    db::Query& lista = f.Q_ImportaXML;
+    ASSERT_TRUE(lista.locate(QStringLiteral("nnf"), QStringLiteral("7401")));
+    const QString chave = lista.fieldByName(QStringLiteral("chave")).asString();
+    QAbstractItemModel* modelo = f.grd_ImportacaoXml->model();
+    ASSERT_NE(modelo, nullptr);
+    ASSERT_TRUE(modelo->setData(modelo->index(lista.recNo() - 1, 0), Qt::Checked, Qt::CheckStateRole));
+
+    dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&](QDialog& d) {
+        auto& form = dynamic_cast<xmlimport::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&>(d);
+        auto* data = form.findChild<QDateEdit*>(QStringLiteral("edt_Data"));
+        data->setFocus();
+        QTest::keyClicks(data, hoje.toString(QStringLiteral("ddMMyyyy")));
+        digita(*form.findChild<QLineEdit*>(QStringLiteral("edt_CategoriaEntrada")), QStringLiteral("2"));
+        form.B_Grava->click();
+        return d.result();
+    });
+    QString notaNoEditor, situacaoNoEditor;
+    dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Novo"), [&](QDialog& d) {
+        auto& e = dynamic_cast<inbound::TF_Nota_Entrada_Detalhe_Novo&>(d);
+        notaNoEditor = e.MainTable->fieldByName(QStringLiteral("NOTA_ENTRADA")).asString();
+        situacaoNoEditor = e.MainTable->fieldByName(QStringLiteral("SITUACAO")).asString();
+        return 0;
+    });
+    dialogs->answer(ui::Button::No);
+    f.b_importa_nota->click();
+
+    const QString texto = dialogs->texts().join(QLatin1Char('|'));
+    EXPECT_TRUE(texto.endsWith(QStringLiteral("|Documento 7401 - Dados Importados com sucesso."))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("inconsistências"))) << texto.toStdString();
+    EXPECT_EQ(notaNoEditor.toStdString(), "7401");
+    EXPECT_EQ(situacaoNoEditor.toStdString(), "F");
+    // the invoices tab lists the imported invoice, no longer the search's
+    EXPECT_FALSE(f.lbPesquisaAtivaNotas->isVisibleTo(&f));
+    EXPECT_EQ(tabela(QStringLiteral("SELECT NOTA_ENTRADA, SITUACAO FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave"), chave).toStdString(),
+              "7401|F");
+    EXPECT_EQ(tabela(QStringLiteral("SELECT T.CODIGO_TIPO_IMPOSTO, T.BASE_CALCULO, T.ALIQUOTA, T.IMPOSTO_CREDITADO"
+                                    "  FROM KAVRO_MAT.TRIBUTACAO_ENTRADA T JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA"
+                                    " WHERE N.CHAVE_ACESSO_NFE = :chave AND T.CODIGO_TIPO_IMPOSTO IN (1, 2)"
+                                    " ORDER BY T.CODIGO_TIPO_IMPOSTO, T.ALIQUOTA"),
+                     chave)
+                  .toStdString(),
+              "1|1300|12|156;2|1000|5|50;2|300|10|30");
 }
 
 // Every NF-e XML the demo stores agrees with its key (state, month of issue, issuer, model, series,

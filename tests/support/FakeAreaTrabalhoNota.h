@@ -3,13 +3,47 @@
 // service, and a record of what the import called on the browse form and on the editor. Installed as
 // the workspace in force for its lifetime.
 #include "inbound/editoritem/INota_Entrada_Detalhe_Item_Novo.h"
-#include "inbound/workspace/IAreaTrabalhoNota.h"
+#include "inbound/fechamento/FechamentoNota.h"
 #include "platform/db/Query.h"
+#include "xmlimport/IAreaTrabalhoNota.h"
 
 #include <QStringList>
 #include <functional>
 
 namespace kavro::test {
+
+class FakeEditorNotaImportacao;
+
+// What the close asks of the editor: import mode, the key the import gave; the evaluation of the
+// divergences and the save are recorded (the evaluation runs `aoConferir`, which may raise).
+class FakeFechamentoNota : public inbound::IEditorFechamentoNota {
+public:
+    explicit FakeFechamentoNota(FakeEditorNotaImportacao& editor) : editor_(editor) {}
+    QString captionConferirNota() const override { return QStringLiteral("&Fechar Nota"); }
+    void setTipo_Operacao(const QString&) override {}
+    void setEnviaWebHooks(const QString&) override {}
+    bool notaGeradaImportacaoXml() const override { return true; }
+    double SequenceNotaEntradaImportacao() const override;
+    void setEncontrouDivergencia() override {}
+    int utilizaConsoleDivergencia() const override { return 0; }
+    bool boletimOcorrenciaVisivel() const override { return false; }
+    bool possuiBoletinsOcorrencia() const override { return false; }
+    bool regraFinanceiraVisivel() const override { return false; }
+    bool regraFinanceiraEscolhida() const override { return false; }
+    void mostraTributacao() override;
+    void avaliaDivergencias() override;
+    void Grava() override;
+    void reabreRecepcaoFisica() override {}
+    void ativaDesativaTela(bool) override {}
+    void verificaPropriedadeRural() override {}
+    void atualizaPaginaAtiva() override {}
+    void habilitaBaixar(bool) override {}
+    void configuraConsultaSefaz() override {}
+    void configuraPainelTransporte() override {}
+
+private:
+    FakeEditorNotaImportacao& editor_;
+};
 
 class FakeEditorNotaImportacao : public inbound::IEditorNotaImportacao {
 public:
@@ -19,7 +53,8 @@ public:
     double SequenceNotaEntradaImportacao = 0;
     int devolucao = -1;                       // the last HabilitaFornecedorOuCliente
     QStringList chamadas;                     // the calls, in order
-    std::function<void()> aoConferir;         // b_conferir_notaClick (may raise)
+    std::function<void()> aoConferir;         // the close's evaluation of the divergences (may raise)
+    FakeFechamentoNota fechamento{*this};
     // The item editor whose unit cost costs a row the import saves (none: the import's own cost).
     inbound::INota_Entrada_Detalhe_Item_Novo* itemEditor = nullptr;
 
@@ -29,7 +64,7 @@ public:
     void defineSolicitaBoletimOcorrencia(int valor) override { solicita_boletim_ocorrencia = valor; }
     void defineSequenceNotaEntradaImportacao(double chave) override { SequenceNotaEntradaImportacao = chave; }
     void HabilitaFornecedorOuCliente(int Devolucao) override;
-    void b_conferir_notaClick(QObject* Sender) override;
+    inbound::IEditorFechamentoNota& fechamentoNota() override { return fechamento; }
     void AlteraRegistro(db::Query& MTable) override;
     // The row edited, costed (by `custo`, else by the item editor pointed at it) and posted.
     void gravaCustoItem(db::Query& itens, const std::function<void()>& custo) override
@@ -64,6 +99,8 @@ public:
     QStringList chamadas;
 
     db::Query& notasEntrada() override { return Q_Nota_Entrada; }
+    // Q_Nota_Entrada reopened with the parameters of one invoice.
+    void abreListaNaNota(double codigoEmpresa, double chave) override;
     db::Query& empresas() override { return Q_Empresa; }
     db::Query& parametrosEDoc() override { return Q_ParametrosEDoc; }
     QString enderecoServidor() const override { return ServerURL; }

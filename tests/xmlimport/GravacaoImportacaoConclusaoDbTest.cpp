@@ -1,6 +1,7 @@
 // The import save's completion over the database, through a workspace of the tests: the invoice
-// reopened and closed by the editor, its XML, the recipient's confirmation of an NF-e, the messages,
-// the editor shown and the form closed; the headless run; failures after the commit.
+// reopened and closed by the close of the rule room (what the close asks of the editor answered by
+// a fake), its XML, the recipient's confirmation of an NF-e, the messages, the editor shown and the
+// form closed; the headless run; failures after the commit.
 #include "FakeAreaTrabalhoNota.h"
 #include "GravacaoImportacaoTeste.h"
 #include "core/U_KAVRO_Sessao.h"
@@ -64,7 +65,7 @@ TEST_P(GravacaoConclusaoDb, anNfeIsReopenedClosedConfirmedAndShown)
 {
     MotorImportacaoXml& m = preparaConclusao();
     FakeEditorNotaImportacao& editor = area_->editor;
-    // What the editor finds when it is asked to close the invoice.
+    // What the editor finds when the close asks it to evaluate the divergences.
     QStringList noFechamento;
     editor.aoConferir = [&] {
         noFechamento << QString::number(editor.SequenceNotaEntradaImportacao == novaChave())
@@ -76,7 +77,7 @@ TEST_P(GravacaoConclusaoDb, anNfeIsReopenedClosedConfirmedAndShown)
     ui::ScopedScriptedDialogs dialogos;
     ASSERT_EQ(grava(), QString());
     EXPECT_EQ(noFechamento, (QStringList{"1", "1", "1", "1", "1", "aguarde"}));
-    EXPECT_EQ(editor.chamadas, (QStringList{"b_conferir_notaClick", "AlteraRegistro"}));
+    EXPECT_EQ(editor.chamadas, (QStringList{"fechamento.divergencias", "fechamento.grava", "AlteraRegistro"}));
     EXPECT_EQ(editor.MainTable, &area_->Q_Nota_Entrada);
     EXPECT_EQ(eventos_, (QStringList{"aguarde", "pronto", "fechado"}));
     EXPECT_EQ(manifestacao_.chamadas,
@@ -130,7 +131,7 @@ TEST_P(GravacaoConclusaoDb, aRefusedConfirmationLeavesTheInvoiceAndTheFormOpen)
     EXPECT_EQ(notas(), 1);
     EXPECT_TRUE(m.gravacao().notaGravada);
     EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_NFE.HISTORICO_MANIFESTO"), 0);
-    EXPECT_EQ(area_->editor.chamadas, QStringList{QStringLiteral("b_conferir_notaClick")});
+    EXPECT_EQ(area_->editor.chamadas, (QStringList{"fechamento.divergencias", "fechamento.grava"}));
     EXPECT_EQ(eventos_, (QStringList{"aguarde", "pronto"}));
 }
 
@@ -146,7 +147,7 @@ TEST_P(GravacaoConclusaoDb, aClosingThatRaisesIsAnInconsistencyAndStillOpensTheE
     EXPECT_EQ(dialogos.shown()[0].text, QStringLiteral("Documento 123 - Importado com inconsistências!"));
     EXPECT_TRUE(vImportadoComInconsistencia);
     EXPECT_TRUE(manifestacao_.chamadas.isEmpty());
-    EXPECT_EQ(area_->editor.chamadas, (QStringList{"b_conferir_notaClick", "AlteraRegistro"}));
+    EXPECT_EQ(area_->editor.chamadas, (QStringList{"fechamento.divergencias", "AlteraRegistro"}));
     EXPECT_EQ(eventos_, (QStringList{"aguarde", "pronto", "fechado"}));
 }
 
@@ -188,10 +189,10 @@ TEST_P(GravacaoConclusaoDb, theHeadlessRunShowsNothingAndSendsNothing)
         EXPECT_EQ(eventos_.contains(QStringLiteral("aguarde")), false);
         if (fechamentoFalha) {
             EXPECT_EQ(erro, QStringLiteral("Documento 123 - Multi CTe importado com inconsistências"));
-            EXPECT_EQ(area_->editor.chamadas, QStringList{QStringLiteral("b_conferir_notaClick")});
+            EXPECT_EQ(area_->editor.chamadas, QStringList{QStringLiteral("fechamento.divergencias")});
         } else {
             EXPECT_EQ(erro, QString());
-            EXPECT_EQ(area_->editor.chamadas, (QStringList{"b_conferir_notaClick", "AlteraRegistro"}));
+            EXPECT_EQ(area_->editor.chamadas, (QStringList{"fechamento.divergencias", "fechamento.grava", "AlteraRegistro"}));
             EXPECT_EQ(eventos_, QStringList{QStringLiteral("fechado")});
         }
     }

@@ -34,7 +34,6 @@
 // handlers and the tests reach every member by its name on the form. The form's state, the frame's
 // page control and every operation are declared here.
 #include "framework/forms/C_DetailGrid2.h"
-#include "inbound/editor/IEditorNotaEntrada.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo_Cabecalho.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo_Conferencia.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo_Datasets.h"
@@ -44,9 +43,10 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo_Vinculos.h"
 #include "inbound/editoritem/INota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/itens/RecalculoItensNota.h"
-#include "inbound/workspace/IAreaTrabalhoNota.h"
+#include "inbound/workspace/IEditorNotaEntrada.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
+#include "xmlimport/IAreaTrabalhoNota.h"
 
 #include <QString>
 #include <QStringList>
@@ -126,6 +126,7 @@ public:
     void defineSolicitaBoletimOcorrencia(int valor) override { solicita_boletim_ocorrencia = valor; }
     void defineSequenceNotaEntradaImportacao(double chave) override { SequenceNotaEntradaImportacao = chave; }
     void AlteraRegistro(db::Query& MTable) override { TF_DetailGrid2::AlteraRegistro(MTable); }
+    IEditorFechamentoNota& fechamentoNota() override;
     void gravaCustoItem(db::Query& itens, const std::function<void()>& custo) override;
     void gravaCustoItens(db::Query& itens, db::Query* tabela, const std::function<void()>& custo) override;
 
@@ -257,7 +258,8 @@ public:
     QString ressarcimentoAutomatico();
     void controlaBotoesTitulosPagar();
     void edtParcelaExit(QObject* Sender);           // the contract instalment
-    void b_conferir_notaClick(QObject* Sender) override;     // close or reopen
+    void b_conferir_notaClick(QObject* Sender);     // close or reopen
+    void conferirNota();                            // the close or reopen the button, the save and New run
     void pgcConferenciaChange(QObject* Sender);
     bool existemItensCompostos();
     void calculaRessarcimento();                    // the reimbursement step
@@ -514,6 +516,7 @@ private:
     void pintaPainelSefaz();
     NotaChaveSefaz notaChaveSefaz() const;
     std::unique_ptr<db::Query> configuracao_;
+    std::shared_ptr<IEditorFechamentoNota> fechamentoNota_;   // what the close asks of the editor
 
     std::unique_ptr<Ui::TF_Nota_Entrada_Detalhe_Novo> ui_;
     std::shared_ptr<EstadoEditorNotaDetalhe> estadoEditorNota_;

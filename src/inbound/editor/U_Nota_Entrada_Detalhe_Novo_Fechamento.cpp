@@ -40,7 +40,7 @@ public:
     bool possuiBoletinsOcorrencia() const override { return e_.Q_BO.active() && !e_.Q_BO.isEmpty(); }
     bool regraFinanceiraVisivel() const override { return !e_.GRB_RegraFinanceira->isHidden(); }
     bool regraFinanceiraEscolhida() const override { return e_.cxDB_RegraFinanceira->itemIndex() >= 0; }
-    void b_gera_tributacaoClick() override { e_.b_gera_tributacaoClick(e_.b_gera_tributacao); }
+    void mostraTributacao() override { e_.atualizaGradesTributacao(); }
     void avaliaDivergencias() override { e_.Verifica_Divergencia(); }
     void Grava() override { e_.Grava(); }
     void reabreRecepcaoFisica() override
@@ -80,14 +80,22 @@ private:
 
 } // namespace
 
-void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick(QObject* /*Sender*/)
+IEditorFechamentoNota& TF_Nota_Entrada_Detalhe_Novo::fechamentoNota()
+{
+    if (!fechamentoNota_)
+        fechamentoNota_ = std::make_shared<EditorFechamentoNotaDetalhe>(*this);
+    return *fechamentoNota_;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick(QObject* /*Sender*/) { conferirNota(); }
+
+void TF_Nota_Entrada_Detalhe_Novo::conferirNota()
 {
     if (!MainTable)
         return;
-    EditorFechamentoNotaDetalhe editor(*this);
     try {
         // the divergence detail follows the command's own commit; inside a caller's unit, the caller's
-        FechamentoNota comando(*MainTable, editor);
+        FechamentoNota comando(*MainTable, fechamentoNota());
         const bool fechamento = comando.fechamento();
         comando.b_conferir_notaClick([this] { mostraDetalheDivergenciaPendente(); });
         // inside a caller's unit (the save) the caller says what its commit kept

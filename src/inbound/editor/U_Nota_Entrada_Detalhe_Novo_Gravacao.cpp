@@ -96,7 +96,7 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick(QObject* /*Sender*/)
                 if (DBEdit1 && DBEdit1->isEnabled())
                     DBEdit1->setFocus();
                 if (nota.fieldByName("DATA_BAIXA_DIVERGENCIA").isNull() && b_conferir_nota && b_conferir_nota->isEnabled())
-                    b_conferir_notaClick(b_conferir_nota);
+                    conferirNota();
                 const AuditoriaNumero a = auditoriaNumeroNota(nota.database(), notaNova, numero_antigo,
                                                               nota.fieldByName("NOTA_ENTRADA").value());
                 if (!a.texto.isEmpty()) {
@@ -158,7 +158,7 @@ void TF_Nota_Entrada_Detalhe_Novo::B_NovoClick(QObject* Sender)
         Edit1->clear();
         Edit1->clearEditText();
         if (nota.fieldByName("DATA_BAIXA_DIVERGENCIA").isNull() && b_conferir_nota->isEnabled()) {
-            b_conferir_notaClick(b_conferir_nota);
+            conferirNota();
             if (nota.fieldByName("SITUACAO").asString() == QLatin1String("D")) {
                 if (!nota.editing())
                     nota.edit();

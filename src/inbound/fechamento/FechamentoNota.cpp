@@ -2,6 +2,7 @@
 
 #include "core/U_KAVRO_Consultas.h"
 #include "inbound/fechamento/VerificacoesFechamento.h"
+#include "inbound/tributos/TributacaoNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/CacheAteCommit.h"
 #include "platform/db/FollowUps.h"
@@ -39,8 +40,6 @@ void executaBlocoComando(const char* sql, const char* parametro, double valor)
 }
 
 } // namespace
-
-IEditorFechamentoNota::~IEditorFechamentoNota() = default;
 
 QVariant FechamentoNota::valor(const char* campo) const
 {
@@ -289,8 +288,10 @@ void FechamentoNota::executaComando()
         editor_.Grava();
         poeEmEdicao();
     }
-    if (valor("IMPORTADA").toInt() == 1)                         // 9
-        editor_.b_gera_tributacaoClick();
+    if (valor("IMPORTADA").toInt() == 1) {                       // 9
+        regeraTributacaoNota(db::Database::named(QString::fromLatin1(kBaseComando)), sequencial);
+        editor_.mostraTributacao();
+    }
     if (texto("ORIGEM") == QLatin1String("A"))                   // 10
         recusaComando(ui::MessageKind::Warning,
                       QStringLiteral("Essa Nota de Entrada foi gerada automaticamente pelo sistema e não poderá ser reaberta. Por favor Verifique."));

@@ -17,7 +17,7 @@ namespace kavro::inbound {
 // What the command needs of the invoice editor; the names are the editor's own.
 class IEditorFechamentoNota {
 public:
-    virtual ~IEditorFechamentoNota();
+    virtual ~IEditorFechamentoNota() = default;
     // The caption of b_conferir_nota: "&Fechar Nota" closes, anything else reopens.
     virtual QString captionConferirNota() const = 0;
     virtual void setTipo_Operacao(const QString& tipo) = 0;
@@ -35,8 +35,8 @@ public:
     virtual bool possuiBoletinsOcorrencia() const = 0;
     virtual bool regraFinanceiraVisivel() const = 0;
     virtual bool regraFinanceiraEscolhida() const = 0;
-    // The item taxation generated again (b_gera_tributacao).
-    virtual void b_gera_tributacaoClick() = 0;
+    // The invoice's automatic tax lines were made again: the taxes tab shows them.
+    virtual void mostraTributacao() = 0;
     // The divergence evaluation of the save: the row becomes "D", "V" or "F" ("F" sets EnviaWebHooks "S").
     virtual void avaliaDivergencias() = 0;
     // The edit base form's save (the commit hook posts the webhook).

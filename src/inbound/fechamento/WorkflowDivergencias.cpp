@@ -1,6 +1,7 @@
 #include "inbound/fechamento/WorkflowDivergencias.h"
 
 #include "core/U_KAVRO_Sessao.h"
+#include "inbound/nota/GravacaoNotaEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -191,14 +192,11 @@ void verificaAdvertenciaObrigatoria(double sequencialNota)
 
 QString enviaAnalise(const QString& caption, double sequencialNota)
 {
-    db::Query q(QString::fromLatin1(kBaseWorkflow));
+    const db::Database base = db::Database::named(QString::fromLatin1(kBaseWorkflow));
     if (caption == kCaptionEnviarAnalise) {
         if (!ui::dialogs().ask(QStringLiteral("Confirma o envio das divergências da Nota Fiscal de Entrada para Análise?")))
             throw Abort();
-        q.sql() << "update KAVRO_MAT.NOTA_ENTRADA set SITUACAO_ANTERIOR = SITUACAO, SITUACAO = 'O'"
-                << " where sequencial_nota_entrada = :id_nota_entrada";
-        q.paramByName(QStringLiteral("id_nota_entrada")).setAsFloat(sequencialNota);
-        executaWorkflow(q);
+        db::inTransaction(base, [&] { enviaNotaAnaliseDivergencias(base, sequencialNota); });
         return kCaptionDesfazerEnvio;
     }
     if (!ui::dialogs().ask(QStringLiteral("Deseja \"desfazer\" o envio das divergências da Nota Fiscal de Entrada para Análise?")))
@@ -213,11 +211,7 @@ QString enviaAnalise(const QString& caption, double sequencialNota)
             "É necessário desfazer a Resolução no Console de Divergências Compras Suprimentos antes de Desfazer o Envio!"));
         throw Abort();
     }
-    // NULL rather than '': an empty text is Null on some backends only
-    q.sql() << "update KAVRO_MAT.NOTA_ENTRADA set SITUACAO = SITUACAO_ANTERIOR, SITUACAO_ANTERIOR = NULL"
-            << " where sequencial_nota_entrada = :id_nota_entrada";
-    q.paramByName(QStringLiteral("id_nota_entrada")).setAsFloat(sequencialNota);
-    executaWorkflow(q);
+    db::inTransaction(base, [&] { desfazEnvioNotaAnaliseDivergencias(base, sequencialNota); });
     return kCaptionEnviarAnalise;
 }
 

@@ -1,6 +1,6 @@
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
-#include "inbound/nota/UpdNotaEntrada.h"
+#include "inbound/nota/GravacaoNotaEntrada.h"
 
 #include "inbound/workspace/DelegateLinhaColorida.h"
 

@@ -6,11 +6,10 @@
 // inserted, changed and deleted: the editor and the forms of the other subsystems work on its
 // current row through the global F_Nota_Entrada_Novo.
 #include "framework/forms/C_EntryGrid2.h"
-#include "inbound/editor/IEditorNotaEntrada.h"
 #include "inbound/nota/ListaNotasEntrada.h"
 #include "inbound/nota/RegrasNotaEntrada.h"
 #include "inbound/sefaz/ConexaoXml.h"
-#include "inbound/workspace/IAreaTrabalhoNota.h"
+#include "inbound/workspace/IEditorNotaEntrada.h"
 #include "inbound/workspace/LegendaImportacaoXml.h"
 #include "inbound/workspace/PesquisaNotas.h"
 #include "platform/db/DataSource.h"
@@ -18,6 +17,7 @@
 #include "platform/db/UpdateSQL.h"
 #include "platform/dotmatrix/DotMatrixPrinter.h"
 #include "printing/IContextoNotaImpressao.h"
+#include "xmlimport/IAreaTrabalhoNota.h"
 #include "xmlimport/IImportacaoXml.h"
 
 #include <QColor>
@@ -221,6 +221,7 @@ public:
 
     // IAreaTrabalhoNota: the workspace as the supplier XML import reaches it.
     db::Query& notasEntrada() override { return Q_Nota_Entrada; }
+    void abreListaNaNota(double codigoEmpresa, double chave) override;
     db::Query& empresas() override { return Q_Empresa; }
     db::Query& parametrosEDoc() override { return Q_ParametrosEDoc; }
     QString enderecoServidor() const override { return ServerURL; }

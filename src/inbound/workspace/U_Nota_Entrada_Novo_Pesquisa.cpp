@@ -140,6 +140,30 @@ void TF_Nota_Entrada_Novo::localizaNotasEntrada()
     ajustaColunas(grd_NotasEntrada);
 }
 
+void TF_Nota_Entrada_Novo::abreListaNaNota(double codigoEmpresa, double chave)
+{
+    // The list's own statement: a search typed before leaves no condition in it.
+    db::Query& q = Q_Nota_Entrada;
+    q.close();
+    if (!SQLOriginalNotaEntrada.isEmpty())
+        q.sql() = SQLOriginalNotaEntrada.split(QLatin1Char('\n'));
+    q.planWithValues = false;
+    q.paramByName("codigo_empresa").setAsFloat(codigoEmpresa);
+    q.paramByName("eliminar_filtro_data").setAsFloat(1);
+    for (int i = 0; i < kCaixasSituacao; ++i)
+        q.paramByName(parametroDaCaixa(CaixaSituacao(i))).setAsString(QStringLiteral("S"));
+    q.paramByName("chave").setAsFloat(0);
+    q.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(chave);
+    q.paramByName("data_inicial").setAsDate(DataInicialEd->date());
+    q.paramByName("data_final").setAsDate(DataFinalEd->date());
+    q.open();
+    // the list is no longer the one the search narrowed
+    if (lbPesquisaAtivaNotas) {
+        lbPesquisaAtivaNotas->clear();
+        lbPesquisaAtivaNotas->hide();
+    }
+}
+
 void TF_Nota_Entrada_Novo::localizaOutraAba(AbaPesquisa aba, QObject* Sender)
 {
     if (empresaSelecionada() == 0)

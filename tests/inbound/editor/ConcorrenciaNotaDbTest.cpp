@@ -4,7 +4,7 @@
 #include "RegrasNotaEntradaTestSupport.h"
 
 #include "ScopedSettings.h"
-#include "inbound/nota/UpdNotaEntrada.h"
+#include "inbound/nota/GravacaoNotaEntrada.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/UpdateSQL.h"
 

@@ -48,7 +48,7 @@ public:
     bool possuiBoletinsOcorrencia() const override { return possuiBoletins; }
     bool regraFinanceiraVisivel() const override { return regraVisivel; }
     bool regraFinanceiraEscolhida() const override { return regraEscolhida; }
-    void b_gera_tributacaoClick() override { eventos << QStringLiteral("tributacao"); }
+    void mostraTributacao() override { eventos << QStringLiteral("tributacao"); }
     void avaliaDivergencias() override
     {
         eventos << QStringLiteral("avaliacao");

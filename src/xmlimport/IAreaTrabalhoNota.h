@@ -13,6 +13,8 @@ class QObject;
 
 namespace kavro::inbound {
 
+class IEditorFechamentoNota;
+
 // The invoice editor TF_Nota_Entrada_Detalhe_Novo.
 class IEditorNotaImportacao {
 public:
@@ -26,8 +28,9 @@ public:
     // The key of the invoice an import has just created.
     virtual void defineSequenceNotaEntradaImportacao(double chave) = 0;   // SequenceNotaEntradaImportacao
     virtual void HabilitaFornecedorOuCliente(int Devolucao) = 0;
-    // Closes the invoice of MainTable; raises when the closing is refused.
-    virtual void b_conferir_notaClick(QObject* Sender) = 0;
+    // What the close (inbound/fechamento's FechamentoNota, run on MainTable) asks of the editor:
+    // its evaluation of the divergences, its save, the tax lines and its screen.
+    virtual IEditorFechamentoNota& fechamentoNota() = 0;
     // Shows the editor modally on MTable's current row.
     virtual void AlteraRegistro(db::Query& MTable) = 0;
     // Saves the current row of the item query after its unit cost (`custo`, else the item editor's):
@@ -57,6 +60,9 @@ public:
     // The invoice list with its parameters (eliminar_filtro_data, the situations, codigo_empresa,
     // sequencial_nota_entrada).
     virtual db::Query& notasEntrada() = 0;                                // Q_Nota_Entrada
+    // The invoice list reopened on the one invoice `chave` of the company, whatever its situation,
+    // its date and the condition of the last search.
+    virtual void abreListaNaNota(double codigoEmpresa, double chave) = 0;
     virtual db::Query& empresas() = 0;                                    // Q_Empresa
     virtual db::Query& parametrosEDoc() = 0;                              // Q_ParametrosEDoc
     // The company's service address; empty until the service connection ran.

@@ -1,6 +1,7 @@
-#include "inbound/nota/UpdNotaEntrada.h"
+#include "inbound/nota/GravacaoNotaEntrada.h"
 
 #include "core/VersaoRegistro.h"
+#include "platform/db/Query.h"
 
 #include <QString>
 #include <utility>
@@ -164,6 +165,71 @@ void montaUpdNotaEntrada(db::UpdateSQL& upd)
     upd.insertSQL() = sqlInsereNotaEntrada();
     upd.modifySQL() = sqlAlteraNotaEntrada();
     upd.deleteSQL() = sqlExcluiNotaEntrada();
+}
+
+void preparaInsercaoNotaImportada(db::Query& q)
+{
+    q.sql().clear();
+    q.sql() << "INSERT INTO KAVRO_MAT.NOTA_ENTRADA"
+            << " (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO,"
+            << "  DATA_ENTRADA, DESPESAS_ACESSORIAS, VALOR_TOTAL, DESCONTOS, TOTAL_PRODUTOS, SENHA, CONFERIDA, BASE_ICMS, ALIQUOTA_ICMS,"
+            << "  VALOR_ICMS, ISENTOS_ICMS, OUTRAS_ICMS, BASE_IPI, ALIQUOTA_IPI, VALOR_IPI, ISENTOS_IPI, OUTRAS_IPI, FRETE, SITUACAO,"
+            << "  VALOR_TRANSFERIDO, SEQUENCIAL_CATEGORIA_ENTRADA, USUARIO, TIPO_FRETE, PESO_BRUTO, PESO_LIQUIDO, ESPECIE_VOLUMES,"
+            << "  DATA_LIVRO, SUBSTITUICAO_ICMS, ORIGEM, UF, COMPLEMENTO, VALOR_SERVICO, IMPRESSAO_BASE_ICMS, PLACA_VEICULO, CODIGO_INDICE,"
+            << "  NECESSITA_AJUSTE_MANUAL, CHAVE_ACESSO_NFE, UF_PLACA, ACERTO_PESSOA_JURIDICA, VALOR_IMPOSTO_IMPORTACAO,"
+            << "  ID_MODELO_DOCUMENTO_EFD, SEQUENCIAL_CONDICAO_PAGAMENTO, IMPORTADA, CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO,"
+            << "  ORIGEM_FRETE, DESTINO_FRETE, ID_MODALIDADE_TRANSPORTE, ID_CONTRATO, VENCIMENTO_PARCELA)"
+            << " VALUES (:SEQUENCIAL_NOTA_ENTRADA, :CODIGO_FORNECEDOR, :CODIGO_CLIENTE, :CODIGO_EMPRESA, :NOTA_ENTRADA, :SERIE, :ESPECIE,"
+            << "  :DATA_EMISSAO, :DATA_ENTRADA, :DESPESAS_ACESSORIAS, :VALOR_TOTAL, :DESCONTOS, :TOTAL_PRODUTOS, :SENHA, 'N', 0, 0,"
+            << "  0, 0, 0, 0, 0, :VALOR_IPI, 0, 0, :FRETE, 'A',"
+            << "  0, :SEQUENCIAL_CATEGORIA_ENTRADA, :USUARIO, :TIPO_FRETE, :PESO_BRUTO, :PESO_LIQUIDO, :ESPECIE_VOLUMES,"
+            << "  :DATA_LIVRO, :SUBSTITUICAO_ICMS, 'M', :UF, 0, :VALOR_SERVICO, 0, :PLACA_VEICULO, 1,"
+            << "  0, :CHAVE_ACESSO_NFE, :UF_PLACA, 0, 0,"
+            << "  :ID_MODELO_DOCUMENTO_EFD, NULL, 1, :CODIGO_TIPO_LIGACAO, :CODIGO_GRUPO_TENSAO,"
+            << "  :ORIGEM_FRETE, :DESTINO_FRETE, :ID_MODALIDADE_TRANSPORTE, :ID_CONTRATO, :VENCIMENTO_PARCELA)";
+}
+
+namespace {
+
+// One partial update of the invoice `nota`: `atribuicoes` is the program's own SET list.
+void atualizaNota(const db::Database& base, const char* atribuicoes, double nota, const char* parametro = nullptr,
+                  const QString& valor = QString())
+{
+    db::Query q(base);
+    q.sql() << QStringLiteral("UPDATE KAVRO_MAT.NOTA_ENTRADA SET %1 WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA")
+                   .arg(QLatin1String(atribuicoes));
+    if (parametro)
+        q.paramByName(QLatin1String(parametro)).setAsString(valor);
+    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(nota);
+    q.execSql();
+}
+
+} // namespace
+
+void gravaArquivoXmlNota(const db::Database& base, double nota, const QString& xml)
+{
+    atualizaNota(base, "ARQUIVO_XML = :ARQUIVO_XML", nota, "ARQUIVO_XML", xml);
+}
+
+void gravaTipoDocumentosRelacionadosNota(const db::Database& base, double nota, const QString& tipo)
+{
+    atualizaNota(base, "TIPO_DOCUMENTOS_RELACIONADOS = :TIPO", nota, "TIPO", tipo);
+}
+
+void gravaRegraFinanceiraDevolucaoNota(const db::Database& base, double nota, const QString& regra)
+{
+    atualizaNota(base, "REGRA_FINANCEIRA_DEVOLUCAO = :REGRA", nota, "REGRA", regra);
+}
+
+void enviaNotaAnaliseDivergencias(const db::Database& base, double nota)
+{
+    atualizaNota(base, "SITUACAO_ANTERIOR = SITUACAO, SITUACAO = 'O'", nota);
+}
+
+void desfazEnvioNotaAnaliseDivergencias(const db::Database& base, double nota)
+{
+    // NULL rather than '': an empty text is Null on some backends only
+    atualizaNota(base, "SITUACAO = SITUACAO_ANTERIOR, SITUACAO_ANTERIOR = NULL", nota);
 }
 
 } // namespace kavro::inbound
