@@ -64,7 +64,7 @@ void GravacaoImportacao::conclui()
         etapaAposGravacao("arquivoXml", "armazenamento do XML", [&] { gravaArquivoXML(novaChave); });
         // A refused closing leaves the invoice as the routine left it: an inconsistency, not a failure.
         try {
-            editor.b_conferir_notaClick(nullptr);
+            editor.fechaNotaImportada();
         } catch (const db::FollowUpError&) {
             // the close committed, a step after it did not run: its message says which
             throw;

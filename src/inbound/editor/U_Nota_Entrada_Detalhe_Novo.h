@@ -126,6 +126,7 @@ public:
     void defineSolicitaBoletimOcorrencia(int valor) override { solicita_boletim_ocorrencia = valor; }
     void defineSequenceNotaEntradaImportacao(double chave) override { SequenceNotaEntradaImportacao = chave; }
     void AlteraRegistro(db::Query& MTable) override { TF_DetailGrid2::AlteraRegistro(MTable); }
+    void fechaNotaImportada() override;
     void gravaCustoItem(db::Query& itens, const std::function<void()>& custo) override;
 
     // The browse form that made the editor (its parent), or null when made by another owner.

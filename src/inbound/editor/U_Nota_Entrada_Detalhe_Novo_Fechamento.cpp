@@ -4,6 +4,7 @@
 
 #include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "inbound/fechamento/FechamentoNota.h"
+#include "inbound/nota/EstadoTelaNota.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/ui/DialogService.h"
 
@@ -102,6 +103,16 @@ void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick(QObject* /*Sender*/)
             detalheDivergenciaPendente = 0;
         throw;
     }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::fechaNotaImportada()
+{
+    if (!MainTable)
+        return;
+    // the command reads as the situation of the invoice it runs on: until the editor shows the new
+    // invoice, its buttons are those of the invoice it showed last (a closed one reads "Reabrir")
+    ativaDesativaTela(!situacaoBloqueiaNota(MainTable->fieldByName(QStringLiteral("SITUACAO")).asString()));
+    b_conferir_notaClick(b_conferir_nota);
 }
 
 } // namespace kavro::inbound

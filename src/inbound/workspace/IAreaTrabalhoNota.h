@@ -28,6 +28,9 @@ public:
     virtual void HabilitaFornecedorOuCliente(int Devolucao) = 0;
     // Closes the invoice of MainTable; raises when the closing is refused.
     virtual void b_conferir_notaClick(QObject* Sender) = 0;
+    // Closes the invoice an import has just saved (MainTable's row), whichever invoice the editor
+    // showed last; raises when the closing is refused.
+    virtual void fechaNotaImportada() { b_conferir_notaClick(nullptr); }
     // Shows the editor modally on MTable's current row.
     virtual void AlteraRegistro(db::Query& MTable) = 0;
     // Saves the current row of the item query after its unit cost (`custo`, else the item editor's):
