@@ -20,7 +20,7 @@ mkdir -p "$out"
 declare -A reps=(
   [kavro_cupons_bench]=1 [kavro_geracao_boletos_bench]=1 [kavro_envio_nfe_bench]=1
   [kavro_envio_nfe_servico_bench]=1 [kavro_envio_cte_bench]=2 [kavro_envio_cte_servico_bench]=2
-  [kavro_slips_bench]=2 [kavro_ano_planta_bench]=1
+  [kavro_slips_bench]=2 [kavro_ano_planta_bench]=1 [kavro_rotas_importacao_bench]=2
 )
 
 if [ $# -gt 0 ]; then
