@@ -8,7 +8,9 @@
 # BUILD_DIR defaults to build, OUT_DIR to a new temporary folder. Given executables (file names, e.g.
 # kavro_inbound_bench), only those run. KAVRO_TEST_DB, when set, adds the PostgreSQL runs; fixtures are
 # read from KAVRO_FIXTURES_DIR as the tests read them. Three repetitions each, fewer for the long ones
-# (KAVRO_BENCH_REPS overrides them all). bench/summary.py OUT_DIR prints one line a benchmark.
+# (KAVRO_BENCH_REPS overrides them all). KAVRO_BENCH_FILTER (a --benchmark_filter) runs some benchmarks
+# of each; the bounds run after the whole sitting, or after the executables given when KAVRO_BENCH_BOUNDS
+# is set. bench/summary.py OUT_DIR prints one line a benchmark.
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$raiz/build}" && pwd)
@@ -35,6 +37,7 @@ carga() { cut -d' ' -f1-3 /proc/loadavg; }
   echo "build type $(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
   echo "started $(date -u +%FT%TZ), $(nproc) processors, load $(carga)"
   echo "PostgreSQL: $([ -n "${KAVRO_TEST_DB:-}" ] && echo yes || echo no)"
+  echo "filter: ${KAVRO_BENCH_FILTER:-none}, repetitions: ${KAVRO_BENCH_REPS:-default}"
 } > "$out/sitting.txt"
 
 for exe in "${exes[@]}"; do
@@ -44,14 +47,16 @@ for exe in "${exes[@]}"; do
   inicio=$(carga)
   echo "$exe: start $(date -u +%T), load $inicio, $n repetitions" >&2
   rc=0
+  filtro=()
+  [ -n "${KAVRO_BENCH_FILTER:-}" ] && filtro=(--benchmark_filter="$KAVRO_BENCH_FILTER")
   QT_QPA_PLATFORM=offscreen /usr/bin/time -f '%e s wall, %U s user, %S s system' -o "$out/$exe.time" \
-    "$path" --benchmark_repetitions="$n" --benchmark_display_aggregates_only=true \
+    "$path" "${filtro[@]}" --benchmark_repetitions="$n" --benchmark_display_aggregates_only=true \
     --benchmark_out="$out/$exe.json" --benchmark_out_format=json > "$out/$exe.txt" 2>&1 || rc=$?
   echo "$exe: load $inicio -> $(carga), exit $rc, $(tail -n 1 "$out/$exe.time")" | tee -a "$out/sitting.txt" >&2
 done
 
 # The bounds beside the figures.
-if [ $# -eq 0 ]; then
+if [ $# -eq 0 ] || [ -n "${KAVRO_BENCH_BOUNDS:-}" ]; then
   tmp=$(mktemp -d)
   trap 'rm -rf "$tmp"' EXIT
   {

@@ -75,16 +75,6 @@ void executa(const db::Database& db, const QString& sql, std::initializer_list<s
     q.execSql();
 }
 
-QVariant valor(const db::Database& db, const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> valores = {})
-{
-    db::Query q(db);
-    q.sql() << sql;
-    for (const auto& [nome, v] : valores)
-        q.paramByName(nome).setValue(v);
-    q.open();
-    return q.eof() ? QVariant() : q.field(0).value();
-}
-
 // Each demo material copied kPares times, the copy i of material m with the supplier's code "BV-RC40-i".
 void copiaMateriais(const db::Database& db)
 {
@@ -121,7 +111,10 @@ Banco& banco(db::Backend backend)
         if (backend == db::Backend::PostgreSQL)
             db.execNative(QStringLiteral("ANALYZE"));
         b.demo = test::nfeDemo7401(db);
-        b.ufEmpresa = valor(db, QStringLiteral("SELECT UF FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1")).toString();
+        db::Query uf(db);
+        uf.sql() << "SELECT UF FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1";
+        uf.open();
+        b.ufEmpresa = uf.field(0).asString();
     }
     db::Database::setAlias(QStringLiteral("Data_Base"), b.banco->db());
     return b;
