@@ -9,8 +9,8 @@
 # kavro_inbound_bench), only those run. KAVRO_TEST_DB, when set, adds the PostgreSQL runs; fixtures are
 # read from KAVRO_FIXTURES_DIR as the tests read them. Three repetitions each, fewer for the long ones
 # (KAVRO_BENCH_REPS overrides them all). KAVRO_BENCH_FILTER (a --benchmark_filter) runs some benchmarks
-# of each; the bounds run after the whole sitting, or after the executables given when KAVRO_BENCH_BOUNDS
-# is set. bench/summary.py OUT_DIR prints one line a benchmark.
+# of each; the bounds run after the whole sitting, the disk's also after the executables given when
+# KAVRO_BENCH_BOUNDS is set. bench/summary.py OUT_DIR prints one line a benchmark.
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$raiz/build}" && pwd)
@@ -62,7 +62,7 @@ if [ $# -eq 0 ] || [ -n "${KAVRO_BENCH_BOUNDS:-}" ]; then
   {
     echo "load $(carga)"
     for mb in 38 46; do
-      for r in 1 2 3; do
+      for r in $(seq 1 "${KAVRO_BENCH_REPS:-3}"); do
         echo "write and sync of $mb MB (bs=256k conv=fdatasync): $(dd if=/dev/zero of="$tmp/f" bs=256k count=$((mb * 4)) conv=fdatasync 2>&1 | tail -n 1)"
         rm -f "$tmp/f"
       done
@@ -75,6 +75,8 @@ if [ $# -eq 0 ] || [ -n "${KAVRO_BENCH_BOUNDS:-}" ]; then
     python3 "$raiz/bench/integrations/notifications-disk.py" "$tmp"
     echo "load $(carga)"
   } > "$out/disk.txt" 2>&1
+fi
+if [ $# -eq 0 ]; then
   for r in 1 2 3; do
     echo "peers.sh run $r, load $(carga)"
     sh "$raiz/bench/banking/peers.sh" "$build" || echo "peers.sh failed: $?"
