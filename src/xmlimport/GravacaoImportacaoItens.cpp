@@ -514,9 +514,7 @@ void GravacaoImportacao::gravaItem(int numero)
     f("VALOR_UNITARIO_ITEM", numeroGravacao(a, "ProdutoUnitario"));
 
     // IPI
-    const double valorIpi = numeroGravacao(a, "ValorIPI");
-    f("VALOR_IPI", valorIpi);
-    f("VALOR_TOTAL", mercadoria + (valorIpi > 0 && !pelaTributacao ? valorIpi : 0));
+    const double valorIpiDocumento = numeroGravacao(a, "ValorIPI");
     double aliquotaIpiNfe = 0, baseIpi = 0;
     const bool ipiTributado = !ipi || numeroDe(ipi, "CODIGO_TIPO_TRIBUTACAO") == 1;
     if (!ipiTributado) {
@@ -541,10 +539,16 @@ void GravacaoImportacao::gravaItem(int numero)
     f("BASE_CALCULO_IPI", baseIpi);
     f("CREDITA_IPI", pelaTributacao ? (ipiTributado ? 1 : 0) : e.V_Categoria_CreditaIPI);
     f("IPI", numeroGravacao(a, "AliquotaIPI"));
-    double valorIpiNfe = valorIpi;
+    double valorIpiNfe = valorIpiDocumento;
     if (aliquotaIpiNfe > 0)
         valorIpiNfe = impostoCentavos(baseIpi, aliquotaIpiNfe);
     f("VALOR_IPI_NFE", valorIpiNfe);
+    // Under automatic taxes the line never carries the document's IPI: the item's IPI is the rule's,
+    // so that the item's total and its unit cost hold the IPI its credit is taken from.
+    const double valorIpi = automatico ? valorIpiNfe : valorIpiDocumento;
+    f("VALOR_IPI", valorIpi);
+    // The second generation never adds the IPI to the item's total.
+    f("VALOR_TOTAL", mercadoria + (valorIpi > 0 && !pelaTributacao ? valorIpi : 0));
 
     // ICMS
     if (icms && !icmsTributado) {

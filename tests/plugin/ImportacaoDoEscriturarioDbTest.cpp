@@ -13,6 +13,7 @@
 
 #include "framework/widgets/FormFactory.h"
 #include "framework/widgets/DBGrid.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound/editoritem/FabricaItemNota.h"
 #include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -109,8 +110,10 @@ protected:
 // and 3621 of the salt's 942: CFOP 2101, situation 000, 12 %), which come before the pair of states'
 // rules (the DIFAL rule of CFOP 2556, rule 3611); IPI by the classification and Boa Vista's entity
 // (rules 3616 and 3617: situation 00 at 5 % and 10 %). The items are the document's: goods 1.000,00
-// and 300,00 (the item's total is its goods: with the automatic taxes the IPI is never added to it)
-// with IPI 50,00 and 30,00, together 1.380,00.
+// and 300,00 with IPI 50,00 and 30,00, totals 1.050,00 and 330,00, together 1.380,00. The import
+// takes its credits from category 2 (ICMS credited, IPI not) and from PIS/COFINS situation 50, which
+// does not enter the average cost: unit costs (1.000,00 + 50,00 − 120,00) / 500 = 1,86 and
+// (300,00 + 30,00 − 36,00) / 200 = 1,47, the feed's shown in the item editor's "Custo Médio Unitário".
 TEST_P(ImportacaoDoEscriturario, TheDemoSupplierNfeIsImportedFromTheListWholeAndClosed)
 {
     test::FakeReclassificacao webhook;
@@ -190,10 +193,17 @@ TEST_P(ImportacaoDoEscriturario, TheDemoSupplierNfeIsImportedFromTheListWholeAnd
         return d.result();
     });
     // the saved invoice comes up in the editor once the import is done
-    QString situacaoNoEditor;
+    QString situacaoNoEditor, custoNoEditorItem;
     dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Novo"), [&](QDialog& d) {
         auto& e = dynamic_cast<inbound::TF_Nota_Entrada_Detalhe_Novo&>(d);
         situacaoNoEditor = e.MainTable->fieldByName(QStringLiteral("SITUACAO")).asString();
+        // the feed's item opened in the item editor, as a double click on its row does
+        EXPECT_TRUE(e.Q_Item_Entrada.locate(QStringLiteral("CODIGO_MATERIAL"), 14002));
+        dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& item) {
+            custoNoEditorItem = dynamic_cast<inbound::TF_Nota_Entrada_Detalhe_Item_Novo&>(item).DBEdit10->text();
+            return 0;
+        });
+        e.b_modifica_item->click();
         return 0;
     });
     // the supplier's open advances are offered as the document loads: none taken
@@ -226,7 +236,16 @@ TEST_P(ImportacaoDoEscriturario, TheDemoSupplierNfeIsImportedFromTheListWholeAnd
                                     " WHERE N.CHAVE_ACESSO_NFE = :chave ORDER BY I.CODIGO_MATERIAL"),
                      chave)
                   .toStdString(),
-              "14002|2101|500|1000|1000|12|120|1000|5|50|1000;14003|2101|200|300|300|12|36|300|10|30|300");
+              "14002|2101|500|1000|1000|12|120|1000|5|50|1050;14003|2101|200|300|300|12|36|300|10|30|330");
+    // the item's IPI, the credits the import takes and the unit costs they give
+    EXPECT_EQ(tabela(QStringLiteral("SELECT I.VALOR_IPI, I.VALOR_PIS_NFE, I.VALOR_COFINS_NFE, I.CREDITA_ICMS, I.CREDITA_IPI, I.CREDITA_PIS,"
+                                    "       I.CREDITA_COFINS, I.VALOR_UNITARIO"
+                                    "  FROM KAVRO_MAT.ITEM_ENTRADA I JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA"
+                                    " WHERE N.CHAVE_ACESSO_NFE = :chave ORDER BY I.CODIGO_MATERIAL"),
+                     chave)
+                  .toStdString(),
+              "50|16.5|76|1|0|0|0|1.86;30|4.95|22.8|1|0|0|0|1.47");
+    EXPECT_EQ(custoNoEditorItem.toStdString(), "1,8600000");
     // the rules that gave them, as the README names them
     EXPECT_EQ(tabela(QStringLiteral("SELECT I.ID_PARAMETRO_IMP_ENT_ICMS, I.ID_PARAMETRO_IMP_ENT_IPI"
                                     "  FROM KAVRO_MAT.ITEM_ENTRADA I JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA"
@@ -263,6 +282,8 @@ TEST_P(ImportacaoDoEscriturario, TheDemoSupplierNfeIsImportedFromTheListWholeAnd
                      "\"Importação XML\"", "\"Localiza\"", "\"Gerar Nota Entrada\"", "\"Não\"", "category 2", "\"Importar\"",
                      "materials 14002 and 14003", "rules 3620", "3621", "CFOP 2101 at 12 %", "CFOP 2556", "rule 3611", "IPI rules 3616 and 3617",
                      "situation 00 at 5 % and 10 %", "1.000,00 and 300,00", "ICMS 120,00 and 36,00", "IPI 50,00 and 30,00",
+                     "totals 1.050,00 and 330,00", "unit costs 1,86 and 1,47", "category 2 credits the ICMS, not the IPI",
+                     "situation 50 does not",
                      "closed (F)", "title of 1.380,00", "ICMS line of 1.300,00 at 12 %", "IPI lines of 1.000,00 at 5 % and 300,00 at 10 %",
                      "--componentes-fiscais simulador"});
 }

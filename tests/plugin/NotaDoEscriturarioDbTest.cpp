@@ -643,8 +643,12 @@ TEST_P(NotaDoEscriturario, ThePlusLinksTheSettledAdvanceOfEachDeliveredOrder)
 // The README's first invoice, as it says, with the demo's automatic entry taxes on: the header with
 // the paper's totals, the feed through the item editor (its taxes from the rules), the cost line on
 // "Distribuição Financeira" with the value proposed, the title with its due date typed, "Grava".
-// By hand: 10 kg × 10,00 = 100,00; rules 3620 (CFOP 2101, ICMS 12 % = 12,00) and 3616 (IPI 5 % =
-// 5,00); the paper's total 105,00, distributed whole and in one title.
+// By hand: 500 kg × 2,00 = 1.000,00; rules 3620 (CFOP 2101, ICMS 12 % = 120,00, credited), 3616 (IPI
+// 5 % = 50,00, credited) and 3603 (PIS 1,65 % = 16,50 and COFINS 7,6 % = 76,00, credited); the paper's
+// IPI of the item typed in "Valor IPI"; the paper's total 1.050,00, distributed whole and in one title.
+// Unit cost: (1.000,00 + 50,00 − 50,00 − 120,00 − 16,50 − 76,00) / 500 = 1,575. Right after the price
+// the box reads 1,66 = (1.000,00 − 50,00 − 120,00) / 500: the price's exit costs the item before it
+// recomputes its taxes, so PIS and COFINS are still 0 and the IPI not yet typed.
 class PrimeiraNotaDoReadme : public NotaDoEscriturario {
 protected:
     std::unique_ptr<framework::ScopedFormFactory<INota_Entrada_Detalhe_Custo_Novo>> custoReal;
@@ -675,19 +679,22 @@ TEST_P(PrimeiraNotaDoReadme, TheFirstInvoiceOfTheReadmeIsTypedDistributedGivenIt
 {
     test::readmeDiz(test::passeioReadme(QStringLiteral("A first invoice on the demo data")),
                     {"\"Novo\"", "category 2", "supplier 101", "\"Valor Produtos\"", "\"IPI\"", "\"Valor Total\"", "material 14002",
-                     "storeroom 9854", "rules 3620 and 3616", "\"Financeiro\"", "\"Distribuição Financeira\" \"+\"", "empenho 3205",
+                     "storeroom 9854", "500 kg × 2,00", "IPI 50,00 and 1.050,00", "\"Valor IPI\" (50,00",
+                     "rules 3620 and 3616", "PIS/COFINS rule 3603", "PIS 16,50, COFINS 76,00", "reads 1,66 right after the price",
+                     "1,575 once \"Valor IPI\" is typed", "\"Financeiro\"", "\"Distribuição Financeira\" \"+\"", "empenho 3205",
                      "cost object 20", "the value proposed", "the titles' \"+\"", "\"Sair\"", "dd/mm/aaaa", "\"Grava\" closes the invoice (F)"});
     test::FakeReclassificacao webhook;
     const int nota = digitaCabecalho(7302);
     ASSERT_NE(nota, 0);
     double proposto = -1;
-    QString tituloProposto;
+    QString tituloProposto, custoAposPreco, custoAposIpi;
     bool tituloAberto = false;
     naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
         // the paper's totals in the header
-        for (const auto& [campo, valor] : {std::pair{"TOTAL_PRODUTOS", 100.0}, std::pair{"VALOR_IPI", 5.0}, std::pair{"VALOR_TOTAL", 105.0}})
+        for (const auto& [campo, valor] : {std::pair{"TOTAL_PRODUTOS", 1000.0}, std::pair{"VALOR_IPI", 50.0}, std::pair{"VALOR_TOTAL", 1050.0}})
             digita(e, campo, brasileiro(valor));
-        // the feed through the item editor: material and storeroom by their searches, quantity and price
+        // the feed through the item editor: material and storeroom by their searches, quantity, price and
+        // the item's IPI, as the paper reads them
         bool mostrou = false;
         dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& d) {
             mostrou = true;
@@ -697,8 +704,11 @@ TEST_P(PrimeiraNotaDoReadme, TheFirstInvoiceOfTheReadmeIsTypedDistributedGivenIt
             };
             f.b_fornecedor->click();
             f.b_almoxarifado->click();
-            digita(f, "QUANTIDADE_CONVERSAO", brasileiro(10));
-            digita(f, "VALOR_UNITARIO_ITEM", brasileiro(10));
+            digita(f, "QUANTIDADE_CONVERSAO", brasileiro(500));
+            digita(f, "VALOR_UNITARIO_ITEM", brasileiro(2));
+            custoAposPreco = f.DBEdit10->text();
+            digita(f, "VALOR_IPI", brasileiro(50));
+            custoAposIpi = f.DBEdit10->text();
             f.B_Grava->click();
             EXPECT_FALSE(f.isVisible()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
             return 1;
@@ -735,27 +745,35 @@ TEST_P(PrimeiraNotaDoReadme, TheFirstInvoiceOfTheReadmeIsTypedDistributedGivenIt
         e.b_add_vencimento->click();
         e.B_GravaClick(e.B_Grava);
     });
-    EXPECT_DOUBLE_EQ(proposto, 105);
-    EXPECT_EQ(tituloProposto.toStdString(), "105");
+    EXPECT_EQ(custoAposPreco.toStdString(), "1,6600000");
+    EXPECT_EQ(custoAposIpi.toStdString(), "1,5750000");
+    EXPECT_DOUBLE_EQ(proposto, 1050);
+    EXPECT_EQ(tituloProposto.toStdString(), "1050");
     EXPECT_EQ(tabela(QStringLiteral("SELECT CODIGO_MATERIAL, CODIGO_NATUREZA_OPERACAO, VALOR_MERCADORIA, ICMS, VALOR_ICMS_NFE, IPI, VALOR_IPI_NFE,"
                                     "       ID_PARAMETRO_IMP_ENT_ICMS, ID_PARAMETRO_IMP_ENT_IPI FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1"),
                      nota)
                   .toStdString(),
-              "14002|2101|100|12|12|5|5|3620|3616");
+              "14002|2101|1000|12|120|5|50|3620|3616");
+    // the item's IPI in its total and its cost, the rules' credits taken off
+    EXPECT_EQ(tabela(QStringLiteral("SELECT VALOR_IPI, VALOR_TOTAL, VALOR_PIS_NFE, VALOR_COFINS_NFE, CREDITA_ICMS, CREDITA_IPI, CREDITA_PIS,"
+                                    "       CREDITA_COFINS, ID_PARAMETRO_IMP_ENT_PISCOFINS, VALOR_UNITARIO FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1"),
+                     nota)
+                  .toStdString(),
+              "50|1050|16.5|76|1|1|1|1|3603|1.575");
     // the clerk's cost line (M) is the invoice's whole distribution; the title's cost follows it
     EXPECT_EQ(tabela(QStringLiteral("SELECT ORIGEM, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, VALOR FROM KAVRO_MAT.NOTA_ENTRADA_CUSTO"
                                     " WHERE SEQUENCIAL_NOTA_ENTRADA = %1"),
                      nota)
                   .toStdString(),
-              "M|3205|20|105");
+              "M|3205|20|1050");
     EXPECT_EQ(tabela(QStringLiteral("SELECT C.CODIGO_EMPENHO, C.CODIGO_OBJETO_CUSTO, C.VALOR FROM KAVRO_FIN.CUSTO_TITULO_PAGAR C"
                                     " JOIN KAVRO_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = C.SEQUENCIAL_TITULO_PAGAR"
                                     " WHERE T.SEQUENCIAL_NOTA_ENTRADA = %1"),
                      nota)
                   .toStdString(),
-              "3205|20|105");
+              "3205|20|1050");
     EXPECT_EQ(tabela(QStringLiteral("SELECT VALOR, DATA_VENCIMENTO FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = %1"), nota).toStdString(),
-              "105|" + QDate::currentDate().addDays(30).toString(QStringLiteral("dd/MM/yyyy")).toStdString());
+              "1050|" + QDate::currentDate().addDays(30).toString(QStringLiteral("dd/MM/yyyy")).toStdString());
     EXPECT_EQ(situacao(nota).toStdString(), "F") << dialogs->texts().join(QLatin1Char('|')).toStdString()
                                                 << tabela(QStringLiteral("SELECT TIPO, DESCRICAO FROM KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA"
                                                                          " WHERE SEQUENCIAL_NOTA_ENTRADA = %1"),

@@ -443,6 +443,39 @@ TEST_P(GravacaoSegundaGeracaoDb, theItemColumnsDifferFromTheThirdGeneration)
     EXPECT_EQ(item("QUANTIDADE_UND").toDouble(), 90);
 }
 
+// The item's IPI on both generations, with and without automatic taxes: 1.000,00 of goods at an IPI
+// of 5 % on a taxed situation, 50,00 by hand. Under automatic taxes the line carries the rule's rate
+// and no value of the document, so the item's IPI is the one computed from the rate; without them it
+// is the document's own (48,00 here, while the fiscal value is recomputed from the rate). The third
+// generation adds the item's IPI to its total, the second never does.
+TEST_P(GravacaoSegundaGeracaoDb, theItemsIpiAndTotalByGenerationAndAutomaticTaxes)
+{
+    cadastraSituacoes();
+    const struct {
+        const GeracaoImportacao* geracao;
+        bool automatico;
+        const char* esperado;   // VALOR_IPI, VALOR_IPI_NFE, VALOR_TOTAL
+    } casos[] = {
+        {&terceiraGeracao(), true, "50|50|1050"},
+        {&segundaGeracao(), true, "50|50|1000"},
+        {&terceiraGeracao(), false, "48|50|1048"},
+        {&segundaGeracao(), false, "48|50|1000"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.geracao->nomeFormulario().toStdString() + (c.automatico ? " automatic" : " typed"));
+        apagaGravacao();
+        Linha linha{{"ProdutoValor", 1000.0}, {"AliquotaIPI", 5.0}, {"IpiPara", "50"}};
+        if (!c.automatico)
+            linha.insert(QStringLiteral("ValorIPI"), 48.0);
+        MotorImportacaoXml& m = preparaNaGeracao(*c.geracao, {linha});
+        m.estado.vImpostoEntradaAutomatico = c.automatico;
+        ui::ScopedScriptedDialogs dialogos;
+        ASSERT_EQ(grava().toStdString(), "");
+        EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR_IPI, VALOR_IPI_NFE, VALOR_TOTAL FROM KAVRO_MAT.ITEM_ENTRADA")).join(QLatin1Char(';')).toStdString(),
+                  c.esperado);
+    }
+}
+
 // Every column the second generation writes with its items, against its goldens: taxed IPI, ICMS not
 // taxed and PIS/COFINS credited by the taxation, a stock quantity by the unit's factor; a remittance
 // note, box quantity and retained ST left out; a row without quantity and an automatic tax rule.
