@@ -106,15 +106,40 @@ Codificacao codificacaoDoTexto(const QString& texto)
     return codificacaoDoNome(codificacaoDeclarada(inicio.toLatin1())).value_or(Codificacao::Utf8);
 }
 
+// The encoding of 16 or 32 bits a file is in, by its byte order mark or, without one, by where the
+// zeros of its first character fall (an XML document starts with a character of US-ASCII); empty for
+// a file of bytes.
+QString codificacaoLarga(QByteArrayView bytes)
+{
+    if (bytes.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)) || bytes.startsWith(QByteArrayView("\0\0\xFE\xFF", 4)))
+        return QStringLiteral("UTF-32");
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return QStringLiteral("UTF-16");
+    if (bytes.size() < 4)
+        return {};
+    const auto zero = [&bytes](int i) { return bytes[i] == '\0'; };
+    if ((zero(0) && zero(1) && zero(2) && !zero(3)) || (!zero(0) && zero(1) && zero(2) && zero(3)))
+        return QStringLiteral("UTF-32 (sem a marca de ordem dos bytes)");
+    if ((zero(0) && !zero(1) && zero(2) && !zero(3)) || (!zero(0) && zero(1) && !zero(2) && zero(3)))
+        return QStringLiteral("UTF-16 (sem a marca de ordem dos bytes)");
+    return {};
+}
+
 } // namespace
 
 QString textoArquivoXml(const QByteArray& bytes, const QString& nomeArquivo)
 {
     const QString& nome = nomeArquivo;
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-        throw Error(QStringLiteral("O arquivo \"%1\" não pode ser importado: ele está codificado em UTF-16, e a importação lê arquivos "
+    if (const QString larga = codificacaoLarga(bytes); !larga.isEmpty())
+        throw Error(QStringLiteral("O arquivo \"%1\" não pode ser importado: ele está codificado em %2, e a importação lê arquivos "
                                    "em UTF-8, ISO-8859-1, US-ASCII ou Windows-1252.")
-                        .arg(nome));
+                        .arg(nome, larga));
+    // no XML document holds a NUL, in any encoding: a file with one is not what it seems
+    if (const qsizetype nulo = bytes.indexOf('\0'); nulo >= 0)
+        throw Error(QStringLiteral("O arquivo \"%1\" não pode ser importado: ele tem um byte nulo (0x00) na posição %2, que nenhum "
+                                   "documento XML tem.")
+                        .arg(nome)
+                        .arg(nulo));
     const QByteArray declarada = codificacaoDeclarada(bytes);
     const std::optional<Codificacao> codificacao = codificacaoDoNome(declarada);
     if (!codificacao)

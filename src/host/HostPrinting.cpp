@@ -44,14 +44,19 @@ public:
     }
 };
 
+// The invoices' data: the file is the owner's alone, like the databases, a new one as an old one.
+constexpr QFile::Permissions kOwnerFile = QFile::ReadOwner | QFile::WriteOwner;
+
 void emptyFile(const QString& path)
 {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
         return;   // a device
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerFile))
         throw Error(QStringLiteral("Não foi possível gravar em \"%1\": %2").arg(path, f.errorString()));
+    // a file of another owner that this user may write keeps the mode its owner gave it
+    f.setPermissions(kOwnerFile);
 }
 
 } // namespace

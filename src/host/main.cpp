@@ -279,12 +279,17 @@ int main(int argc, char** argv)
         return BadArguments;
     }
     const QString shown = parsed.toDisplayString();   // never the password
-    // Every local user reads a process's arguments (/proc/PID/cmdline): the password never goes there.
+    // Every local user reads a process's arguments (/proc/PID/cmdline): the password never goes there,
+    // as the user information or as a parameter; and no other parameter is read.
     if (!parsed.password.isEmpty()) {
         say(QString("a senha não vai em --db, onde todo usuário deste computador a lê. Use %1 sem a senha e informe-a "
                     "na variável de ambiente KAVRO_DB_PASSWORD ou em database/password no arquivo de configurações "
                     "(%2); sem nenhuma das duas, ela é pedida no terminal.")
                 .arg(shown, kavro::settingsFilePath()));
+        return BadArguments;
+    }
+    if (!parsed.unusedParameters.isEmpty()) {
+        say(kavro::db::unusedParameterMessage(parsed));
         return BadArguments;
     }
     if (parsed.backend == kavro::db::Backend::PostgreSQL && qEnvironmentVariableIsEmpty("KAVRO_DB_PASSWORD")
@@ -363,7 +368,7 @@ int main(int argc, char** argv)
             return BadArguments;
         }
     } catch (const kavro::Error& e) {
-        say(e.message());
+        say(QString("o banco de dados %1 não pôde ser preparado: %2").arg(shown, e.message()));
         return DatabaseFailed;
     }
 

@@ -11,7 +11,7 @@ MascaraSegredos::MascaraSegredos(const CredenciaisServico& c)
     adiciona(c.senha);
     adiciona(c.token);
     if (!c.usuario.isEmpty() || !c.senha.isEmpty())
-        adiciona(QString::fromLatin1((c.usuario + ':' + c.senha).toUtf8().toBase64()));
+        adiciona(c.usuario + ':' + c.senha);   // its Base64 form is the Basic credential
 }
 
 void MascaraSegredos::adiciona(const QString& segredo)

@@ -21,6 +21,14 @@ QString recusa(const QByteArray& bytes, QString* texto = nullptr)
     return {};
 }
 
+// The refusal of a file in an encoding of 16 or 32 bits.
+QString larga(const QString& codificacao)
+{
+    return QStringLiteral("O arquivo \"/pasta/nota.xml\" não pode ser importado: ele está codificado em %1, e a importação lê arquivos "
+                          "em UTF-8, ISO-8859-1, US-ASCII ou Windows-1252.")
+        .arg(codificacao);
+}
+
 TEST(ArquivoXmlFornecedor, TheBytesAreReadInTheDeclaredEncodingAndComeBackWhole)
 {
     const QByteArray corpo("<nfeProc><xNome>S\xC3O JO\xC3O A\xC7OUGUE</xNome></nfeProc>");   // Latin-1 bytes
@@ -57,6 +65,21 @@ TEST(ArquivoXmlFornecedor, TheBytesAreReadInTheDeclaredEncodingAndComeBackWhole)
         {"UTF-16", QByteArray("\xFF\xFE<\0a\0/\0>\0", 10),
          QStringLiteral("O arquivo \"/pasta/nota.xml\" não pode ser importado: ele está codificado em UTF-16, e a importação lê arquivos "
                         "em UTF-8, ISO-8859-1, US-ASCII ou Windows-1252.")},
+        {"UTF-16 big-endian", QByteArray("\xFE\xFF\0<\0a\0/\0>", 10), larga(QStringLiteral("UTF-16"))},
+        {"UTF-16 little-endian without its mark", QByteArray("<\0?\0x\0m\0l\0", 10), larga(QStringLiteral("UTF-16 (sem a marca de ordem dos bytes)"))},
+        {"UTF-16 big-endian without its mark", QByteArray("\0<\0?\0x\0m\0l", 10), larga(QStringLiteral("UTF-16 (sem a marca de ordem dos bytes)"))},
+        {"UTF-32 little-endian", QByteArray("\xFF\xFE\0\0<\0\0\0", 8), larga(QStringLiteral("UTF-32"))},
+        {"UTF-32 big-endian", QByteArray("\0\0\xFE\xFF\0\0\0<", 8), larga(QStringLiteral("UTF-32"))},
+        {"UTF-32 little-endian without its mark", QByteArray("<\0\0\0?\0\0\0", 8), larga(QStringLiteral("UTF-32 (sem a marca de ordem dos bytes)"))},
+        {"UTF-32 big-endian without its mark", QByteArray("\0\0\0<\0\0\0?", 8), larga(QStringLiteral("UTF-32 (sem a marca de ordem dos bytes)"))},
+        // "<nfeProc><xNome>S" is 17 bytes: the NUL is byte 17
+        {"a NUL inside UTF-8", QByteArray("<nfeProc><xNome>S\0O</xNome></nfeProc>", 37),
+         QStringLiteral("O arquivo \"/pasta/nota.xml\" não pode ser importado: ele tem um byte nulo (0x00) na posição 17, que nenhum documento XML "
+                        "tem.")},
+        // the declaration is 43 bytes, "<a>" 3 more
+        {"a NUL inside Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + QByteArray("<a>\0</a>", 8),
+         QStringLiteral("O arquivo \"/pasta/nota.xml\" não pode ser importado: ele tem um byte nulo (0x00) na posição 46, que nenhum documento XML "
+                        "tem.")},
         {"the UTF-8 mark on a Latin-1 declaration", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + corpo,
          QStringLiteral("O arquivo \"/pasta/nota.xml\" não pode ser importado: ele começa com a marca de UTF-8, mas declara a codificação \"ISO-8859-1\".")},
     };

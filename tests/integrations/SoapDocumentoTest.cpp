@@ -1,6 +1,8 @@
 // The document/literal records: elements in their declared order, the two presence rules, lists named
 // after their entries' type, the widths of short and byte, decimals kept as their digits, date-times
 // on the wire, the request body and a reply read back by local name.
+#include "ClienteExternoLimite.h"
+#include "ScopedSettings.h"
 #include "integrations/SoapDocumento.h"
 #include "platform/xml/Xml.h"
 
@@ -106,6 +108,30 @@ TEST(SoapDocumento, RequestBodyActionAndReplyByLocalName)
     ASSERT_EQ(lido.lista("Linhas").size(), 1u);
     EXPECT_EQ(lido.lista("Linhas")[0].inteiro("Ordem"), 3);
     EXPECT_FALSE(lido.atribuido("Vazio"));
+}
+
+// A document/literal call of the trip services, its login in the body, through the bad replies of
+// tests/support/ClienteExternoLimite.h: each ends in a short error without the password, in any form.
+TEST(SoapDocumento, BadRepliesEndInShortErrorsWithoutThePassword)
+{
+    kavro::test::ScopedSettings settings;
+    const QString senha = QStringLiteral("Senha-Da-Rota/88+Q");
+    kavro::test::FakeRespostaGrande ruim;
+    kavro::test::verificaClientesExternos(ruim, {{"a document/literal call",
+                                                 [&senha](const QString& base) {
+                                                     return kavro::test::desfechoDe([&] {
+                                                         ServicoSoapDocumento s;
+                                                         s.endereco = base + QStringLiteral("/svc.asmx");
+                                                         s.espacoNomes = QStringLiteral("http://ws.example/svc.asmx");
+                                                         s.padraoAcao = s.espacoNomes + QStringLiteral("/%operationName%");
+                                                         pugi::xml_document resposta;
+                                                         chamaSoapDocumento(s, QStringLiteral("Autentica"),
+                                                                            {ParteSoap::deTexto(QStringLiteral("Login"), QStringLiteral("rota")),
+                                                                             ParteSoap::deTexto(QStringLiteral("Senha"), senha)},
+                                                                            resposta);
+                                                     });
+                                                 },
+                                                 {senha}}});
 }
 
 } // namespace

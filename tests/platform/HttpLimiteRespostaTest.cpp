@@ -2,6 +2,7 @@
 // server whose large replies are streamed, never held.
 #include "FakeHttpServer.h"
 #include "FakeRespostaGrande.h"
+#include "FormasEco.h"
 #include "ScopedSettings.h"
 #include "platform/http/HttpClient.h"
 
@@ -249,6 +250,40 @@ TEST(HttpErrorReply, EachEscapedFormOfACredentialIsMasked)
     // a value written partly, or another value, is left as it stands
     const QString outro = QStringLiteral("AbC9/xyZ AbC9\\/xyZ+Q8r\\/Wt pa\\\"ss");
     EXPECT_EQ(http::mascaraCredenciais(outro, {token, senha}), outro);
+}
+
+// The call of a Basic login and a token header, its credentials echoed in each form a service was seen
+// to use: every one is masked whole, by the request's own list of credentials.
+TEST(HttpErrorReply, EachEchoFormOfTheCallsCredentialsIsMasked)
+{
+    http::Request req;
+    req.url = QStringLiteral("https://servico.exemplo/api");
+    req.user = QStringLiteral("integrador");
+    req.password = QStringLiteral("S3nh@-Forte/9+Z");
+    req.headers = {{"X-Api-Token", "tk-9Q7wZ-4471"}};
+    const QStringList credenciais = http::credenciaisDoPedido(req);
+    const QString par = QStringLiteral("integrador:S3nh@-Forte/9+Z");
+    for (const test::FormaEco& forma : test::formasEco()) {
+        SCOPED_TRACE(forma.nome);
+        for (const QString& segredo : {req.password, QStringLiteral("tk-9Q7wZ-4471"), par}) {
+            const QString texto = QStringLiteral("erro: ") + forma.escreve(segredo) + QStringLiteral(" fim");
+            EXPECT_EQ(http::mascaraCredenciais(texto, credenciais), QStringLiteral("erro: ******** fim")) << qPrintable(texto);
+        }
+    }
+    // the forms of the report, written out
+    for (const char* eco : {"aW50ZWdyYWRvcjpTM25oQC1Gb3J0ZS85K1o",   // the Basic pair without its "="
+                            "UzNuaEAtRm9ydGUvOSta",                  // the password in Base64
+                            "S3nh%2540-Forte%252F9%252BZ",           // percent-encoded twice
+                            "S3NH@-FORTE/9+Z",
+                            "S3nh&#64-Forte&#479&#43Z",              // "&#47" runs on into the "9"
+                            "S3nh&#x40-Forte&#x2F9&#x2BZ"}) {
+        EXPECT_EQ(http::mascaraCredenciais(QStringLiteral("[") + QLatin1String(eco) + QStringLiteral("]"), credenciais),
+                  QStringLiteral("[********]"))
+            << eco;
+    }
+    // another character's reference is not the credential's: "&#640;" is not "@" followed by "0;"
+    const QString outro = QStringLiteral("S3nh&#640;-Forte/9+Z");
+    EXPECT_EQ(http::mascaraCredenciais(outro, {req.password}), outro);
 }
 
 TEST(HttpErrorReply, A401EchoingTheTokenInEachEscapedFormHasNoSecret)

@@ -447,14 +447,26 @@ TEST(Host, APasswordInTheDbUrlIsRefusedSayingWhereItGoes)
 {
     QTemporaryDir home;
     const QProcessEnvironment env = withoutDisplay(home);
-    for (const QString& url : {QString("postgresql://kavro:S3gr3d0-Linha@127.0.0.1:1/kavro"),
-                               QString("postgresql://kavro:S3gr3d0%2DLinha@127.0.0.1:1/kavro")}) {
-        SCOPED_TRACE(qPrintable(url));
+    const struct {
+        QString url;
+        const char* says;
+    } cases[] = {
+        {"postgresql://kavro:S3gr3d0-Linha@127.0.0.1:1/kavro", "a senha não vai em --db"},
+        {"postgresql://kavro:S3gr3d0%2DLinha@127.0.0.1:1/kavro", "a senha não vai em --db"},
+        // libpq's own parameter is a password all the same, and no other parameter is read
+        {"postgresql://kavro@127.0.0.1:1/kavro?password=S3gr3d0-Linha", "a senha não vai em --db"},
+        {"postgresql://kavro@127.0.0.1:1/kavro?sslmode=require&password=S3gr3d0%2DLinha", "a senha não vai em --db"},
+        {"postgresql://kavro@127.0.0.1:1/kavro?senha=S3gr3d0-Linha", "O parâmetro \"senha\" do endereço do banco de dados não é usado"},
+        {"postgresql://kavro@127.0.0.1:1/kavro?sslmode=require", "O parâmetro \"sslmode\" do endereço do banco de dados não é usado"},
+        {"postgresql://kavro@127.0.0.1:1/kavro?S3gr3d0-Linha", "Um parâmetro do endereço do banco de dados não é usado"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.url));
         for (const QStringList& extra : {QStringList{}, QStringList{"--init"}}) {
             int rc = 0;
-            const QString out = run(KAVRO_HOST_PATH, QStringList{"--db", url} + extra, &rc, env);
+            const QString out = run(KAVRO_HOST_PATH, QStringList{"--db", c.url} + extra, &rc, env);
             EXPECT_EQ(rc, 1) << qPrintable(out);
-            EXPECT_TRUE(out.contains("a senha não vai em --db")) << qPrintable(out);
+            EXPECT_TRUE(out.contains(QString::fromUtf8(c.says))) << qPrintable(out);
             EXPECT_TRUE(out.contains("KAVRO_DB_PASSWORD")) << qPrintable(out);
             EXPECT_TRUE(out.contains("database/password")) << qPrintable(out);
             EXPECT_TRUE(out.contains("postgresql://kavro@127.0.0.1:1/kavro")) << qPrintable(out);

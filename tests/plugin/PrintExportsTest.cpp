@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <dlfcn.h>
@@ -181,4 +182,37 @@ TEST(HostPrinting, PrintsDemoInvoicesToTextPagesEscPAndPdf)
     EXPECT_EQ(rc, 1) << qPrintable(out);
     out = runHost({"--db", url, "--print", "DBSync", "--key", "1", "--output", "text:" + text}, &rc);
     EXPECT_EQ(rc, 1) << qPrintable(out);
+}
+
+// The outputs hold the invoices' data: each file is its owner's alone, a new one and one that was
+// open to everyone before.
+TEST(HostPrinting, TheOutputFilesAreTheOwnersAlone)
+{
+    QTemporaryDir dir;
+    const QString url = "sqlite:" + dir.filePath("demo.sqlite");
+    int rc = 0;
+    QString out = runHost({"--init", "--db", url}, &rc);
+    ASSERT_EQ(rc, 0) << qPrintable(out);
+    constexpr QFile::Permissions kSoDoDono = QFile::ReadOwner | QFile::WriteOwner;
+    constexpr QFile::Permissions kDeTodos = kSoDoDono | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions kTodas = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
+                                      | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    for (const char* tipo : {"text", "pdf", "escp"}) {
+        for (const bool existia : {false, true}) {
+            SCOPED_TRACE(std::string(tipo) + (existia ? ", a file open to everyone" : ", a new file"));
+            const QString arquivo = dir.filePath(QStringLiteral("saida-%1-%2").arg(QLatin1String(tipo)).arg(existia));
+            if (existia) {
+                QFile f(arquivo);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.close();
+                ASSERT_TRUE(QFile::setPermissions(arquivo, kDeTodos));
+            }
+            out = runHost({"--db", url, "--print", "ex_imprime_nota_entrada_norvesa_calmira", "--key", "9402", "--output",
+                           QLatin1String(tipo) + QLatin1Char(':') + arquivo},
+                          &rc);
+            EXPECT_EQ(rc, 0) << qPrintable(out);
+            EXPECT_GT(QFileInfo(arquivo).size(), 0);
+            EXPECT_EQ(QFileInfo(arquivo).permissions() & kTodas, kSoDoDono);
+        }
+    }
 }

@@ -1,4 +1,5 @@
 #include "ClienteExternoLimite.h"
+#include "FormasEco.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Settings.h"
@@ -35,6 +36,60 @@ void semSegredo(const ClienteExterno& cliente, const DesfechoCliente& d)
 {
     for (const QString& segredo : cliente.segredos)
         EXPECT_FALSE(d.mensagem.contains(segredo)) << qPrintable(segredo) << " in: " << qPrintable(d.mensagem.left(1000));
+}
+
+// A page of about 5 KB that repeats each secret in one form.
+QByteArray paginaComSegredos(const QStringList& segredos, const std::function<QString(const QString&)>& forma, const QString& inicio = {})
+{
+    QString pagina = inicio + QStringLiteral("<html><body><h1>Erro interno</h1><p>Falha:");
+    for (const QString& s : segredos)
+        pagina += QStringLiteral(" senha=") + forma(s) + QStringLiteral(" |");
+    pagina += QStringLiteral("</p>");
+    while (pagina.size() < 5 * 1024)
+        pagina += QStringLiteral("<p>detalhe do servidor</p>\n");
+    return (pagina + QStringLiteral("</body></html>")).toUtf8();
+}
+
+QByteArray utf16le(const QString& s, bool comMarca)
+{
+    QByteArray b = comMarca ? QByteArray("\xFF\xFE") : QByteArray();
+    for (const QChar c : s) {
+        b += char(c.unicode() & 0xFF);
+        b += char(c.unicode() >> 8);
+    }
+    return b;
+}
+
+// Each form of echo of the secrets (FormasEco.h) in an error page; and, for the "ManagerAPIWeb"
+// clients, their "EXCEPTION" reply of status 200 in UTF-16, with its byte order mark and without it.
+void verificaFormasDeEco(FakeRespostaGrande& servidor, const ClienteExterno& cliente)
+{
+    if (cliente.segredos.isEmpty())
+        return;
+    for (const FormaEco& forma : formasEco()) {
+        SCOPED_TRACE(std::string("a 5 KB error page, each secret ") + forma.nome);
+        servidor.respondePagina(500, paginaComSegredos(cliente.segredos, forma.escreve), "text/html; charset=utf-8");
+        const DesfechoCliente d = cliente.chama(servidor.url());
+        EXPECT_TRUE(d.falhou);
+        semSegredo(cliente, d);
+        for (const QString& s : cliente.segredos)
+            EXPECT_FALSE(d.mensagem.contains(forma.escreve(s))) << qPrintable(forma.escreve(s)) << " in: " << qPrintable(d.mensagem.left(1000));
+    }
+    if (!cliente.excecaoStatus200)
+        return;
+    for (const bool comMarca : {true, false}) {
+        SCOPED_TRACE(comMarca ? "an EXCEPTION reply of status 200 in UTF-16LE with its mark" : "the same without its mark");
+        servidor.respondePagina(200, utf16le(QString::fromUtf8(paginaComSegredos(cliente.segredos, [](const QString& s) { return s; },
+                                                                                 QStringLiteral("EXCEPTION|EspdManEcoException|"))),
+                                             comMarca),
+                                "text/plain");
+        const DesfechoCliente d = cliente.chama(servidor.url());
+        EXPECT_TRUE(d.falhou);
+        // read as text: the service's exception, not bytes between NULs
+        EXPECT_TRUE(d.mensagem.contains(QStringLiteral("Falha: senha=********"))) << qPrintable(d.mensagem.left(1000));
+        EXPECT_FALSE(d.mensagem.contains(QChar(u'\0')));
+        semSegredo(cliente, d);
+    }
 }
 
 } // namespace
@@ -95,6 +150,7 @@ void verificaClientesExternos(FakeRespostaGrande& servidor, const std::vector<Cl
             EXPECT_LT(d.mensagem.size(), 1000) << qPrintable(d.mensagem.left(300));
             semSegredo(cliente, d);
         }
+        verificaFormasDeEco(servidor, cliente);
     }
     servidor.responde(Cenario::Nenhum);
 }

@@ -6,7 +6,10 @@
 //   - a 5 MB error page that echoes the request (its cookie, token, password), with status 500 and
 //     with 400, ends in the client's own error too; for a client of the "ManagerAPIWeb" services, also
 //     the same page with status 200 as their "EXCEPTION|code|text" reply.
-// No message holds any of the call's secrets; every failure's message is under 1,000 characters. The bounds
+//   - a 5 KB error page (status 500) that repeats each secret in one of the forms of FormasEco.h, a
+//     page a form; for a client of the "ManagerAPIWeb" services, also their "EXCEPTION" reply of
+//     status 200 in UTF-16 (with its byte order mark and without), whose text the message shows masked.
+// No message holds any of the call's secrets, in any of those forms; every failure's message is under 1,000 characters. The bounds
 // (http/limite_resposta_mb and http/limite_download_mb) are set to 1 MB, and to 8 MB for the page, in
 // the current settings file: the caller holds a settings file of its own (ScopedSettings).
 #include "FakeRespostaGrande.h"

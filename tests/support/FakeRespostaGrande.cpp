@@ -75,6 +75,8 @@ struct FakeRespostaGrande::Impl {
     mutable std::mutex mutex;
     Cenario cenario = Cenario::Nenhum;
     qint64 bytes = 0;
+    int statusPagina = 0;
+    std::string pagina, tipoPagina;
     QByteArray ultimoEco;
 
     // text/plain, which the server compresses when the client accepts it; binary is sent as it is
@@ -132,6 +134,14 @@ struct FakeRespostaGrande::Impl {
             std::lock_guard lock(mutex);
             c = cenario;
             n = bytes;
+            if (c == Cenario::Pagina) {
+                ++ecos;
+                res.status = statusPagina;
+                res.body = pagina;
+                if (!tipoPagina.empty())
+                    res.set_header("Content-Type", tipoPagina);
+                return;
+            }
         }
         switch (c) {
         case Cenario::Nenhum:
@@ -151,6 +161,8 @@ struct FakeRespostaGrande::Impl {
             return;
         case Cenario::EcoExcecao:
             eco(req, res, tamanhoEco, 200, "EXCEPTION|EspdManEcoException|");
+            return;
+        case Cenario::Pagina:
             return;
         }
     }
@@ -205,6 +217,15 @@ void FakeRespostaGrande::responde(Cenario cenario, qint64 bytes)
     std::lock_guard lock(d_->mutex);
     d_->cenario = cenario;
     d_->bytes = bytes;
+}
+
+void FakeRespostaGrande::respondePagina(int status, const QByteArray& corpo, const QByteArray& tipo)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->cenario = Cenario::Pagina;
+    d_->statusPagina = status;
+    d_->pagina = corpo.toStdString();
+    d_->tipoPagina = tipo.toStdString();
 }
 
 int FakeRespostaGrande::corposCompletos() const { return d_->corposCompletos; }

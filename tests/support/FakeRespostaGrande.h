@@ -10,7 +10,8 @@
 //                                    request carried: its target, every header and its body (sent
 //                                    with its length, never compressed)
 // The scenario EcoExcecao answers the same page with status 200 after "EXCEPTION|EspdManEcoException|",
-// as the fiscal-document service and the SAT manager report an error.
+// as the fiscal-document service and the SAT manager report an error; Pagina answers the page given to
+// respondePagina as it is (a reply a test wrote byte by byte).
 // Every other path, with any method, answers the scenario set by `responde` (404 while none is), so
 // that a client's own call, to its own path, meets it.
 #include "FakeHttpServer.h"
@@ -23,7 +24,7 @@ namespace kavro::test {
 
 class FakeRespostaGrande {
 public:
-    enum class Cenario { Nenhum, Fluxo, FluxoComTamanho, Bomba, Eco, EcoExcecao };
+    enum class Cenario { Nenhum, Fluxo, FluxoComTamanho, Bomba, Eco, EcoExcecao, Pagina };
 
     explicit FakeRespostaGrande(FakeHttpServer::Tls tls = FakeHttpServer::Tls::Nao);
     ~FakeRespostaGrande();
@@ -38,6 +39,8 @@ public:
     // The reply of every other path: `bytes` of "x" (chunked, or with its Content-Length), a gzip
     // body inflating to `bytes` zeros, or the echoing error page (with the status `bytes`, 500 when 0).
     void responde(Cenario cenario, qint64 bytes = 0);
+    // Every other path answers `corpo` with `status` and `tipo` as its Content-Type (none when empty).
+    void respondePagina(int status, const QByteArray& corpo, const QByteArray& tipo);
     // The bodies of "x" handed to the connection to their last byte, and the requests echoed, since the
     // server started.
     int corposCompletos() const;

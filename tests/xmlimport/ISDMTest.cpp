@@ -1,5 +1,6 @@
 // The XML store client against its fake on 127.0.0.1: the request the service receives, the records
 // read back in order, an empty answer, a refused connection and a SOAP fault.
+#include "ClienteExternoLimite.h"
 #include "FakeHttpServer.h"
 #include "FakeXmlStore.h"
 #include "ScopedSettings.h"
@@ -141,6 +142,24 @@ TEST(XmlStoreClient, EmptyAnswerFaultAndRefusedConnection)
         return r;
     });
     EXPECT_THROW(consulta(*GetISDM(false, xmlimport::enderecoSoapISDM(outro.url()), conexao())), kavro::Error);
+}
+
+// The client's call through the bad replies of tests/support/ClienteExternoLimite.h: each ends in a
+// short error without its login, in any form the page echoes it.
+TEST(XmlStoreClient, BadRepliesEndInShortErrorsWithoutTheLogin)
+{
+    test::ScopedSettings settings;
+    test::FakeRespostaGrande ruim;
+    const QString basic = QString::fromLatin1(QByteArray("grupo-usuario:senha-secreta").toBase64());
+    test::verificaClientesExternos(ruim, {{"the XML store's SOAP service",
+                                           [](const QString& base) {
+                                               return test::desfechoDe([&] {
+                                                   GetISDM(false, xmlimport::enderecoSoapISDM(base), conexao())
+                                                       ->ConsultaNotasDestinadas(QStringLiteral("G1"), QStringLiteral("1"), QStringLiteral("01/05/2024"),
+                                                                                 QStringLiteral("02/05/2024"), 50, QString());
+                                               });
+                                           },
+                                           {QStringLiteral("senha-secreta"), basic}}});
 }
 
 TEST(XmlStoreClient, AddressFromTheWsdlOrFromTheInstallationsServer)

@@ -13,9 +13,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QUuid>
 
 #include <cerrno>
@@ -63,9 +65,29 @@ ConnectionUrl ConnectionUrl::parse(const QString& url)
         c.user = u.userName(QUrl::FullyDecoded);
         c.password = u.password(QUrl::FullyDecoded);
         c.database = u.path().mid(1);
+        // no option of the address is read: a password there is a password all the same (refused where
+        // it must not go), any other would be dropped without a word
+        for (const auto& [nome, valor] : QUrlQuery(u).queryItems(QUrl::FullyDecoded)) {
+            if (nome.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0 && c.password.isEmpty())
+                c.password = valor;
+            else if (nome.compare(QLatin1String("password"), Qt::CaseInsensitive) != 0)
+                c.unusedParameters << nome;
+        }
         return c;
     }
     throw Error(QStringLiteral("Endereço de banco de dados não reconhecido (use sqlite:ARQUIVO ou postgresql://usuario@servidor/banco)."));
+}
+
+QString unusedParameterMessage(const ConnectionUrl& c)
+{
+    // the name only when it is a plain word: whatever else was written there may be a secret
+    static const QRegularExpression palavra(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,39}$"));
+    const QString nome = c.unusedParameters.value(0);
+    const QString qual = palavra.match(nome).hasMatch() ? QStringLiteral("O parâmetro \"%1\"").arg(nome) : QStringLiteral("Um parâmetro");
+    return QStringLiteral("%1 do endereço do banco de dados não é usado por este programa. Use %2 sem parâmetros; a senha do "
+                          "PostgreSQL vai na variável de ambiente KAVRO_DB_PASSWORD ou em database/password no arquivo de "
+                          "configurações (%3).")
+        .arg(qual, c.toDisplayString(), settingsFilePath());
 }
 
 QString ConnectionUrl::toDisplayString() const
@@ -91,6 +113,8 @@ bool createPrivateFile(const QString& path)
 Database Database::open(const QString& url, const QString& connectionName)
 {
     const ConnectionUrl c = ConnectionUrl::parse(url);
+    if (!c.unusedParameters.isEmpty())
+        throw Error(unusedParameterMessage(c));
     if (QSqlDatabase::contains(connectionName))
         throw Error(QStringLiteral("A conexão %1 já está aberta.").arg(connectionName));
 
@@ -122,10 +146,10 @@ Database Database::open(const QString& url, const QString& connectionName)
                              raw);
     };
     if (!qdb.open()) {
-        // The driver's text can quote the connection options; keep only the server's message.
-        const QString why = qdb.lastError().databaseText().isEmpty() ? qdb.lastError().driverText()
-                                                                     : qdb.lastError().databaseText();
-        throw refuse(why, why);
+        // the driver's text (English, and it may quote the connection's options) goes only to the log
+        const QSqlError error = qdb.lastError();
+        logOpeningFailure(error, c.toDisplayString(), qdb.password());
+        throw refuse(openingFailureReason(error, c.backend), {});
     }
 
     auto state = std::make_shared<DatabaseState>();

@@ -7,6 +7,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -71,12 +72,18 @@ private:
 struct ConnectionUrl {
     Backend backend = Backend::SQLite;
     QString path;            // SQLite file, or ":memory:"
-    QString host, user, password, database;
+    QString host, user, password, database;   // a "password" parameter of the address is the password
     int port = 5432;
+    QStringList unusedParameters;   // the names of the address's other parameters: none is read
+
 
     static ConnectionUrl parse(const QString& url);
     QString toDisplayString() const;
 };
+
+// The refusal of an address with a parameter this program does not read (Database::open raises it): names
+// the parameter (when it is a plain word) and says where the password goes; never a parameter's value.
+QString unusedParameterMessage(const ConnectionUrl& c);
 
 // The settings' waits, in milliseconds: "database/sqlite_busy_timeout" (SQLite: how long a statement
 // waits for another session's transaction) and "database/lock_timeout" (a row or table lock); 5000 each

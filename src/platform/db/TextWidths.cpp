@@ -101,7 +101,20 @@ qsizetype textCharacters(QStringView text)
 
 QString readableColumnName(const QString& column)
 {
-    QString nome = column.toLower().replace(QLatin1Char('_'), QLatin1Char(' ')).trimmed();
+    // the names are written without accents: the endings that are always accented get theirs back
+    static const struct {
+        QLatin1StringView sem;
+        const char16_t* com;
+    } finais[] = {{QLatin1StringView("coes"), u"ções"}, {QLatin1StringView("soes"), u"sões"},
+                  {QLatin1StringView("cao"), u"ção"}, {QLatin1StringView("sao"), u"são"}};
+    QStringList palavras = column.toLower().split(QLatin1Char('_'), Qt::SkipEmptyParts);
+    for (QString& palavra : palavras)
+        for (const auto& f : finais)
+            if (palavra.size() > f.sem.size() && palavra.endsWith(f.sem)) {
+                palavra = palavra.chopped(f.sem.size()) + QString::fromUtf16(f.com);
+                break;
+            }
+    QString nome = palavras.join(QLatin1Char(' '));
     if (!nome.isEmpty())
         nome[0] = nome[0].toUpper();
     return nome;

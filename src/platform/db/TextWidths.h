@@ -26,7 +26,8 @@ std::vector<ColumnParam> columnsWrittenFromParams(const QString& sql);
 qsizetype textCharacters(QStringView text);
 
 // A column's name as a clerk reads it, for a message that has no caption: "VALOR_ICMS_ST" is
-// "Valor icms st".
+// "Valor icms st", and the endings written without their accents get them back ("OBSERVACOES" is
+// "Observações", "DATA_EMISSAO" "Data emissão").
 QString readableColumnName(const QString& column);
 
 // Throws kavro::Error, before anything is written, when a text parameter of `statement` is longer

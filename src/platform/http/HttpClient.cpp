@@ -1,6 +1,7 @@
 #include "platform/http/HttpClient.h"
 
 #include "platform/core/Settings.h"
+#include "platform/http/TextoResposta.h"
 
 #include <QLoggingCategory>
 #include <QUrl>
@@ -484,14 +485,13 @@ bool nomeDeCredencial(const QString& nome)
 
 namespace {
 
-// A text body, worth showing a part of: not a PDF, an image, an archive or any body with a NUL.
+// A body of a text type, worth showing a part of: not a PDF, an image or an archive (whether it is text
+// is then textoDoCorpo's to say).
 bool corpoDeTexto(const Response& response)
 {
     const QByteArray tipo = response.header("Content-Type").toLower();
-    if (tipo.startsWith("image/") || tipo.startsWith("audio/") || tipo.startsWith("video/") || tipo.contains("pdf")
-        || tipo.contains("octet-stream") || tipo.contains("zip"))
-        return false;
-    return !response.body.left(4096).contains('\0');
+    return !(tipo.startsWith("image/") || tipo.startsWith("audio/") || tipo.startsWith("video/") || tipo.contains("pdf")
+             || tipo.contains("octet-stream") || tipo.contains("zip"));
 }
 
 } // namespace
@@ -506,8 +506,8 @@ QStringList credenciaisDoPedido(const Request& request)
     };
     junta(request.user);
     junta(request.password);
-    if (!request.user.isEmpty())   // as libcurl sends it, should a server echo its Authorization header
-        junta(QString::fromLatin1((request.user + QLatin1Char(':') + request.password).toUtf8().toBase64()));
+    if (!request.user.isEmpty())   // the pair libcurl sends in Base64, should a server echo its Authorization header
+        junta(request.user + QLatin1Char(':') + request.password);
     const QUrl url(request.url);
     junta(url.userName(QUrl::FullyDecoded));
     junta(url.password(QUrl::FullyDecoded));
@@ -561,12 +561,13 @@ QString trechoRespostaErro(const Request& request, const Response& response, int
 {
     const QStringList valores = credenciaisDoPedido(request);
     const QString origem = QStringLiteral("HTTP %1 de %2").arg(response.status).arg(enderecoSemCredenciais(request.url));
-    if (!corpoDeTexto(response)) {
+    const std::optional<QString> texto = corpoDeTexto(response) ? textoDoCorpo(response) : std::nullopt;
+    if (!texto) {
         if (!response.body.isEmpty())
             qCDebug(lcKavroHttp).noquote() << origem + QStringLiteral(": (%1 bytes, não texto)").arg(response.body.size());
         return {};
     }
-    return trechoErro(QString::fromUtf8(response.body), valores, origem, maxCaracteres);
+    return trechoErro(*texto, valores, origem, maxCaracteres);
 }
 
 QString resumoRespostaErro(const Request& request, const Response& response, int maxCaracteres)

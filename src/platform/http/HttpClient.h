@@ -92,7 +92,8 @@ QString motivoFalhaTransporte(int codigoCurl, const TemposChamada& tempos, bool 
 // The bound of a call's reply, in bytes.
 qint64 limiteResposta(const Request& request);
 
-// The values of every credential the request carries: Basic user and password, the user information
+// The values of every credential the request carries: Basic user and password (and the pair
+// "user:password", whose Base64 form the mask finds), the user information
 // of its address, the values of its Cookie, Authorization and other credential headers (their names
 // hold "token", "senha", "password", "secret", "key" or "auth"), the values of such query parameters,
 // and `segredos`.

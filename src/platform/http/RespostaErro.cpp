@@ -4,6 +4,7 @@
 #include <QStringView>
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcKavroHttp)
@@ -28,6 +29,11 @@ qint64 hexNaResposta(QStringView texto, qsizetype p, int n)
     return erro == std::errc() && fim == digitos + n ? qint64(v) : -1;
 }
 
+// A character as a comparison sees it: case folded, so "SENHA" and "&#83;enha" stand for "senha" too.
+char32_t dobrado(char32_t cp) { return QChar::toCaseFolded(cp); }
+
+bool mesmoCaractere(char32_t lido, char32_t esperado) { return lido == esperado || dobrado(lido) == dobrado(esperado); }
+
 // One credential, by code points, and the ways each may be written in a reply.
 class CredencialEcoada {
 public:
@@ -35,11 +41,7 @@ public:
     {
         for (const uint u : valor.toUcs4())
             pontos_.push_back(char32_t(u));
-        for (const char32_t cp : pontos_) {
-            const QByteArray u = QString::fromUcs4(&cp, 1).toUtf8();
-            utf8_.push_back(u);
-        }
-        primeiro_ = valor.at(0);
+        primeiro_ = dobrado(pontos_.front());
     }
 
     // The length in `texto` of the credential written from p, or 0 when it is not there. A character
@@ -60,7 +62,7 @@ public:
                 return p - inicio;
             qsizetype escapado = 0, direto = 0;
             if (p < t.size() && passos < kPassosMaximos) {
-                escapado = casaEscapado(t, p, pontos_[i], utf8_[i]);
+                escapado = casaEscapado(t, p, pontos_[i]);
                 direto = casaDireto(t, p, pontos_[i]);
             }
             if (escapado > 0 && direto > 0)
@@ -81,42 +83,59 @@ public:
     // A character at which the credential may start.
     bool podeComecar(QChar c) const
     {
-        return c == primeiro_ || c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('&')
-            || (c == QLatin1Char('+') && pontos_.front() == U' ');
+        return (!c.isSurrogate() && dobrado(c.unicode()) == primeiro_) || c.isHighSurrogate() || c == QLatin1Char('\\')
+            || c == QLatin1Char('%') || c == QLatin1Char('&') || (c == QLatin1Char('+') && pontos_.front() == U' ');
     }
 
 private:
     static qsizetype casaDireto(QStringView t, qsizetype p, char32_t cp)
     {
-        if (cp <= 0xFFFF)
-            return t[p].unicode() == cp ? 1 : 0;
-        return p + 1 < t.size() && t[p] == QChar::highSurrogate(cp) && t[p + 1] == QChar::lowSurrogate(cp) ? 2 : 0;
+        if (t[p].isHighSurrogate() && p + 1 < t.size() && t[p + 1].isLowSurrogate())
+            return mesmoCaractere(QChar::surrogateToUcs4(t[p], t[p + 1]), cp) ? 2 : 0;
+        return mesmoCaractere(t[p].unicode(), cp) ? 1 : 0;
     }
 
-    static qsizetype casaEscapado(QStringView t, qsizetype p, char32_t cp, const QByteArray& utf8)
+    static qsizetype casaEscapado(QStringView t, qsizetype p, char32_t cp)
     {
         const QChar c = t[p];
         if (c == QLatin1Char('+'))
             return cp == U' ' ? 1 : 0;
         if (c == QLatin1Char('%'))
-            return casaPercentual(t, p, utf8);
+            return casaPercentual(t, p, cp);
         if (c == QLatin1Char('\\'))
             return casaJson(t, p, cp);
         if (c == QLatin1Char('&'))
-            return casaEntidade(t, p, cp);
+            return casaReferencia(t, p, cp);
         return 0;
     }
 
-    // "%XX" for each byte of the character's UTF-8 form.
-    static qsizetype casaPercentual(QStringView t, qsizetype p, const QByteArray& utf8)
+    // "%XX" for each byte of a character's UTF-8 form.
+    static qsizetype casaPercentual(QStringView t, qsizetype p, char32_t cp)
     {
-        qsizetype q = p;
-        for (const char b : utf8) {
-            if (q >= t.size() || t[q] != QLatin1Char('%') || hexNaResposta(t, q + 1, 2) != qint64(static_cast<unsigned char>(b)))
-                return 0;
-            q += 3;
+        const qint64 b0 = hexNaResposta(t, p + 1, 2);
+        if (b0 < 0)
+            return 0;
+        int resto = 0;
+        char32_t lido = 0;
+        if (b0 < 0x80) {
+            lido = char32_t(b0);
+        } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+            lido = char32_t(b0 & 0x1F), resto = 1;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            lido = char32_t(b0 & 0x0F), resto = 2;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            lido = char32_t(b0 & 0x07), resto = 3;
+        } else {
+            return 0;
         }
-        return q - p;
+        qsizetype q = p + 3;
+        for (int k = 0; k < resto; ++k, q += 3) {
+            const qint64 b = q < t.size() && t[q] == QLatin1Char('%') ? hexNaResposta(t, q + 1, 2) : -1;
+            if (b < 0x80 || b > 0xBF)
+                return 0;
+            lido = (lido << 6) | char32_t(b & 0x3F);
+        }
+        return mesmoCaractere(lido, cp) ? q - p : 0;
     }
 
     // "\/", "\"", "\\", "\n" and the like, "\uXXXX" (a pair of them beyond the basic plane).
@@ -129,9 +148,9 @@ private:
             const qint64 u = hexNaResposta(t, p + 2, 4);
             if (u < 0)
                 return 0;
-            if (cp <= 0xFFFF)
-                return u == qint64(cp) ? 6 : 0;
-            if (u != QChar::highSurrogate(cp))
+            if (!QChar::isHighSurrogate(char32_t(u)))
+                return mesmoCaractere(char32_t(u), cp) ? 6 : 0;
+            if (cp <= 0xFFFF || u != QChar::highSurrogate(cp))
                 return 0;
             if (p + 7 < t.size() && t[p + 6] == QLatin1Char('\\') && t[p + 7] == QLatin1Char('u'))
                 return hexNaResposta(t, p + 8, 4) == QChar::lowSurrogate(cp) ? 12 : 0;
@@ -150,53 +169,117 @@ private:
         return escapado == cp ? 2 : 0;
     }
 
-    // "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&#NNN;", "&#xHH;".
-    static qsizetype casaEntidade(QStringView t, qsizetype p, char32_t cp)
+    // "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&#NNN;", "&#xHH;", zeros before the number allowed,
+    // the ";" too left out (as HTML still reads them). A number without its ";" may run on into the
+    // digits that follow it: it is read as the character's own number and what follows is left.
+    static qsizetype casaReferencia(QStringView t, qsizetype p, char32_t cp)
     {
-        // the longest reference is "&#x10FFFF;"
-        const qsizetype perto = t.mid(p + 1, 10).indexOf(QLatin1Char(';'));
-        if (perto < 0)
-            return 0;
-        const qsizetype fim = p + 1 + perto;
-        const QStringView nome = t.mid(p + 1, fim - p - 1);
-        char32_t lido = 0;
-        if (nome.startsWith(QLatin1Char('#'))) {
-            bool ok = false;
-            const bool hex = nome.size() > 1 && (nome[1] == QLatin1Char('x') || nome[1] == QLatin1Char('X'));
-            const uint v = hex ? nome.mid(2).toUInt(&ok, 16) : nome.mid(1).toUInt(&ok, 10);
-            if (!ok)
-                return 0;
-            lido = v;
-        } else if (nome == QLatin1String("amp")) {
-            lido = U'&';
-        } else if (nome == QLatin1String("lt")) {
-            lido = U'<';
-        } else if (nome == QLatin1String("gt")) {
-            lido = U'>';
-        } else if (nome == QLatin1String("quot")) {
-            lido = U'"';
-        } else if (nome == QLatin1String("apos")) {
-            lido = U'\'';
-        } else {
+        const auto fecha = [&t](qsizetype q) { return q < t.size() && t[q] == QLatin1Char(';') ? q + 1 : q; };
+        if (p + 1 < t.size() && t[p + 1] == QLatin1Char('#')) {
+            qsizetype q = p + 2;
+            const bool hex = q < t.size() && (t[q] == QLatin1Char('x') || t[q] == QLatin1Char('X'));
+            if (hex)
+                ++q;
+            for (int zeros = 0; q < t.size() && t[q] == QLatin1Char('0') && zeros < kZerosMaximos; ++zeros)
+                ++q;
+            const QStringView digitos = t.mid(q, std::min<qsizetype>(t.size() - q, 8));
+            for (const char32_t alvo : {cp, char32_t(QChar::toUpper(cp)), char32_t(QChar::toLower(cp))}) {
+                const QString numero = QString::number(uint(alvo), hex ? 16 : 10);
+                if (!digitos.startsWith(numero, Qt::CaseInsensitive))
+                    continue;
+                const qsizetype fim = q + numero.size();
+                // "&#640;" is another character than "&#64" followed by "0;"
+                qsizetype r = fim;
+                while (r < t.size() && digitoDe(t[r], hex))
+                    ++r;
+                if (r > fim && r < t.size() && t[r] == QLatin1Char(';'))
+                    continue;
+                return fecha(fim) - p;
+            }
             return 0;
         }
-        return lido == cp ? fim - p + 1 : 0;
+        static const struct {
+            QLatin1StringView nome;
+            char32_t cp;
+        } nomes[] = {{QLatin1StringView("amp"), U'&'}, {QLatin1StringView("lt"), U'<'}, {QLatin1StringView("gt"), U'>'},
+                     {QLatin1StringView("quot"), U'"'}, {QLatin1StringView("apos"), U'\''}};
+        for (const auto& n : nomes)
+            if (n.cp == cp && t.mid(p + 1).startsWith(n.nome, Qt::CaseInsensitive))
+                return fecha(p + 1 + n.nome.size()) - p;
+        return 0;
+    }
+
+    static bool digitoDe(QChar c, bool hex)
+    {
+        const char16_t u = c.unicode();
+        return (u >= '0' && u <= '9') || (hex && ((u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')));
     }
 
     static constexpr int kPassosMaximos = 1 << 16;
+    static constexpr int kZerosMaximos = 32;
     std::vector<char32_t> pontos_;
-    std::vector<QByteArray> utf8_;
-    QChar primeiro_;
+    char32_t primeiro_;
 };
+
+// A value and the forms a service may echo it in besides the escapes: in Base64 and base64url, with
+// and without the "=" that pads them, and a value that ends in "=" (itself a Base64 text) without it.
+QStringList formasDoValor(const QString& valor)
+{
+    QStringList formas{valor};
+    if (valor.endsWith(QLatin1Char('='))) {
+        QString semIgual = valor;
+        while (semIgual.endsWith(QLatin1Char('=')))
+            semIgual.chop(1);
+        formas << semIgual;
+    }
+    const QByteArray bytes = valor.toUtf8();
+    for (const auto alfabeto : {QByteArray::Base64Encoding, QByteArray::Base64UrlEncoding})
+        for (const auto fim : {QByteArray::KeepTrailingEquals, QByteArray::OmitTrailingEquals})
+            formas << QString::fromLatin1(bytes.toBase64(alfabeto | fim));
+    return formas;
+}
+
+// The text percent-decoded once where a "%XX" gives a character of US-ASCII ("%2540" is "%40"), with
+// each character's start in the original text; empty when nothing decodes.
+struct TextoDecodificado {
+    QString texto;
+    std::vector<qint32> origem;   // one more than the characters: the end of the last
+};
+
+TextoDecodificado decodificaPercentual(QStringView t, const std::vector<qint32>& origem)
+{
+    TextoDecodificado d;
+    d.texto.reserve(t.size());
+    d.origem.reserve(size_t(t.size()) + 1);
+    bool mudou = false;
+    for (qsizetype p = 0; p < t.size();) {
+        d.origem.push_back(origem[size_t(p)]);
+        if (t[p] == QLatin1Char('%')) {
+            if (const qint64 b = hexNaResposta(t, p + 1, 2); b >= 0 && b < 0x80) {
+                d.texto += QChar(char16_t(b));
+                p += 3;
+                mudou = true;
+                continue;
+            }
+        }
+        d.texto += t[p++];
+    }
+    d.origem.push_back(origem[size_t(t.size())]);
+    if (!mudou)
+        return {};
+    return d;
+}
 
 class MascaraResposta {
 public:
     explicit MascaraResposta(const QStringList& valores, const QString& mascara = QStringLiteral("********")) : mascara_(mascara)
     {
         QStringList v;
-        for (const QString& s : valores)
-            if (s.size() >= 3 && !v.contains(s))
-                v << s;
+        for (const QString& valor : valores)
+            if (valor.size() >= 3)
+                for (const QString& forma : formasDoValor(valor))
+                    if (forma.size() >= 3 && !v.contains(forma))
+                        v << forma;
         // the longest first, so that a value inside another is not masked half
         std::sort(v.begin(), v.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
         for (const QString& s : v)
@@ -207,6 +290,8 @@ public:
     // are trimmed; stops once the result passes `max` characters (no bound when negative).
     QString aplica(QStringView texto, qsizetype max, bool simplifica, bool* cortado = nullptr) const
     {
+        const std::vector<Trecho> decodificados = trechosDecodificados(texto);
+        auto proximo = decodificados.begin();
         QString out;
         out.reserve(max >= 0 ? std::min<qsizetype>(texto.size(), max + 16) : texto.size());
         bool espaco = false;
@@ -216,16 +301,20 @@ public:
                     *cortado = true;
                 return out;
             }
-            qsizetype n = 0;
-            for (const CredencialEcoada& c : credenciais_)
-                if (c.podeComecar(texto[p]) && (n = c.casa(texto, p)) > 0)
-                    break;
-            if (n > 0) {
+            qsizetype fim = p + casaAqui(texto, p);
+            while (proximo != decodificados.end() && proximo->fim <= p)
+                ++proximo;
+            // a credential found only once the text was decoded, and any that runs on from it
+            while (proximo != decodificados.end() && proximo->inicio <= std::max(p, fim - 1)) {
+                fim = std::max(fim, proximo->fim);
+                ++proximo;
+            }
+            if (fim > p) {
                 if (espaco)
                     out += QLatin1Char(' ');
                 espaco = false;
                 out += mascara_;
-                p += n;
+                p = fim;
                 continue;
             }
             const QChar ch = texto[p++];
@@ -246,6 +335,48 @@ public:
     bool vazia() const { return credenciais_.empty(); }
 
 private:
+    struct Trecho {
+        qsizetype inicio, fim;
+    };
+
+    // The length of the credential written from p; 0 when none is.
+    qsizetype casaAqui(QStringView t, qsizetype p) const
+    {
+        for (const CredencialEcoada& c : credenciais_)
+            if (c.podeComecar(t[p]))
+                if (const qsizetype n = c.casa(t, p); n > 0)
+                    return n;
+        return 0;
+    }
+
+    // The stretches of the text that hold a credential once percent-decoded again and again, until
+    // nothing more decodes (a credential encoded twice, "%2540" for "@"), by their place in the text.
+    std::vector<Trecho> trechosDecodificados(QStringView texto) const
+    {
+        std::vector<Trecho> trechos;
+        if (credenciais_.empty() || !texto.contains(QLatin1Char('%')) || texto.size() >= std::numeric_limits<qint32>::max())
+            return trechos;
+        std::vector<qint32> origem(size_t(texto.size()) + 1);
+        for (size_t i = 0; i < origem.size(); ++i)
+            origem[i] = qint32(i);
+        TextoDecodificado nivel = decodificaPercentual(texto, origem);
+        for (int vezes = 0; vezes < kDecodificacoesMaximas && !nivel.texto.isEmpty(); ++vezes) {
+            const QStringView t = nivel.texto;
+            for (qsizetype p = 0; p < t.size();) {
+                if (const qsizetype n = casaAqui(t, p); n > 0) {
+                    trechos.push_back({nivel.origem[size_t(p)], nivel.origem[size_t(p + n)]});
+                    p += n;
+                } else {
+                    ++p;
+                }
+            }
+            nivel = decodificaPercentual(t, nivel.origem);
+        }
+        std::sort(trechos.begin(), trechos.end(), [](const Trecho& a, const Trecho& b) { return a.inicio < b.inicio; });
+        return trechos;
+    }
+
+    static constexpr int kDecodificacoesMaximas = 8;
     std::vector<CredencialEcoada> credenciais_;
     QString mascara_;
 };

@@ -6,11 +6,13 @@
 // (category "kavro.http", debug level). Every client and every place that shows, stores or logs such a
 // reply goes through it.
 //
-// The mask finds a credential in every form a service may echo it: as sent, percent-encoded (either
-// case of hexadecimal digits, "+" for a blank), as an HTML or XML character reference or entity
-// ("&quot;", "&#47;", "&#x2F;") and JSON-escaped ("\/", "\"", "\\", "\uXXXX"), each character in any of
-// these forms; the Base64 form is masked wherever the request sent it so (Basic authentication), being
-// itself one of the call's credentials.
+// The mask finds a credential in every form a service may echo it: as sent, in any case of its letters,
+// percent-encoded (either case of hexadecimal digits, "+" for a blank) once or several times over
+// ("%2540" for "@", decoded until nothing more decodes), as an HTML or XML character reference or
+// entity ("&quot;", "&#47;", "&#x2F;", "&#0047", with or without the ";") and JSON-escaped ("\/", "\"",
+// "\\", "\uXXXX"), each character in any of these forms; and each value in Base64 and base64url, with
+// and without its "=" padding (a value that is itself Base64 also without the padding). A client gives
+// the Basic pair as "user:password", whose Base64 form is what the request sent.
 #include <QString>
 #include <QStringList>
 

@@ -1,6 +1,7 @@
 #include "platform/http/ServicoManager.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/http/TextoResposta.h"
 
 #include <QUrl>
 
@@ -51,7 +52,11 @@ QByteArray cookieServicoXml(const QString& cnpj, const QString& grupo, const QSt
 
 QString textoRespostaManager(const Request& pedido, const Response& resposta, const QString& servico)
 {
-    const QString texto = QString::fromUtf8(resposta.body);
+    const std::optional<QString> lido = textoDoCorpo(resposta);
+    // a reply of NULs between the characters would hide its words (and a password) from every check
+    if (!lido)
+        throw Error(QStringLiteral("O serviço %1 respondeu um conteúdo que não é texto (%2 bytes).").arg(servico).arg(resposta.body.size()));
+    const QString& texto = *lido;
     if (!texto.contains(QLatin1String("EXCEPTION"), Qt::CaseInsensitive))
         return texto;
     const QStringList segredos = credenciaisDoPedido(pedido);

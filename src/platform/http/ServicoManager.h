@@ -18,9 +18,11 @@ QString enderecoServidorXml(const QString& host, const QString& porta);
 // each value percent-encoded. Raises, naming the parameter only, when a value holds a control character.
 QByteArray cookieServicoXml(const QString& cnpj, const QString& grupo, const QString& usuario, const QString& senha);
 
-// The text of a reply (status below 400) of such a service. An exception reply ("EXCEPTION" in its
-// upper-cased text) may echo the request, cookie and all: it comes back with every credential of the
-// call masked, the whole of it only in the diagnostic log, headed by `servico`.
+// The text of a reply (status below 400) of such a service, read in the encoding it gives
+// (http::textoDoCorpo); raises, naming `servico` and the size only, for a body that is no text. An
+// exception reply ("EXCEPTION" in its upper-cased text) may echo the request, cookie and all: it comes
+// back with every credential of the call masked, the whole of it only in the diagnostic log, headed by
+// `servico`.
 QString textoRespostaManager(const Request& pedido, const Response& resposta, const QString& servico);
 
 } // namespace kavro::http

@@ -42,6 +42,27 @@ TEST(TextWidths, TheColumnsWrittenStraightFromAParameterAreReadFromInsertsAndUpd
 
 class TextWidthsDb : public kavro::test::DbTest {};
 
+// A refusal without a caption names the column as the screens would: words, and the accents of the
+// endings its name was written without.
+TEST(TextWidths, AColumnsReadableNameHasTheAccentsOfItsEndings)
+{
+    const struct {
+        const char* coluna;
+        const char16_t* legenda;
+    } casos[] = {
+        {"OBSERVACOES", u"Observações"},
+        {"DESCRICAO_NATUREZA_OPERACAO", u"Descrição natureza operação"},
+        {"DATA_EMISSAO", u"Data emissão"},
+        {"INFORMACOES_ADICIONAIS_FISCO", u"Informações adicionais fisco"},
+        {"DIVISOES", u"Divisões"},
+        {"VALOR_ICMS_ST", u"Valor icms st"},
+        {"SAO_PAULO", u"Sao paulo"},   // a word that is only the ending is left as it stands
+        {"_CODIGO__EMPRESA_", u"Codigo empresa"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(kavro::db::readableColumnName(QString::fromLatin1(c.coluna)), QString::fromUtf16(c.legenda)) << c.coluna;
+}
+
 TEST_P(TextWidthsDb, AnItemAndATitleTextWiderThanItsColumnIsRefusedAndTheFixedTextIsSaved)
 {
     exec("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA) VALUES (1, 1)");
@@ -54,7 +75,7 @@ TEST_P(TextWidthsDb, AnItemAndATitleTextWiderThanItsColumnIsRefusedAndTheFixedTe
         const char* legenda;   // the field has no caption: the column's readable name
     };
     for (const Caso c : {Caso{"KAVRO_MAT.ITEM_ENTRADA", "SEQUENCIAL_ITEM_ENTRADA", "DETALHES", 500, "Detalhes"},
-                         Caso{"KAVRO_FIN.TITULO_PAGAR", "SEQUENCIAL_TITULO_PAGAR", "OBSERVACAO", 4000, "Observacao"}}) {
+                         Caso{"KAVRO_FIN.TITULO_PAGAR", "SEQUENCIAL_TITULO_PAGAR", "OBSERVACAO", 4000, "Observação"}}) {
         SCOPED_TRACE(c.coluna);
         const QString tabela = QString::fromLatin1(c.tabela), chave = QString::fromLatin1(c.chave), coluna = QString::fromLatin1(c.coluna);
         UpdateSQL upd;
