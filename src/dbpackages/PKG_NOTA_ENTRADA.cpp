@@ -9,6 +9,11 @@
 
 namespace kavro::dbpackages::PKG_NOTA_ENTRADA {
 namespace {
+
+// The divergences whose values are no amounts, by the words their descriptions carry.
+const QString kAcimaDoPreco = QStringLiteral("valor unitário acima da ordem de compra");
+const QString kAcimaDoSaldo = QStringLiteral("quantidade acima do saldo da ordem de compra");
+const QString kForaDaTolerancia = QStringLiteral("peso recebido fora da tolerância da recepção física");
 const QString kNotaSuprimento = QStringLiteral("KAVRO_MAT.PKG_NOTA_ENTRADA.NOTA_SUPRIMENTO");
 
 QString numero(double v) { return QString::number(v, 'f', 2); }
@@ -225,13 +230,13 @@ void VALIDAR_NOTA(const db::Database& db, double sequencialNota)
         if (o.quantidade > 0 && o.temPreco) {
             const double unitario = o.total / o.quantidade;
             if (unitario > o.preco + 0.005)
-                achadas.push_back({"O", QStringLiteral("Material %1: valor unitário acima da ordem de compra %2").arg(codigo(o.material), ordem),
+                achadas.push_back({"O", (QStringLiteral("Material %1: ") + kAcimaDoPreco + QStringLiteral(" %2")).arg(codigo(o.material), ordem),
                                    unitario, o.preco});
         }
         const double saldo = o.quantidadeOrdem - entreguePorOutras.value(o.itemCompra, 0);
         if (destaNota.value(o.itemCompra) > saldo + 1e-6 && !acimaDoSaldo.contains(o.itemCompra)) {
             acimaDoSaldo.insert(o.itemCompra);
-            achadas.push_back({"A", QStringLiteral("Material %1: quantidade acima do saldo da ordem de compra %2").arg(codigo(o.material), ordem),
+            achadas.push_back({"A", (QStringLiteral("Material %1: ") + kAcimaDoSaldo + QStringLiteral(" %2")).arg(codigo(o.material), ordem),
                                destaNota.value(o.itemCompra), saldo});
         }
     }
@@ -273,7 +278,7 @@ void VALIDAR_NOTA(const db::Database& db, double sequencialNota)
     if (temRecepcao)
         for (const LinhaRecepcao& l : linhas)
             if (l.diferencaAjusteManual > 0)
-                achadas.push_back({"RF", QStringLiteral("Material %1: peso recebido fora da tolerância da recepção física").arg(codigo(l.codigoMaterial)),
+                achadas.push_back({"RF", (QStringLiteral("Material %1: ") + kForaDaTolerancia).arg(codigo(l.codigoMaterial)),
                                    l.pesoNota, l.pesoRecepcao});
 
     executa(db,
@@ -373,6 +378,17 @@ void AtualizaOrdemCompra(const db::Database& db, double sequencialNota)
 {
     Q_UNUSED(db);
     Q_UNUSED(sequencialNota);
+}
+
+QString formatoValoresDivergencia(const QString& descricao)
+{
+    if (descricao.contains(kAcimaDoPreco))
+        return QStringLiteral("###,##0.0000000");   // the item's unit value
+    if (descricao.contains(kAcimaDoSaldo))
+        return QStringLiteral(",0.0000");            // the item's quantity
+    if (descricao.contains(kForaDaTolerancia))
+        return QStringLiteral("#,###,###,##0.0000"); // the physical receipt's weights
+    return QStringLiteral("###,###,##0.00");
 }
 
 } // namespace kavro::dbpackages::PKG_NOTA_ENTRADA

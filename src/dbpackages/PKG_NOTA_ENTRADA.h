@@ -40,6 +40,10 @@ double GET_NOTA_SUPRIMENTO(const db::Database& db);
 //       an invoice with physical receipts.
 // An invoice that does not exist: nothing is written.
 void VALIDAR_NOTA(const db::Database& db, double sequencialNota);
+// The display format of a divergence's two values, by the kind its description names: a unit value as
+// the item's unit value, a quantity as the item's quantity, a weight as the physical receipt's, any
+// other (the sums, the titles, a divergence of another writer) as an amount to the cent.
+QString formatoValoresDivergencia(const QString& descricao);
 
 // PPL_DIVERGENCIA_NOTA(sequencial_nota), a table function: one row per material of the invoice's
 // items, ordered by material. QTDE_NOTA the items' QUANTIDADE_UND; PESO_NOTA their PESO_LIQUIDO (the

@@ -116,9 +116,13 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     montaOcorrencias();
     montaAnexos();
     auto* documentoAba = PageControl1->widget(0);
-    auto* valores = new QFormLayout;
+    // the values in two columns, each a panel of its own: Tab goes down the left one, then the right one
     auto* colunasValores = new QHBoxLayout;
-    colunasValores->addLayout(valores, 1);
+    auto* pnlValores = new QWidget;
+    pnlValores->setObjectName(QStringLiteral("pnlValores"));
+    auto* valores = new QFormLayout(pnlValores);
+    valores->setContentsMargins(0, 0, 0, 0);
+    colunasValores->addWidget(pnlValores, 1);
     static_cast<QVBoxLayout*>(documentoAba->layout())->insertLayout(0, colunasValores);
     DBDateEmissao = editorTitulo<framework::TDBDateEdit>(valores, titulos, "DBDateEdit1", "DATA_EMISSAO", QStringLiteral("Emissão"));
     Label6 = qobject_cast<QLabel*>(valores->labelForField(DBDateEmissao));
@@ -132,7 +136,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     QHash<QString, framework::TDBEdit*> encargos;
     for (const auto& [nome, campo, rotulo] : std::vector<std::tuple<const char*, const char*, const char*>>{
              {"dbMultaPerc", "JUROS_MULTA", "% Multa"}, {"dbMoraPerc", "JUROS_MORA", "% Mora"}, {"DBEdit12", "VALOR_JUROS", "Juros"},
-             {"DBEdit8", "MULTA", "Multa"}, {"DBEdit9", "MORA_DIARIA", "Mora Diária"}, {"DBEdit16", "DESCONTO_DIARIO", "Desconto Diário"},
+             {"DBEdit8", "MULTA", "Multa"}, {"DBEdit9", "MORA_DIARIA", "Mora Diária"},
              {"DBEdit14", "DESPESAS", "Despesas"}, {"dbEdtTaxaBoleto", "TAXA_BOLETO", "Taxa Boleto"}})
         encargos.insert(QLatin1String(nome), editorTitulo(valores, titulos, nome, campo, QString::fromUtf8(rotulo)));
     auto* desconto = editorTitulo(valores, titulos, "AdrockDBCalcEdit4", "DESCONTO", QStringLiteral("Desconto"));
@@ -143,12 +147,19 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     tipoDesconto->setDataField(QStringLiteral("DESC_TIPO_DESCONTO"));
     valores->addRow(QStringLiteral("Tipo Desconto"), tipoDesconto);
     DBDateDesconto = editorTitulo<framework::TDBDateEdit>(valores, titulos, "DBDateEdit4", "DATA_DESCONTO", QStringLiteral("Data Limite Desconto"));
+    // a title carries a discount or a daily discount: a discount left at zero hands the focus on to the
+    // daily discount, the field after the discount's group
+    encargos.insert(QStringLiteral("DBEdit16"),
+                    editorTitulo(valores, titulos, "DBEdit16", "DESCONTO_DIARIO", QStringLiteral("Desconto Diário")));
     auto* banco = editorTitulo(valores, titulos, "DBEdit10", "CODIGO_BANCO", QStringLiteral("Banco"));
     auto* bBanco = botaoPesquisa(banco, "b_Banco");
     editorTitulo(valores, titulos, "DBEdit11", "NUMERO_TITULO_BANCO", QStringLiteral("Nº Título Banco"));
-    // the values in two columns, the first half on the left, so the page shows them all with its memos
-    auto* valores2 = new QFormLayout;
-    colunasValores->addLayout(valores2, 1);
+    // the first half on the left, so the page shows them all with its memos
+    auto* pnlValores2 = new QWidget;
+    pnlValores2->setObjectName(QStringLiteral("pnlValores2"));
+    auto* valores2 = new QFormLayout(pnlValores2);
+    valores2->setContentsMargins(0, 0, 0, 0);
+    colunasValores->addWidget(pnlValores2, 1);
     for (int metade = (valores->rowCount() + 1) / 2; valores->rowCount() > metade;) {
         const QFormLayout::TakeRowResult linha = valores->takeRow(metade);
         QWidget* rotulo = linha.labelItem ? linha.labelItem->widget() : nullptr;

@@ -10,6 +10,9 @@ namespace kavro::printing {
 
 QString mascaraDocumento(const QString& digitos)
 {
+    // a party without a document prints nothing, not the mask's marks alone
+    if (digitos.trimmed().isEmpty())
+        return {};
     auto piece = [&](int from, int count) { return digitos.mid(from - 1, count); };
     if (digitos.size() > 11)
         return piece(1, 2) + u'.' + piece(3, 3) + u'.' + piece(6, 3) + u'/' + piece(9, 4) + u'-' + piece(13, 2);

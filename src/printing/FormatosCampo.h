@@ -2,7 +2,7 @@
 // The field formats of the inbound-invoice dot-matrix layouts, one place for every layout.
 //
 //   D    CPF or CNPJ mask on a text of digits: longer than 11 characters "dd.ddd.ddd/dddd-dd",
-//        otherwise "ddd.ddd.ddd-dd"; pieces past the end are empty ("" gives "..-")
+//        otherwise "ddd.ddd.ddd-dd"; pieces past the end are empty; an empty text prints nothing
 //   M    amount "###,###,##0.00" (1.234,50)
 //   M10  M right-aligned in a field of 10 (a longer text is printed whole)
 //   Q    quantity: at least three integer digits, up to three decimals (5 -> 005, 12,5 -> 012,5)
@@ -32,7 +32,7 @@ QString primeirosCaracteres(const QString& texto, int n);   // Tn
 QString textoCampo(const QVariant& valor);             // text
 
 // A value in a format (largura: n of Tn and Rn, the field of a mask; mascara: the mask). Null is an
-// empty text as text, Tn and Rn, "..-" in D and 0 in the numeric formats (an empty amount box
+// empty text as text, Tn, Rn and D, and 0 in the numeric formats (an empty amount box
 // prints "0,00").
 QString formata(Formato formato, const QVariant& valor, int largura = 0, const QString& mascara = {});
 

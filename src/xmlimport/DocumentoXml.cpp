@@ -298,6 +298,7 @@ DocumentoXml leDocumento(const QString& texto, const QString& especie)
     const Grupo grupos[] = {{"ide", &g.ide},       {"emit", &g.emitente}, {"dest", &g.destinatario},     {"total", &g.total},
                             {"transp", &g.transp}, {"cobr", &g.cobr}, {"vPrest", &g.vPrest}, {"imp", &g.imp},
                             {"infCTeNorm", &g.infCTeNorm}, {"rem", &g.rem}};
+    ItensNumerados numerados;
     for (pugi::xml_node c = d.inf.first_child();; c = c.next_sibling()) {
         const std::string_view nome = nomeLocal(c);
         if (nome.empty()) {
@@ -306,8 +307,11 @@ DocumentoXml leDocumento(const QString& texto, const QString& especie)
             continue;
         }
         if (mesmoNome(nome, "det")) {
-            if (!d.cte)
-                d.itens.push_back(leItemXml(c, int(d.itens.size()) + 1));
+            if (!d.cte) {
+                const int posicao = int(d.itens.size()) + 1;
+                d.itens.push_back(leItemXml(c, posicao));
+                numerados.recusaRepetido(d.itens.back(), posicao);
+            }
             continue;
         }
         for (const Grupo& grupo : grupos)

@@ -1,6 +1,7 @@
 #include "xmlimport/GravacaoImportacao.h"
 
 #include "inbound/nota/ImportacaoLoteCte.h"
+#include "inbound/nota/TravaChaveNota.h"
 #include "platform/core/Arredondamento.h"
 #include "core/U_KAVRO_Verificacoes.h"
 #include "core/U_Utilitarios_Numeros.h"
@@ -218,6 +219,7 @@ void GravacaoImportacao::grava()
     const GeracaoImportacao& geracao = motor_.geracao();
     try {
         db::Transaction unidade(baseGravacao());
+        comecaEscrita();
         passos();
         if (geracao.conclusaoDentroDaUnidade()) {
             concluiDentroDaUnidade();
@@ -508,14 +510,20 @@ void travaChaveDocumento(double codigoEmpresa, const QString& chave) { travaChav
 
 void travaChaveDocumento(const db::Database& base, double codigoEmpresa, const QString& chave)
 {
-    if (chave.trimmed().isEmpty())
-        return;
     try {
-        db::lockNameExclusive(base, QStringLiteral("KAVRO_MAT.NOTA_ENTRADA %1 %2").arg(qint64(codigoEmpresa)).arg(chave));
+        inbound::travaChaveNota(base, codigoEmpresa, chave, [&] { recusaChaveJaImportada(base, codigoEmpresa, chave); });
     } catch (const db::TableLockTimeout&) {
         throw ChaveDocumentoOcupada(base, codigoEmpresa, chave);
     }
-    recusaChaveJaImportada(base, codigoEmpresa, chave);
+}
+
+void comecaEscritaImportacao(const db::Database& base, double codigoEmpresa, const QString& chave)
+{
+    try {
+        db::lockForWriting(base);
+    } catch (const db::TableLockTimeout&) {
+        throw ChaveDocumentoOcupada(base, codigoEmpresa, chave);
+    }
 }
 
 ChaveDocumentoOcupada::ChaveDocumentoOcupada(const db::Database& base, double codigoEmpresa, const QString& chave)
@@ -541,13 +549,24 @@ QString ChaveDocumentoOcupada::motivoAposDesfazer() const
     return message();
 }
 
+QString GravacaoImportacao::chaveDocumento() const
+{
+    QString chave = motor_.estado.ChaveAcessoNFe;
+    chave.remove(QStringLiteral("NFe"));
+    return chave;
+}
+
+void GravacaoImportacao::comecaEscrita()
+{
+    comecaEscritaImportacao(baseGravacao(), motor_.contexto.CodigoEmpresa, chaveDocumento());
+}
+
 void GravacaoImportacao::verificaChaveRepetida()
 {
     // A second invoice of the same key would be booked twice (the form stays open after a failed
     // completion, another clerk may be importing the same document): refused inside the unit,
     // whoever made the first one.
-    QString chave = motor_.estado.ChaveAcessoNFe;
-    chave.remove(QStringLiteral("NFe"));
+    const QString chave = chaveDocumento();
     recusaChaveJaImportada(motor_.contexto.CodigoEmpresa, chave);
     if (observa)
         observa(QStringLiteral("travaChave"), 0);

@@ -46,6 +46,10 @@ void recusaChaveJaImportada(const db::Database& base, double codigoEmpresa, cons
 void travaChaveDocumento(double codigoEmpresa, const QString& chave);
 void travaChaveDocumento(const db::Database& base, double codigoEmpresa, const QString& chave);
 
+// The import's unit begins its writing (db::lockForWriting) before it reads, so that on SQLite it
+// waits for another session's write as the setting says; ChaveDocumentoOcupada when the wait runs out.
+void comecaEscritaImportacao(const db::Database& base, double codigoEmpresa, const QString& chave);
+
 class ChaveDocumentoOcupada : public Error {
 public:
     // On SQLite, which has one writer at a time, any other session's writing may be what held it.
@@ -145,6 +149,9 @@ private:
     bool titulosConferemDocumento() const;
     void verificaEntidade();                // 20
     void verificaChaveRepetida();
+    // The document's key as the invoice keeps it, and the unit's first act (comecaEscritaImportacao).
+    QString chaveDocumento() const;
+    void comecaEscrita();
     void gravaCabecalho();                  // 21
     void verificaOrdemCompraDireta();       // 22
     void gravaOrdensAnimais();              // 23

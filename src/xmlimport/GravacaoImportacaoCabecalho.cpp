@@ -3,6 +3,7 @@
 #include "xmlimport/GravacaoImportacao.h"
 
 #include "core/U_KAVRO_Sessao.h"
+#include "inbound/nota/TravaChaveNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "xmlimport/ApoioRegrasItens.h"
@@ -163,7 +164,7 @@ void GravacaoImportacao::gravaCabecalho()
         q.paramByName("ID_MODALIDADE_TRANSPORTE").setAsFloat(e.vIdModalidadeTransporte);
     else
         nuloCabecalho(q, "ID_MODALIDADE_TRANSPORTE", db::FieldType::Float);
-    executaValoresConferidos(q, QStringLiteral("da nota"));
+    inbound::gravaComChaveUnica(chave, [&] { executaValoresConferidos(q, QStringLiteral("da nota")); });
 }
 
 void GravacaoImportacao::gravaOrdensAnimais()

@@ -135,6 +135,7 @@ void GravacaoPrimeiraGeracao::grava()
     g_.novaChave = 0;
     try {
         db::Transaction unidade(basePrimeiraGeracao());
+        g_.comecaEscrita();
         passos();
         if (g_.observa)
             g_.observa(QStringLiteral("commit"), 0);

@@ -351,6 +351,24 @@ QString recusaNumeroItem(const QByteArray& valor, int posicaoItem)
         .arg(textoPosicao("item", posicaoItem), nItem);
 }
 
+// The number of an item whose nItem recusaNumeroItem took: its ASCII digits read on the bytes, any
+// other digits through the text.
+int numeroItem(const QByteArray& nItem)
+{
+    std::string_view valor(nItem.constData(), size_t(nItem.size()));
+    while (!valor.empty() && espaco(valor.front()))
+        valor.remove_prefix(1);
+    while (!valor.empty() && espaco(valor.back()))
+        valor.remove_suffix(1);
+    int numero = 0;
+    for (char c : valor) {
+        if (!digitoAscii(c))
+            return QString::fromUtf8(nItem).trimmed().toInt();
+        numero = numero * 10 + (c - '0');
+    }
+    return numero;
+}
+
 // The fields of det/prod one walk of an item looks for: the values first, in the order they are
 // checked, then the texts the import reads; where the item keeps each (nullptr: checked only).
 struct CampoProduto {
@@ -503,6 +521,21 @@ ItemXml leItemXml(const pugi::xml_node& det, int posicao)
     if (item.recusa.isEmpty())
         item.recusa = recusaFolhas(folhas, imposto, QStringLiteral("det/imposto"), "item", posicao);
     return item;
+}
+
+void ItensNumerados::recusaRepetido(ItemXml& item, int posicao)
+{
+    if (!item.recusa.isEmpty())
+        return;
+    const int numero = numeroItem(item.campos.nItem);
+    if (numero < 1 || numero > kMaximoItensNFe)
+        return;
+    if (vistos_.test(size_t(numero)))
+        item.recusa = QStringLiteral("Valor inválido no XML: grupo \"det\", %1, atributo \"nItem\": o número de item %2 já é o de "
+                                     "outro item; cada item da NF-e tem um número próprio.")
+                          .arg(textoPosicao("item", posicao))
+                          .arg(numero);
+    vistos_.set(size_t(numero));
 }
 
 std::optional<double> numeroXml(QStringView texto, FormatoDecimal formato, DefeitoValor* defeito)

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringView>
+#include <bitset>
 #include <optional>
 
 namespace kavro::xmlimport {
@@ -50,6 +51,16 @@ ItemXml leItemXml(const pugi::xml_node& det, int posicao);
 inline constexpr int kTamanhoCodigoProduto = 60;
 // The most items (det) a document of the layout carries.
 inline constexpr int kMaximoItensNFe = 990;
+
+// The layout makes nItem the key of an item in its NF-e: the items as they are read, the one whose
+// number an earlier item has refused ("o número de item N já é o de outro item"), as its values are.
+class ItensNumerados {
+public:
+    void recusaRepetido(ItemXml& item, int posicao);
+
+private:
+    std::bitset<kMaximoItensNFe + 1> vistos_;
+};
 // The bound of a supplier XML in bytes: the setting importacao_xml/tamanho_maximo_mb, 20 MB when unset.
 qint64 limiteTamanhoXml();
 // Refuses (kavro::Error) a file or a text above that bound, before it is read or parsed.

@@ -20,6 +20,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QStyle>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -120,6 +124,13 @@ TEST_P(GerenciadorDoEscriturario, TheDemoNFeIsSentPrintedAndCancelledFromTheWork
         // the cancellation's justification typed and "OK"
         dialogs->answerDialog(QStringLiteral("F_eDocNFeCancelamento"), [&](QDialog& c) {
             auto& cancelamento = static_cast<edoc::TF_eDocNFeCancelamento&>(c);
+            // "OK" shows the confirmation's icon, "Sair" the close icon
+            const auto imagem = [&](const QIcon& i) { return i.pixmap(16, 16).toImage(); };
+            const QImage ok = imagem(c.style()->standardIcon(QStyle::SP_DialogOkButton));
+            const QImage fecha = imagem(c.style()->standardIcon(QStyle::SP_DialogCloseButton));
+            EXPECT_NE(ok, fecha);
+            EXPECT_EQ(imagem(cancelamento.B_Sair->icon()), ok);
+            EXPECT_EQ(imagem(cancelamento.SpeedButton3->icon()), fecha);
             cancelamento.MemoJustificativaCancelamento->setFocus();
             QTest::keyClicks(cancelamento.MemoJustificativaCancelamento, QStringLiteral("Devolucao registrada em duplicidade"));
             cancelamento.B_Sair->click();

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QScreen>
@@ -260,6 +262,31 @@ QStringList faltasDaPaginaInferior(QWidget& janela)
 
 // A window whose grids show every cell of theirs, not only those in sight: no grid scrolls sideways
 // or reaches past the window, and no text of any row is wider than its column.
+QStringList textosCortados(QWidget& janela)
+{
+    QCoreApplication::processEvents();
+    QStringList faltas;
+    // the window's caption in the title bar a window manager draws beside its icon and three buttons:
+    // in bold, the application's name after it
+    QFont negrito = janela.font();
+    negrito.setBold(true);
+    const QString barra = janela.windowTitle() + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    if (janela.isWindow() && QFontMetrics(negrito).horizontalAdvance(barra) + kBotoesDaMoldura > janela.width())
+        faltas << QStringLiteral("window caption cut: ") + barra;
+    for (const QLineEdit* e : janela.findChildren<QLineEdit*>()) {
+        if (!e->isVisible() || e->visibleRegion().isEmpty() || e->text().isEmpty())
+            continue;
+        QStyleOptionFrame o;
+        o.initFrom(e);
+        o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+        const QRect texto = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e).marginsRemoved(e->textMargins());
+        // the edit keeps 2 px free on each side of its text
+        if (e->fontMetrics().horizontalAdvance(e->text()) > texto.width() - 4)
+            faltas << e->objectName() + QStringLiteral(" cuts its text: ") + e->text();
+    }
+    return faltas;
+}
+
 QStringList gradesInteiras(QWidget& janela)
 {
     QStringList faltas;

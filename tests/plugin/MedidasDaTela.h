@@ -38,6 +38,13 @@ QStringList faltasDaPaginaInferior(QWidget& janela);
 // or reaches past the window, and no text of any row is wider than its column.
 QStringList gradesInteiras(QWidget& janela);
 
+// The room a window manager's title bar keeps for its icon and its three buttons beside the caption.
+inline constexpr int kBotoesDaMoldura = 100;
+
+// The texts a window reads cut: its caption in the title bar, the text of a box in sight wider than
+// the box (a value "000,00" for 1.000,00).
+QStringList textosCortados(QWidget& janela);
+
 // A list whose every column must be in sight: no scroll bar sideways, each visible column's right
 // edge inside the list's view.
 QStringList colunasForaDaGrade(const QTableView& grade);

@@ -8,6 +8,7 @@
 #include "FakeReclassificacao.h"
 #include "EscriturarioDemoDb.h"
 #include "NotaEntradaTestSupport.h"
+#include "OutraEstacao.h"
 #include "PasseioReadme.h"
 #include "core/U_Utilitarios_Digitos.h"
 
@@ -18,6 +19,7 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 #include "inbound/financeiro/InclusaoTitulosPagar.h"
+#include "inbound/nota/TravaChaveNota.h"
 #include "inbound/editoritem/FabricaItemNota.h"
 #include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
@@ -181,16 +183,69 @@ protected:
         EXPECT_TRUE(mostrou);
     }
 
+    // The access key of the supplier's NF-e of that number, issued today.
+    // `codigo` the document's own numeric code (cNF).
+    static QString chaveDaNota(int numero, const QString& codigo = QStringLiteral("12345678"))
+    {
+        QString chave = QStringLiteral("50") + QDate::currentDate().toString(QStringLiteral("yyMM")) + QStringLiteral("22333444000181")
+                        + QStringLiteral("55001") + QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + QStringLiteral("1") + codigo;
+        return chave + QString::number(core::calculaDigitoModulo(chave, 11));
+    }
+
+    // What another workstation's import of the supplier's NF-e writes inside its unit, the document's
+    // key held: the invoice (category 2's model) and its title of 500,00.
+    // Runs on the other workstation's thread: `modelo` is read beforehand on this one's connection.
+    static void importaNaOutraEstacao(const db::Database& d, int numero, const QString& chave, double modelo)
+    {
+        inbound::travaChaveNota(d, 1, chave, {});
+        const double nota = db::nextSequenceValue(d, QStringLiteral("KAVRO_MAT.SQ_NOTA_ENTRADA"));
+        db::Query n(d);
+        n.sql() << "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA, SERIE,"
+                << "  ESPECIE, ID_MODELO_DOCUMENTO_EFD, SEQUENCIAL_CATEGORIA_ENTRADA, CHAVE_ACESSO_NFE, SITUACAO, ORIGEM, IMPORTADA, DATA_ENTRADA)"
+                << " VALUES (:NOTA, 1, 101, :NUMERO, '1', 'NFE', :MODELO, 2, :CHAVE, 'A', 'M', 1, TRUNC(SYSDATE))";
+        n.paramByName("NOTA").setAsFloat(nota);
+        n.paramByName("NUMERO").setAsFloat(numero);
+        n.paramByName("MODELO").setAsFloat(modelo);
+        n.paramByName("CHAVE").setAsString(chave);
+        n.execSql();
+        db::Query t(d);
+        t.sql() << "INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, VALOR,"
+                << "  SITUACAO, SEQUENCIAL_NOTA_ENTRADA) VALUES (:TITULO, 1, 101, :NUMERO, 500, 'A', :NOTA)";
+        t.paramByName("TITULO").setAsFloat(db::nextSequenceValue(d, QStringLiteral("KAVRO_FIN.SQ_TITULO_PAGAR")));
+        t.paramByName("NUMERO").setAsString(QStringLiteral("%1/1").arg(numero));
+        t.paramByName("NOTA").setAsFloat(nota);
+        t.execSql();
+    }
+
+    double modeloCategoria2() const
+    {
+        return linhas(QStringLiteral("SELECT ID_MODELO_DOCUMENTO_EFD FROM KAVRO_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2"))
+            .value(0)
+            .toDouble();
+    }
+
+    // The header of digitaCabecalho typed in a new invoice of the editor, without saving it.
+    static void digitaCabecalhoSemGravar(TF_Nota_Entrada_Detalhe_Novo& e, int numero)
+    {
+        const QDate hoje = QDate::currentDate();
+        digita(e, "CODIGO_EMPRESA", QStringLiteral("1"));
+        digita(e, "SEQUENCIAL_CATEGORIA_ENTRADA", QStringLiteral("2"));
+        digita(e, "CODIGO_FORNECEDOR", QStringLiteral("101"));
+        digita(e, "ESPECIE", QStringLiteral("NFE"));
+        digita(e, "SERIE", QStringLiteral("1"));
+        digita(e, "NOTA_ENTRADA", QString::number(numero));
+        digita(e, "DATA_EMISSAO", hoje.toString(QStringLiteral("ddMMyyyy")));
+        digita(e, "DATA_ENTRADA", hoje.toString(QStringLiteral("ddMMyyyy")));
+        digita(e, "CHAVE_ACESSO_NFE", chaveDaNota(numero));
+    }
+
     // "Novo" on the workspace: the header typed in the editor (company, category, supplier, the NF-e's
     // number, series, dates and its access key of the supplier's CNPJ) and "Grava". Answers the key.
     int digitaCabecalho(int numero, const std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>& depoisDeGravar = {})
     {
         inbound::TF_Nota_Entrada_Novo& f = formMostrado();
         abreTudo(f);
-        const QDate hoje = QDate::currentDate();
-        QString chave = QStringLiteral("50") + hoje.toString(QStringLiteral("yyMM")) + QStringLiteral("22333444000181") + QStringLiteral("55001")
-                        + QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + QStringLiteral("112345678");
-        chave += QString::number(core::calculaDigitoModulo(chave, 11));
+        const QString chave = chaveDaNota(numero);
         bool mostrou = false;
         dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Novo"), [&](QDialog& d) {
             mostrou = true;
@@ -198,15 +253,7 @@ protected:
             db::Query& n = *e.MainTable;
             EXPECT_EQ(n.state(), db::DatasetState::Insert);
             const size_t antes = dialogs->shown().size();
-            digita(e, "CODIGO_EMPRESA", QStringLiteral("1"));
-            digita(e, "SEQUENCIAL_CATEGORIA_ENTRADA", QStringLiteral("2"));
-            digita(e, "CODIGO_FORNECEDOR", QStringLiteral("101"));
-            digita(e, "ESPECIE", QStringLiteral("NFE"));
-            digita(e, "SERIE", QStringLiteral("1"));
-            digita(e, "NOTA_ENTRADA", QString::number(numero));
-            digita(e, "DATA_EMISSAO", hoje.toString(QStringLiteral("ddMMyyyy")));
-            digita(e, "DATA_ENTRADA", hoje.toString(QStringLiteral("ddMMyyyy")));
-            digita(e, "CHAVE_ACESSO_NFE", chave);
+            digitaCabecalhoSemGravar(e, numero);
             EXPECT_EQ(dialogs->shown().size(), antes) << dialogs->texts().join(QLatin1Char('|')).toStdString();
             e.B_GravaClick(e.B_Grava);
             EXPECT_EQ(n.state(), db::DatasetState::Browse) << dialogs->texts().join(QLatin1Char('|')).toStdString();
@@ -687,6 +734,8 @@ TEST_P(PrimeiraNotaDoReadme, TheFirstInvoiceOfTheReadmeIsTypedDistributedGivenIt
     const int nota = digitaCabecalho(7302);
     ASSERT_NE(nota, 0);
     double proposto = -1;
+    QString valorNaCaixa;
+    bool focoNoValor = false;
     QString tituloProposto, custoAposPreco, custoAposIpi;
     bool tituloAberto = false;
     naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
@@ -720,6 +769,9 @@ TEST_P(PrimeiraNotaDoReadme, TheFirstInvoiceOfTheReadmeIsTypedDistributedGivenIt
         dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Custo_Novo"), [&](QDialog& d) {
             auto& c = dynamic_cast<TF_Nota_Entrada_Detalhe_Custo_Novo&>(d);
             proposto = c.MainTable->fieldByName(QStringLiteral("VALOR")).asFloat();
+            // the value box, where the dialog opens, reads the proposal as the grid shows it
+            valorNaCaixa = c.DBEdit4->text();
+            focoNoValor = c.focusWidget() == c.DBEdit4;
             digita(c, "CODIGO_EMPENHO", QStringLiteral("3205"));
             digita(c, "CODIGO_OBJETO_CUSTO", QStringLiteral("20"));
             c.B_Grava->click();
@@ -748,6 +800,8 @@ TEST_P(PrimeiraNotaDoReadme, TheFirstInvoiceOfTheReadmeIsTypedDistributedGivenIt
     EXPECT_EQ(custoAposPreco.toStdString(), "1,6600000");
     EXPECT_EQ(custoAposIpi.toStdString(), "1,5750000");
     EXPECT_DOUBLE_EQ(proposto, 1050);
+    EXPECT_EQ(valorNaCaixa.toStdString(), "1.050,00");
+    EXPECT_TRUE(focoNoValor);
     EXPECT_EQ(tituloProposto.toStdString(), "1050");
     EXPECT_EQ(tabela(QStringLiteral("SELECT CODIGO_MATERIAL, CODIGO_NATUREZA_OPERACAO, VALOR_MERCADORIA, ICMS, VALOR_ICMS_NFE, IPI, VALOR_IPI_NFE,"
                                     "       ID_PARAMETRO_IMP_ENT_ICMS, ID_PARAMETRO_IMP_ENT_IPI FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1"),
@@ -779,6 +833,78 @@ TEST_P(PrimeiraNotaDoReadme, TheFirstInvoiceOfTheReadmeIsTypedDistributedGivenIt
                                                                          " WHERE SEQUENCIAL_NOTA_ENTRADA = %1"),
                                                           nota)
                                                        .toStdString();
+}
+
+// Workstation B imports the supplier's NF-e: its unit holds the company's key and has written the
+// invoice and its title when the clerk on A types the same NF-e by hand and saves. A's save waits for
+// the hold, finds B's invoice once B commits and is refused; the key has one invoice and one title.
+TEST_P(NotaDoEscriturario, TheSameNfeTypedWhileAnotherWorkstationImportsItIsRefusedOnceItCommits)
+{
+    const int numero = 7311;
+    const QString chave = chaveDaNota(numero);
+    // B's unit, begun once the clerk has typed the header (on SQLite A's "Novo" takes its numbers
+    // from the database, which B's unit would keep waiting).
+    const double modelo = modeloCategoria2();
+    const auto importacaoDeB = [&](const db::Database& d) { importaNaOutraEstacao(d, numero, chave, modelo); };
+    std::unique_ptr<test::OutraEstacao> b;
+    inbound::TF_Nota_Entrada_Novo& f = formMostrado();
+    abreTudo(f);
+    bool mostrou = false;
+    dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Novo"), [&](QDialog& d) {
+        mostrou = true;
+        auto& e = dynamic_cast<TF_Nota_Entrada_Detalhe_Novo&>(d);
+        digitaCabecalhoSemGravar(e, numero);
+        const size_t antes = dialogs->shown().size();
+        b = std::make_unique<test::OutraEstacao>(database(), importacaoDeB);
+        b->solta();
+        EXPECT_THROW(e.B_GravaClick(e.B_Grava), Abort);
+        EXPECT_EQ(dialogs->texts().mid(int(antes)),
+                  QStringList{QStringLiteral("Já existe uma Nota Fiscal lançada com o mesmo fornecedor, número, série, modelo e chave de "
+                                             "acesso! Por favor verifique!")});
+        EXPECT_EQ(e.MainTable->state(), db::DatasetState::Insert);
+        return 0;
+    });
+    f.B_Novo->setEnabled(true);
+    f.B_NovoClick(f.B_Novo);
+    ASSERT_TRUE(mostrou);
+    EXPECT_EQ(b->termina(), QString());
+    liberaForm();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT NOTA_ENTRADA, IMPORTADA FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = '%1'").arg(chave)),
+              QStringList{QStringLiteral("7311|1")});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT T.VALOR FROM KAVRO_FIN.TITULO_PAGAR T JOIN KAVRO_MAT.NOTA_ENTRADA N"
+                                    " ON N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA WHERE N.CHAVE_ACESSO_NFE = '%1'")
+                         .arg(chave)),
+              QStringList{QStringLiteral("500")});
+}
+
+// The clerk corrects the key of a saved NF-e to the one another workstation's import is writing for
+// the same document: the save waits for that import's hold and is refused once it commits; the invoice
+// keeps its key, the other one is the key's only invoice.
+TEST_P(NotaDoEscriturario, AKeyTypedOverASavedInvoiceWhileAnotherWorkstationImportsItIsRefused)
+{
+    const int numero = 7321;
+    const int nota = digitaCabecalho(numero);
+    ASSERT_NE(nota, 0);
+    const QString antiga = chaveDaNota(numero), nova = chaveDaNota(numero, QStringLiteral("87654321"));
+    const double modelo = modeloCategoria2();
+    std::unique_ptr<test::OutraEstacao> b;
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        digita(e, "CHAVE_ACESSO_NFE", nova);
+        const size_t antes = dialogs->shown().size();
+        b = std::make_unique<test::OutraEstacao>(database(), [&](const db::Database& d) { importaNaOutraEstacao(d, numero, nova, modelo); });
+        b->solta();
+        EXPECT_THROW(e.B_GravaClick(e.B_Grava), Abort);
+        EXPECT_EQ(dialogs->texts().mid(int(antes)),
+                  QStringList{QStringLiteral("Já existe uma Nota Fiscal lançada com o mesmo fornecedor, número, série, modelo e chave de "
+                                             "acesso! Por favor verifique!")});
+    });
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->termina(), QString());
+    liberaForm();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_ACESSO_NFE FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(nota)),
+              QStringList{antiga});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT IMPORTADA FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = '%1'").arg(nova)),
+              QStringList{QStringLiteral("1")});
 }
 
 // The demo as `--init` leaves it agrees with itself: the keys with their invoices on the day it was

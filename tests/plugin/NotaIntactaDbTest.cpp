@@ -13,6 +13,15 @@
 #include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
+#include "framework/widgets/DBGrid.h"
+#include "framework/widgets/dbcontrols/DBText.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -79,7 +88,7 @@ TEST_P(NotaIntacta, AnUntouchedInvoiceOpenedAndLeftShowsWhatIsStoredAsksNothingA
         const char* aoSair;   // what leaving asks: an invoice with divergences asks whether to leave
     };
     const QString divergencias = QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?");
-    for (const Caso c : {Caso{778812, "2", ""}, Caso{45871, "1", ""}, Caso{46101, "1", "divergencias"}}) {
+    for (const Caso c : {Caso{778812, "2", ""}, Caso{45871, "1", ""}, Caso{45902, "1", "divergencias"}, Caso{46101, "1", ""}}) {
         SCOPED_TRACE(c.numero);
         const int chave = chaveDemo(c.numero);
         ASSERT_NE(chave, 0);
@@ -121,6 +130,44 @@ TEST_P(NotaIntacta, AHeaderTextWiderThanItsColumnIsRefusedBeforeTheSaveAndTheSav
         EXPECT_FALSE(mensagens().contains(QStringLiteral("outra sessão"))) << mensagens().toStdString();
         EXPECT_EQ(coluna(observacoes).toStdString(), "Gado conferido na balança") << mensagens().toStdString();
     });
+}
+
+// The divergence written off closes the invoice: 46101, found by its number with "Fechadas" ticked,
+// reads "FECHADA" in the list and in the editor, and "Sair" with nothing changed asks nothing.
+TEST_P(NotaIntacta, AWrittenOffInvoiceReadsClosedInTheListAndInTheEditorAndLeavesWithoutAQuestion)
+{
+    TF_Nota_Entrada_Novo& f = formMostrado();
+    QApplication::setActiveWindow(&f);
+    QTest::mouseClick(f.CkbFechadas, Qt::LeftButton, {},
+                      QPoint(f.CkbFechadas->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 1, f.CkbFechadas->height() / 2));
+    ASSERT_TRUE(f.CkbFechadas->isChecked());
+    ASSERT_EQ(f.ComboCampo->currentText().toStdString(), "Documento");
+    f.Word_Search->setFocus();
+    QTest::keyClicks(f.Word_Search, QStringLiteral("46101"));
+    QTest::keyClick(f.Word_Search, Qt::Key_Return);
+    ASSERT_EQ(f.Q_Nota_Entrada.recordCount(), 1) << mensagens().toStdString();
+    const QAbstractItemModel* lista = f.grd_NotasEntrada->model();
+    QString naLista;
+    for (int c = 0; c < lista->columnCount(); ++c)
+        if (!f.grd_NotasEntrada->isColumnHidden(c) && lista->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Situação"))
+            naLista = lista->index(0, c).data().toString();
+    EXPECT_EQ(naLista.toStdString(), "FECHADA");
+
+    const QStringList antes = linhasDaNota(chaveDemo(46101));
+    dialogs->clear();
+    bool mostrou = false;
+    dialogs->answerDialog("F_Nota_Entrada_Detalhe_Novo", [&](QDialog& d) {
+        mostrou = true;
+        auto& e = dynamic_cast<TF_Nota_Entrada_Detalhe_Novo&>(d);
+        e.auxT = 1;
+        EXPECT_EQ(e.DBTextSituacao->text().toStdString(), "FECHADA");
+        e.B_Sair->click();
+        return 0;
+    });
+    f.B_Altera->click();
+    EXPECT_TRUE(mostrou);
+    EXPECT_EQ(mensagens().toStdString(), "") << "leaving asks nothing";
+    EXPECT_EQ(linhasDaNota(chaveDemo(46101)), antes);
 }
 
 KAVRO_DB_TEST_SUITE(NotaIntacta);

@@ -165,8 +165,9 @@ TEST_P(PluginDriven, TheWorkspaceListsTheDemoInvoices)
     EXPECT_EQ(primeiraColuna, "Emp.");
     // company 1's invoices of the last 60 days that are open, with warnings or divergences,
     // awaiting analysis or analysed (the two ready for the NF-e text, 45990 and 45991, among them;
-    // the director's purchase 46500, 46520 of another writer and the customer's return 88140 too)
-    EXPECT_EQ(linhas, 18);
+    // the director's purchase 46500, 46520 of another writer and the customer's return 88140 too;
+    // 46101, its divergence written off, is closed and not among them)
+    EXPECT_EQ(linhas, 17);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << qPrintable(dialogs.texts().join('|'));
     EXPECT_EQ(topLevel("F_Nota_Entrada_Novo"), nullptr);
     plugin.libExit();

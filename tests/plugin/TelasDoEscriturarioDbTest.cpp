@@ -19,6 +19,7 @@
 #include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "framework/widgets/dbcontrols/DBMemo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound/editoritem/FabricaItemNota.h"
 #include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -71,6 +72,7 @@ protected:
     kavro::test::FakesFormularios fakes;
     std::unique_ptr<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>> itemReal;
     std::unique_ptr<framework::ScopedFormFactory<payables::ITitulo_Pagar>> tituloReal;
+    std::unique_ptr<framework::ScopedFormFactory<INota_Entrada_Detalhe_Custo_Novo>> custoReal;
     framework::FormPtr<framework::TF_PesquisaGlobal5> pesquisa;
     QVariant componentesAntes;
 
@@ -82,6 +84,7 @@ protected:
             return;
         itemReal = std::make_unique<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>>(criaItemNota);
         tituloReal = std::make_unique<framework::ScopedFormFactory<payables::ITitulo_Pagar>>(payables::criaTituloPagar);
+        custoReal = std::make_unique<framework::ScopedFormFactory<INota_Entrada_Detalhe_Custo_Novo>>(criaNota_Entrada_Detalhe_Custo_Novo);
         // the native fiscal-document manager on the tax-authority simulator, and the invoice's print
         componentesAntes = setting(QStringLiteral("edoc/componentes_fiscais"));
         edoc::instalaGerenciadoresEdoc();
@@ -99,6 +102,7 @@ protected:
         setProcessSetting(QStringLiteral("edoc/componentes_fiscais"), componentesAntes);
         edoc::instalaComponentesFiscais();
         printing::instalaFabricaImpressaoNotaEntrada({});
+        custoReal.reset();
         tituloReal.reset();
         itemReal.reset();
         NotaEntradaDbTest::TearDown();
@@ -113,6 +117,16 @@ protected:
                           " ORDER BY N.SEQUENCIAL_NOTA_ENTRADA"))
             .value(0)
             .toInt();
+    }
+    // The invoice's titles of a species of the demo user's, charged at the company, and the user may see
+    // every title: the title detail opens on them.
+    void titulosDoUsuarioDemo(int nota)
+    {
+        exec("UPDATE KAVRO_RH.FUNCIONARIO SET VISUALIZAR_TITULO_PAGAR = 1 WHERE UPPER(USERNAME) = 'DEMO'");
+        exec(QStringLiteral("UPDATE KAVRO_FIN.TITULO_PAGAR SET SEQUENCIAL_ESPECIE_TITULO ="
+                            " (SELECT MIN(U.ID_ESPECIE_TITULO) FROM KAVRO_FIN.ESPECIE_TITULO_USUARIO U WHERE U.USUARIO = 'DEMO')"
+                            ", CODIGO_EMPRESA_LOCAL = CODIGO_EMPRESA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                 .arg(nota));
     }
     // The key of the plant's demo invoice of that number.
     int notaDeNumero(int numero)
@@ -203,6 +217,13 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
              [&](QDialog& d) { mede("look-up", d, d.findChild<framework::TDBGrid*>(QStringLiteral("DBGrid1")), 8); });
     });
 
+    // the items' PIS and COFINS as the clerk's credited purchases carry them: situation 50, the credit's
+    // base and type with their texts, the bases their goods value
+    exec(QStringLiteral("UPDATE KAVRO_MAT.ITEM_ENTRADA SET SITUACAO_TRIBUTARIA_PIS = '50', SITUACAO_TRIBUTARIA_COFINS = '50',"
+                        " CODIGO_BASE_CREDITO = 1, CODIGO_TIPO_CREDITO = 101,"
+                        " BASE_CALCULO_PIS = VALOR_MERCADORIA, BASE_CALCULO_COFINS = VALOR_MERCADORIA"
+                        " WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+             .arg(nota));
     naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
         mede("editor with items", e, e.view_ItensEntrada, 3);
         e.PageControl1->setCurrentWidget(e.TabSheetCusto);
@@ -215,7 +236,7 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
             ASSERT_NE(impostos, nullptr);
             const QStringList paginas = clicaCadaAba(*impostos, faltas["item editor's tax tabs"], [&](int i) {
                 const QString nome = QStringLiteral("item editor, ") + impostos->tabText(i).replace(QLatin1Char('/'), QLatin1Char('-'));
-                for (const QString& falta : faltasDaJanela(nome, d, nullptr, 0))
+                for (const QString& falta : faltasDaJanela(nome, d, nullptr, 0) + textosCortados(*impostos->widget(i)))
                     faltas["item editor's tax tabs"] << impostos->tabText(i) + QStringLiteral(": ") + falta;
                 // no page asks more height than the ICMS one the window is sized by: under a window
                 // manager's title bar a higher page would scroll
@@ -309,13 +330,8 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
     exec("UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET CONTROLE_PATRIMONIAL = 0, OPERACAO_CONTROLE_PATRIMONIAL = NULL"
          " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
 
-    // the title detail from the editor's titles tab; the invoice's titles of a species of the demo user's,
-    // charged at the company, and the user may see every title
-    exec("UPDATE KAVRO_RH.FUNCIONARIO SET VISUALIZAR_TITULO_PAGAR = 1 WHERE UPPER(USERNAME) = 'DEMO'");
-    exec(QStringLiteral("UPDATE KAVRO_FIN.TITULO_PAGAR SET SEQUENCIAL_ESPECIE_TITULO ="
-                        " (SELECT MIN(U.ID_ESPECIE_TITULO) FROM KAVRO_FIN.ESPECIE_TITULO_USUARIO U WHERE U.USUARIO = 'DEMO')"
-                        ", CODIGO_EMPRESA_LOCAL = CODIGO_EMPRESA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-             .arg(nota));
+    // the title detail from the editor's titles tab
+    titulosDoUsuarioDemo(nota);
     naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
         e.PageControl1->setCurrentWidget(e.TabSheetCusto);
         abre(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&] { e.b_modifica_vencimento->click(); },
@@ -340,6 +356,16 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
 
     });
 
+    // the distribution dialog of the invoice with divergences, none of its value distributed yet: the
+    // value it proposes whole in its box and its caption in the title bar
+    naTela(notaDeNumero(45902), [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        e.PageControl1->setCurrentWidget(e.TabSheetCusto);
+        abre(QStringLiteral("TF_Nota_Entrada_Detalhe_Custo_Novo"), [&] { e.b_AdicionaCusto->click(); }, [&](QDialog& d) {
+            mede("distribution dialog", d, nullptr, 0);
+            faltas["distribution dialog"] << textosCortados(d);
+        });
+    });
+
     // the import form of the supplier's NF-e 7401 once the clerk typed the entry date and category 2
     {
         framework::ScopedFormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo> importacaoReal(xmlimport::criaImportacaoV3);
@@ -356,11 +382,13 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
                                 " DHEMI, TIPO_CONSULTA, SERIE, NNF, SITUACAO_NFE, VALOR_TOTAL, CNPJ_EMITENTE, NOME_EMITENTE,"
                                 " CIENCIAOPERACAO_CONFIRMADA, XML_DOWNLOAD, ARQUIVO_XML_INVALIDO, DATA_HORA_CRIACAO,"
                                 " CHAVE_IMPORTADAMANUAL, IGNORAR_IMPORTACAO, ORIGEM_XML)"
-                                " SELECT ID_MDECONSULTARETORNO + %1, CODIGO_EMPRESA, NSU, HANDLE, CHAVE, DHEMI, TIPO_CONSULTA, SERIE,"
+                                " SELECT ID_MDECONSULTARETORNO + %1, CODIGO_EMPRESA, NSU, HANDLE, SUBSTR(CHAVE, 1, 40) || '%2', DHEMI,"
+                                " TIPO_CONSULTA, SERIE,"
                                 " NNF + %1, SITUACAO_NFE, VALOR_TOTAL, CNPJ_EMITENTE, NOME_EMITENTE, CIENCIAOPERACAO_CONFIRMADA,"
                                 " XML_DOWNLOAD, ARQUIVO_XML_INVALIDO, DATA_HORA_CRIACAO, CHAVE_IMPORTADAMANUAL,"
                                 " IGNORAR_IMPORTACAO, ORIGEM_XML FROM KAVRO_FIS.MDE_CONSULTARETORNO WHERE NNF = 46600")
-                     .arg(copia * 100000));
+                     .arg(copia * 100000)
+                     .arg(copia, 4, 10, QLatin1Char('0')));   // a key of its own: the list keeps one row a key
         w.btnLocaliza->click();
         QCoreApplication::processEvents();
         ASSERT_TRUE(w.grd_ImportacaoXml->verticalScrollBar()->isVisible()) << w.Q_ImportaXML.recordCount();
@@ -386,7 +414,7 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
 
     for (const auto& [janela, lista] : faltas)
         EXPECT_TRUE(lista.isEmpty()) << janela << ":\n  " << lista.join(QStringLiteral("\n  ")).toStdString();
-    EXPECT_EQ(faltas.size(), 21u) << "every window measured";
+    EXPECT_EQ(faltas.size(), 22u) << "every window measured";
 }
 
 // The cattle invoice's items as the grid paints them: the purchase quantity and its unit beside the
@@ -633,6 +661,24 @@ TEST_P(TelasDoEscriturario, TabGoesThroughEachFormInTheOrderOfTheScreen)
             EXPECT_FALSE(d.findChild<QWidget*>(QStringLiteral("DBEdit4"))->isEnabled());
             // the item has none of the lower tabs: their page control is hidden and Tab never stops on it
             EXPECT_FALSE(d.findChild<QWidget*>(QStringLiteral("PageControl1"))->isVisible());
+        });
+    });
+
+    // the title detail from the editor's titles tab: its values in the order of their two columns, the
+    // left one down from "Vencimento Original" (the invoice's title keeps its emission), then the right
+    // one, the daily discount after the discount (a discount left at zero hands it the focus; its type
+    // and date wait for a discount)
+    titulosDoUsuarioDemo(nota);
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        e.PageControl1->setCurrentWidget(e.TabSheetCusto);
+        abre(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&] { e.b_modifica_vencimento->click(); }, [&](QDialog& d) {
+            EXPECT_FALSE(d.findChild<QWidget*>(QStringLiteral("DBDateEdit1"))->isEnabled());
+            confere("title detail", d.findChild<QWidget*>(QStringLiteral("DBDateEdit2")),
+                    {QStringLiteral("DBDateEdit2"), QStringLiteral("DBDateEdit3"), QStringLiteral("DBEdit7"), QStringLiteral("DBEdit4"),
+                     QStringLiteral("dbMultaPerc"), QStringLiteral("dbMoraPerc"), QStringLiteral("DBEdit12"), QStringLiteral("DBEdit8"),
+                     QStringLiteral("DBEdit9"), QStringLiteral("DBEdit14"), QStringLiteral("dbEdtTaxaBoleto"),
+                     QStringLiteral("AdrockDBCalcEdit4"), QStringLiteral("DBEdit16"), QStringLiteral("DBEdit10"), QStringLiteral("DBEdit11"),
+                     QStringLiteral("edmObservacao")});
         });
     });
 

@@ -241,9 +241,9 @@ TEST_P(LayoutsTitulosPagar, CarrierPlateAndPartyBlocks)
          "RODOVIA BR 163 KM 12", "CAMPO GRANDE", "123456789"},
         {"carrier without a plate: the invoice's", 2, "XYZ9876", false, "TRANSPORTES ESTRELA LTDA", "2", "XYZ9876",
          "22.333.444/0001-55", "RODOVIA BR 163 KM 12", "CAMPO GRANDE", "123456789"},
-        {"no carrier and no plate", 0, "", false, "O Mesmo", "2", "DVS", "..-", "RODOVIA BR 163 KM 12", "CAMPO GRANDE",
+        {"no carrier and no plate", 0, "", false, "O Mesmo", "2", "DVS", "", "RODOVIA BR 163 KM 12", "CAMPO GRANDE",
          "123456789"},
-        {"own carrier", 3, "", true, "PROPRIO", "1", "DVS", "..-", "FAZENDA SANTA RITA", "TERENOS", "283940123"},
+        {"own carrier", 3, "", true, "PROPRIO", "1", "DVS", "", "FAZENDA SANTA RITA", "TERENOS", "283940123"},
     };
     double chave = 700;
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 // own: one invoice and one set of titles whatever the order in which their saves interleave; the
 // clerk who comes second is refused with the invoice that exists named, and nothing of his stays.
 #include "GravacaoImportacaoTeste.h"
+#include "OutraEstacao.h"
 #include "ScopedSettings.h"
 #include "platform/db/ScopeExit.h"
 #include "platform/db/TableLock.h"
@@ -150,6 +151,10 @@ protected:
 
 TEST_P(ImportacaoConcorrenteDb, theSecondClerksCheckBetweenTheFirstsCheckAndInsertLeavesOneInvoice)
 {
+    // On SQLite A's unit holds the database's write lock from its start: B waits for it (briefly
+    // here) and is told, and A's invoice is the one.
+    ScopedSettings ajustes;
+    ajustes.set(QStringLiteral("database/lock_timeout"), 150);
     for (const Geracao& g : kGeracoes) {
         SCOPED_TRACE(g.nome);
         preparaEstacoes(g);
@@ -167,16 +172,24 @@ TEST_P(ImportacaoConcorrenteDb, theSecondClerksCheckBetweenTheFirstsCheckAndInse
         };
         const QString deA = gravaEstacao(*motor_, g);
         EXPECT_EQ(pausas, 1);
+        const QStringList r = gravado();
+        ASSERT_EQ(r.size(), 3) << r.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(r[0].contains(chave)) << r[0].toStdString();
+        EXPECT_EQ(r[1], QStringLiteral("itens 1"));
+        EXPECT_EQ(r[2].toDouble(), 1000.0);
+        if (!isPostgres()) {
+            EXPECT_EQ(deB, recusaDe(g, QStringLiteral("Outra sessão está gravando no banco de dados: o documento de chave de acesso %1 "
+                                                      "não pôde ser importado agora. Tente de novo quando ela terminar.")
+                                           .arg(chave)));
+            EXPECT_EQ(deA, QString()) << deA.toStdString();
+            EXPECT_TRUE(r[0].endsWith(QStringLiteral("|10/03/2024"))) << r[0].toStdString();
+            continue;
+        }
         EXPECT_EQ(deB, QString()) << deB.toStdString();
         EXPECT_EQ(deA, recusaDe(g, kRecusaChave.arg(motor_->estado.NumeroNota, QStringLiteral("09/03/2024"))))
             << dialogos.texts().join(QStringLiteral(" / ")).toStdString();
         // B's invoice, its item and its one title; nothing of A's.
-        const QStringList r = gravado();
-        ASSERT_EQ(r.size(), 3) << r.join(QStringLiteral(" | ")).toStdString();
-        EXPECT_TRUE(r[0].contains(chave)) << r[0].toStdString();
         EXPECT_TRUE(r[0].endsWith(QStringLiteral("|09/03/2024"))) << r[0].toStdString();
-        EXPECT_EQ(r[1], QStringLiteral("itens 1"));
-        EXPECT_EQ(r[2].toDouble(), 1000.0);
         EXPECT_FALSE(motor_->gravacao().notaGravada);
         EXPECT_EQ(motor_->gravacao().novaChave, 0);
     }
@@ -272,38 +285,33 @@ TEST_P(ImportacaoConcorrenteDb, theHoldIsOnTheDocumentOfTheCompanyNotOnEveryImpo
         EXPECT_EQ(livres[i], casos[i].livre && isPostgres()) << casos[i].nome;
 }
 
-TEST_P(ImportacaoConcorrenteDb, anotherSessionsWorkOnOtherRowsBetweenTheCheckAndTheHold)
+TEST_P(ImportacaoConcorrenteDb, anotherSessionWritingWhenTheImportBeginsIsWaitedForOnBothBackends)
 {
-    // PostgreSQL holds the document alone: the import goes on. SQLite's one writer cannot take the
-    // hold over a read made before another session's commit: the clerk is told, nothing is written,
-    // and the same save again goes through.
-    const Geracao& g = kGeracoes[0];
-    preparaEstacoes(g);
-    ui::ScopedScriptedDialogs dialogos;
-    int pausas = 0;
-    motor_->gravacao().observa = [&](const QString& passo, int) {
-        if (passo == QLatin1String("travaChave") && pausas++ == 0)
-            db::inTransaction(outra_, [&] {
-                db::Query q(outra_);
-                q.sql() << "UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET DESCRICAO = 'Serviços tomados' WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 7";
-                q.execSql();
-            });
-    };
-    const QString primeira = gravaEstacao(*motor_, g);
-    if (isPostgres()) {
-        EXPECT_EQ(primeira, QString());
-    } else {
-        EXPECT_EQ(primeira, recusaDe(g, QStringLiteral("Outra sessão está gravando no banco de dados: o documento de chave de acesso %1 "
-                                                       "não pôde ser importado agora. Tente de novo quando ela terminar.")
-                                            .arg(motor_->contexto.nChaveAcesso)));
-        EXPECT_EQ(gravado(), QStringList{QStringLiteral("itens 0")});
-        EXPECT_EQ(gravaEstacao(*motor_, g), QString());
+    // Workstation C is writing other rows (a category's name) when A saves. On SQLite, one writer at
+    // a time, A's unit waits for C's commit before it reads, within the setting's wait, and then
+    // goes through; on PostgreSQL A's rows are not C's and it goes through at once.
+    for (const Geracao& g : {kGeracoes[0], kGeracoes[1]}) {
+        SCOPED_TRACE(g.nome);
+        preparaEstacoes(g);
+        ui::ScopedScriptedDialogs dialogos;
+        const QString descricao = QStringLiteral("Serviços tomados %1").arg(g.cte);
+        OutraEstacao c(database(), [&](const db::Database& d) {
+            db::Query q(d);
+            q.sql() << "UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET DESCRICAO = :D WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 7";
+            q.paramByName("D").setAsString(descricao);
+            q.execSql();
+        });
+        c.solta();
+        EXPECT_EQ(gravaEstacao(*motor_, g), QString()) << dialogos.texts().join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(c.termina(), QString());
+        const QStringList r = gravado();
+        ASSERT_EQ(r.size(), 3) << r.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(r[0].endsWith(QStringLiteral("|10/03/2024"))) << r[0].toStdString();
+        EXPECT_EQ(r[1], QStringLiteral("itens 1"));
+        EXPECT_EQ(r[2].toDouble(), 1000.0);
+        EXPECT_EQ(linhas(QStringLiteral("SELECT DESCRICAO FROM KAVRO_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 7")),
+                  QStringList{descricao});
     }
-    EXPECT_EQ(pausas, isPostgres() ? 1 : 2);
-    const QStringList r = gravado();
-    ASSERT_EQ(r.size(), 3) << r.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(r[0].endsWith(QStringLiteral("|10/03/2024"))) << r[0].toStdString();
-    EXPECT_EQ(r[1], QStringLiteral("itens 1"));
 }
 
 KAVRO_DB_TEST_SUITE(ImportacaoConcorrenteDb);

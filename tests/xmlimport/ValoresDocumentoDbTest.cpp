@@ -154,6 +154,40 @@ TEST_P(ValoresDocumentoDb, valorMalFormadoRecusaODocumentoNomeandoGrupoPosicaoEC
     EXPECT_EQ(recusa(base), QString());
 }
 
+// nItem is the item's key in an NF-e: a second item of one number refuses the document naming the
+// item and its number, nothing written; items numbered apart are taken.
+TEST_P(ValoresDocumentoDb, doisItensDeUmNumeroRecusamODocumento)
+{
+    const QString base = nfeTeste();
+    const qsizetype inicio = base.indexOf(QStringLiteral("<det nItem=\"1\">"));
+    const qsizetype fim = base.indexOf(QStringLiteral("</det>")) + 6;
+    ASSERT_GT(inicio, 0);
+    const QString item = base.mid(inicio, fim - inicio);
+    const auto comItens = [&](const QStringList& numeros) {
+        QString itens;
+        for (const QString& n : numeros)
+            itens += QString(item).replace(QStringLiteral("nItem=\"1\""), QStringLiteral("nItem=\"%1\"").arg(n));
+        return QString(base).replace(inicio, fim - inicio, itens);
+    };
+    const QString repetido = QStringLiteral("Valor inválido no XML: grupo \"det\", item %1, atributo \"nItem\": o número de item %2 já é o "
+                                            "de outro item; cada item da NF-e tem um número próprio.");
+    const struct {
+        QStringList numeros;
+        QString mensagem;
+    } casos[] = {
+        {{"1", "1"}, repetido.arg(2).arg(1)},
+        {{"1", "2", "3", "2"}, repetido.arg(4).arg(2)},
+        {{"1", " 1 "}, repetido.arg(2).arg(1)},
+        {{"2", "1"}, QString()},
+        {{"1", "2", "3"}, QString()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.numeros.join(QLatin1Char(',')).toStdString());
+        EXPECT_EQ(recusa(comItens(c.numeros)), c.mensagem);
+    }
+    EXPECT_EQ(escritos(), 0);
+}
+
 // A tax value is checked on the text the tax readers take, whatever comes before it in its element
 // (a child element, a comment, an empty CDATA): refused naming the group and the field, in an NF-e's
 // item and in a CT-e, and nothing of the database changed.

@@ -8,7 +8,10 @@
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "platform/db/DataSource.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QString>
@@ -24,6 +27,9 @@ struct CampoSimples {
     Tipo tipo = Tipo::Texto;
 };
 
+// The room a title bar keeps beside a window's caption for its icon and its buttons.
+inline constexpr int kBotoesDaMolduraTitulo = 100;
+
 // `Base` is TF_DetailGrid2 or TF_DetailGrid5; `Interface` the caller's interface of the form, with the
 // edit protocol and form().
 template <class Base, class Interface>
@@ -35,6 +41,12 @@ public:
     {
         this->setObjectName(nomeClasse);
         this->setWindowTitle(titulo);
+        // the caption whole in the title bar: in bold, with the application's name the platform adds to
+        // it, beside the window manager's icon and three buttons
+        QFont negrito = this->font();
+        negrito.setBold(true);
+        const QString barra = titulo + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+        this->setMinimumWidth(QFontMetrics(negrito).horizontalAdvance(barra) + kBotoesDaMolduraTitulo);
         layout_ = new QFormLayout(this->clientArea());
         for (const CampoSimples& c : campos) {
             TDBEdit* e = c.tipo == CampoSimples::Tipo::Numero ? new TcxDBCalcEdit

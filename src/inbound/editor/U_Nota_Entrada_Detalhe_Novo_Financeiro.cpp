@@ -367,6 +367,9 @@ void TF_Nota_Entrada_Detalhe_Novo::montaDatasetsFinanceiro()
     // the cost distribution
     Q_DistribuicaoCusto.afterOpen = [this](db::Query& q) {
         SqlTitulosNota::formataValores(q, {QStringLiteral("VALOR")});
+        // the dialog's value box reads as the grid does, also while the clerk is in it
+        if (db::Field* valor = q.findField(QStringLiteral("VALOR")))
+            valor->editFormat = valor->displayFormat;
         colunasGradeFinanceiro(view_DistribuicaoCusto, q,
                                {{"CODIGO_EMPENHO", "Cód."}, {"DESCRICAO_EMPENHO", "Emprenho"}, {"CODIGO_OBJETO_CUSTO", "Cód."},
                                 {"DESCRICAO_OBJETO_CUSTO", "Objeto Custo"}, {"CONTA", "Cód."},

@@ -10,10 +10,12 @@
 #include "inbound/fechamento/FechamentoNota.h"
 #include "inbound/nota/ConsultasGravacaoNota.h"
 #include "inbound/nota/ReclassificacaoNota.h"
+#include "inbound/nota/TravaChaveNota.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/CacheAteCommit.h"
 #include "platform/db/FollowUps.h"
+#include "platform/db/TableLock.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 
@@ -77,6 +79,9 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick(QObject* /*Sender*/)
         if (nota.hasDatabase())
             unidade.emplace(nota.database());
         try {
+            // on SQLite the unit writes before it reads, so that another session's write is waited for
+            if (unidade)
+                db::lockForWriting(nota.database());
             Verifica_Divergencia();
             if (!notaSemConferenciaGravacao(nota.fieldByName("SITUACAO").asString())) {
                 if (faltaSolicitante(GroupBox1 && !GroupBox1->isHidden(), panel_Solicitante && !panel_Solicitante->isHidden(),
@@ -100,7 +105,7 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick(QObject* /*Sender*/)
                     auditoria = a.texto;
                 }
             }
-            Grava();
+            gravaComChaveUnica(nota.fieldByName("CHAVE_ACESSO_NFE").asString(), [this] { Grava(); });
             if (unidade)
                 unidade->commit();
         } catch (const Abort&) {

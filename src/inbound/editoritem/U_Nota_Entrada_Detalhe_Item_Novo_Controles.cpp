@@ -742,12 +742,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::arrumaCaixasLibera()
         caixa->show();
     }
     // PIS/COFINS: the credit's base and type and the bases beside the rates and values; the
-    // situation's description, long in the official table, takes two lines rather than the room
+    // situation's and the credit's descriptions, long in the official tables, take more lines rather than
+    // the room
     if (QWidget* pis = tab("TabSheet13"))
         if (auto* grade = qobject_cast<QGridLayout*>(pis->layout())) {
             linhasAoLado(grade, controle(QStringLiteral("DBEdit49")), 4);
-            if (auto* descricao = pis->findChild<QLabel*>(QStringLiteral("DBText16")))
-                descricao->setWordWrap(true);
+            for (const char* texto : {"DBText14", "DBText15", "DBText16"})
+                if (auto* descricao = pis->findChild<QLabel*>(QLatin1String(texto)))
+                    descricao->setWordWrap(true);
         }
     // DIFAL: the values and the calculation beside the bases and rates
     if (QWidget* difal = tab("tbDifal"))
@@ -755,6 +757,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::arrumaCaixasLibera()
             linhasAoLado(grade, controle(QStringLiteral("edtDifaValorICMSInicio")), 2);
             grade->setRowStretch(grade->rowCount(), 1);
         }
+    // the rates', bases' and values' boxes of IPI, PIS/COFINS and ISS as wide as an amount of hundreds
+    // of millions, whatever the codes beside them in their column: a value never reads cut
+    const int larguraValor = fontMetrics().horizontalAdvance(QStringLiteral("999.999.999,99")) + 16;
+    for (const char* valor : {"DBEdit5", "DBEdit47", "DBEdit48", "DBEdit52", "Edt_BaseCalculoCofins", "DBEdit53", "DBEdit54",
+                              "DBEdit55", "DBEdit56", "DBEdit57", "DBEdit58", "DBEdit59", "DBEdit60"})
+        if (QWidget* caixa = controle(QString::fromLatin1(valor)))
+            caixa->setMinimumWidth(std::max(caixa->minimumWidth(), larguraValor));
     // the rows the boxes left closed up
     for (const char* aba : {"TabSheet12", "TabSheet13", "TabSheet14"})
         if (QWidget* pagina = tab(aba))

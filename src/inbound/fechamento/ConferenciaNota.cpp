@@ -2,6 +2,8 @@
 
 #include "core/U_Utilitarios_Numeros.h"
 #include "dbpackages/KAVRO_NFE.h"
+#include "dbpackages/PKG_NOTA_ENTRADA.h"
+#include "platform/format/DisplayFormat.h"
 #include "platform/db/Query.h"
 
 #include <cmath>
@@ -115,9 +117,16 @@ EstiloCelulaConferencia estiloDivergencia(const QString& tipo, bool selecionada)
 
 void aplicaFormatosDivergencias(db::Query& q)
 {
+    // both values of a divergence in the format of what they are: unit values, quantities, weights or amounts
     for (const char* valor : {"VALOR_A", "VALOR_B"})
         if (db::Field* f = q.findField(QString::fromLatin1(valor)))
-            f->displayFormat = QStringLiteral("#,##0.00##");
+            f->onGetText = [](const db::Field& c, bool exibe) {
+                if (c.isNull())
+                    return QString();
+                const db::Field* descricao = c.dataSet().findField(QStringLiteral("OCORRENCIA"));
+                const QString formato = dbpackages::PKG_NOTA_ENTRADA::formatoValoresDivergencia(descricao ? descricao->asString() : QString());
+                return exibe ? format::formatFloat(formato, c.asFloat()) : c.formatValue(c.value(), false);
+            };
     const auto legenda = [&q](const char* campo, std::function<QString(const QString&)> texto) {
         if (db::Field* f = q.findField(QString::fromLatin1(campo)))
             f->onGetText = [texto = std::move(texto)](const db::Field& c, bool exibe) {

@@ -1,4 +1,6 @@
 #include "inbound/nota/RegrasNotaEntrada.h"
+#include "inbound/nota/TravaChaveNota.h"
+#include "platform/db/TableLock.h"
 
 #include "inbound/nota/CategoriaEntrada.h"
 
@@ -773,6 +775,29 @@ void RegrasNotaEntrada::verificaDuplicidadeExata()
     if (chave.isEmpty())
         return;
     // the same document of the same counterpart, key and all: never twice
+    const auto verifica = [&] { verificaDuplicidadeExata(chave); };
+    verifica();
+    // A key being written is held against the other roads that write it, and checked again under
+    // the hold. Outside a unit of work there is nothing to hold it in: the database's unique index
+    // refuses a second invoice of the key.
+    const bool chaveEscrita = inserindo() || texto(n, "CHAVE_ACESSO_NFE").trimmed()
+                                                 != db::convert::toString(n.fieldByName("CHAVE_ACESSO_NFE").oldValue()).trimmed();
+    if (!chaveEscrita || !n.database().inTransaction())
+        return;
+    try {
+        travaChaveNota(n.database(), n.fieldByName("CODIGO_EMPRESA").asFloat(), chave, verifica);
+    } catch (const db::TableLockTimeout&) {
+        recusa((n.database().backend() == db::Backend::SQLite
+                    ? QStringLiteral("Outra sessão está gravando no banco de dados: a nota de chave de acesso %1 não pôde ser "
+                                     "gravada agora. Tente de novo quando ela terminar.")
+                    : QStringLiteral("Outra sessão está gravando a nota de chave de acesso %1. Tente de novo quando ela terminar."))
+                   .arg(chave));
+    }
+}
+
+void RegrasNotaEntrada::verificaDuplicidadeExata(const QString& chave)
+{
+    db::Query& n = nota_;
     db::Query d(n.database());
     d.sql() << QStringLiteral("SELECT COUNT(*) QTDE FROM KAVRO_MAT.NOTA_ENTRADA")
             << QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA <> :SEQUENCIAL_NOTA_ENTRADA")

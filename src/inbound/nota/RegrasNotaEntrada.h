@@ -103,8 +103,10 @@ private:
     // ESPECIE is asked about.
     void verificaDuplicidade();
     // The same counterpart, number, series, model (ID_MODELO_DOCUMENTO_EFD) and access key as another
-    // invoice: refused (an invoice without a key is not checked here).
+    // invoice: refused (an invoice without a key is not checked here). A key being written is checked
+    // again under the hold of the company's key (travaChaveNota).
     void verificaDuplicidadeExata();
+    void verificaDuplicidadeExata(const QString& chave);
     void verificaEntidadesInativas();
     void verificaCategoriaFornecedor();
     void verificaChaveAcesso();

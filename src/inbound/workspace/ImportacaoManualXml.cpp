@@ -6,15 +6,27 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Sequences.h"
+#include "platform/db/TableLock.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 #include "platform/xml/Xml.h"
 
+#include <optional>
 
 namespace kavro::inbound {
 
 namespace {
 
 const QString kDataBase = QStringLiteral("Data_Base");
+
+double proximoId(const db::Database& base, const QString& sequence)
+{
+    try {
+        return db::nextSequenceValue(base, sequence);
+    } catch (const std::exception& e) {
+        throw Error(QStringLiteral("Erro ao criar a sequence: ") + QString::fromUtf8(e.what()));
+    }
+}
 
 bool documentoCTe(const pugi::xml_document& d) { return xml::localName(d.document_element()) == QLatin1String("cteProc"); }
 
@@ -27,9 +39,9 @@ pugi::xml_node noPrincipal(const pugi::xml_document& d, bool cte)
     return xml::child(n, cte ? "infCte" : "infNFe");
 }
 
-bool existe(const char* sql, const QString& chave)
+bool existe(const db::Database& base, const char* sql, const QString& chave)
 {
-    db::Query q(kDataBase);
+    db::Query q(base);
     q.sql() << QString::fromUtf8(sql);
     q.paramByName("chave").setAsString(chave);
     q.open();
@@ -37,9 +49,9 @@ bool existe(const char* sql, const QString& chave)
 }
 
 // The MD-e row the key already has (any company), 0 when none.
-double mdeDaChave(const QString& chave)
+double mdeDaChave(const db::Database& base, const QString& chave)
 {
-    db::Query q(kDataBase);
+    db::Query q(base);
     q.sql() << "SELECT ID_MDECONSULTARETORNO FROM KAVRO_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :chave"
             << " ORDER BY ID_MDECONSULTARETORNO";
     q.paramByName("chave").setAsString(chave);
@@ -48,9 +60,9 @@ double mdeDaChave(const QString& chave)
 }
 
 // The lowest company code among the companies of that CGC.
-double empresaDoCgc(const QString& cgc)
+double empresaDoCgc(const db::Database& base, const QString& cgc)
 {
-    db::Query q(kDataBase);
+    db::Query q(base);
     q.sql() << "SELECT MIN(CODIGO_EMPRESA) CODIGO_EMPRESA FROM KAVRO_FIS.EMPRESA WHERE CGC = :cgc";
     q.paramByName("cgc").setAsString(cgc);
     q.open();
@@ -59,10 +71,10 @@ double empresaDoCgc(const QString& cgc)
     return q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
 }
 
-double insereMde(const DadosXmlManual& d, double empresa)
+double insereMde(const db::Database& base, const DadosXmlManual& d, double empresa)
 {
-    const double id = proximoIdSequence(QStringLiteral("kavro_fis.sq_mdeconsultaretorno")).toDouble();
-    db::Query q(kDataBase);
+    const double id = proximoId(base, QStringLiteral("kavro_fis.sq_mdeconsultaretorno"));
+    db::Query q(base);
     q.sql() << "INSERT INTO kavro_fis.mde_consultaretorno (id_mdeconsultaretorno, codigo_empresa, nsu, chave, handle,"
             << "  dhemi, tipo_consulta, serie, nnf, situacao_nfe, valor_total, cnpj_emitente, nome_emitente,"
             << "  cienciaoperacao_confirmada, xml_download, xml_exportado, arquivo_xml_invalido, data_hora_criacao,"
@@ -94,10 +106,10 @@ double insereMde(const DadosXmlManual& d, double empresa)
     return id;
 }
 
-void gravaXml(const QString& chave, double idMde, const QString& tipo, const QString& texto)
+void gravaXml(const db::Database& base, const QString& chave, double idMde, const QString& tipo, const QString& texto)
 {
-    const double id = proximoIdSequence(QStringLiteral("kavro_fis.sq_xmlnfe")).toDouble();
-    db::Query q(kDataBase);
+    const double id = proximoId(base, QStringLiteral("kavro_fis.sq_xmlnfe"));
+    db::Query q(base);
     q.sql() << "INSERT INTO kavro_fis.mde_xmlnfe (id_xmlnfe, chave, id_mdeconsultaretorno, tipo_consulta, arquivo_xml)"
             << " VALUES (:id, :chave, :id_mde, :tipo, :xml)";
     q.paramByName("id").setAsFloat(id);
@@ -107,7 +119,7 @@ void gravaXml(const QString& chave, double idMde, const QString& tipo, const QSt
     q.paramByName("xml").setAsString(texto);
     q.execSql();
 
-    db::Query u(kDataBase);
+    db::Query u(base);
     u.sql() << "UPDATE kavro_fis.mde_consultaretorno SET cienciaoperacao_confirmada = 'S', xml_download = 'S',"
             << "  xml_exportado = 'S', arquivo_xml_invalido = 'N', origem_xml = 'M', ignorar_importacao = 0"
             << " WHERE id_mdeconsultaretorno = :id";
@@ -172,11 +184,14 @@ QString buscarCnpjTomador(const QString& texto, const QString& tipo)
     return xml::textAt(noPrincipal(d, false), "dest/CNPJ");
 }
 
-ResultadoImportacaoManual importarXmlManual(const QString& texto, const QString& cgcEmpresa, const ui::Progress& log)
+namespace {
+
+// The refusals of a file, in their order, each with its log line; nullopt when it may be stored.
+std::optional<ResultadoImportacaoManual> recusaXmlManual(const db::Database& base, const DadosXmlManual& d, const QString& texto, const QString& cgcEmpresa,
+                                                         const ui::Progress& log)
 {
-    const DadosXmlManual d = lerDadosXmlManual(texto);
     if (!d.chave.isEmpty()
-        && existe("SELECT 1 FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", d.chave)) {
+        && existe(base, "SELECT 1 FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", d.chave)) {
         log(recusa(d.chave, QStringLiteral(", pois já possui uma nota de entrada")), CorMensagem::Vermelho);
         return ResultadoImportacaoManual::PossuiNotaEntrada;
     }
@@ -184,7 +199,7 @@ ResultadoImportacaoManual importarXmlManual(const QString& texto, const QString&
         log(recusa(d.chave, QStringLiteral(" Tomador diferente da empresa selecionada")), CorMensagem::Vermelho);
         return ResultadoImportacaoManual::TomadorDiferente;
     }
-    if (existe("SELECT 1 FROM KAVRO_FIS.MDE_XMLNFE WHERE CHAVE = :chave", d.chave)) {
+    if (existe(base, "SELECT 1 FROM KAVRO_FIS.MDE_XMLNFE WHERE CHAVE = :chave", d.chave)) {
         log(recusa(d.chave, QStringLiteral(" já possui download")), CorMensagem::Vermelho);
         return ResultadoImportacaoManual::PossuiDownload;
     }
@@ -194,14 +209,43 @@ ResultadoImportacaoManual importarXmlManual(const QString& texto, const QString&
         log(recusa(d.chave, QStringLiteral(": ") + invalida.trimmed()), CorMensagem::Vermelho);
         return ResultadoImportacaoManual::ChaveInvalida;
     }
-    const double existente = mdeDaChave(d.chave);
+    return std::nullopt;
+}
+
+} // namespace
+
+ResultadoImportacaoManual importarXmlManual(const QString& texto, const QString& cgcEmpresa, const ui::Progress& log)
+{
+    return importarXmlManual(db::Database::named(kDataBase), texto, cgcEmpresa, log);
+}
+
+ResultadoImportacaoManual importarXmlManual(const db::Database& base, const QString& texto, const QString& cgcEmpresa,
+                                            const ui::Progress& log)
+{
+    const DadosXmlManual d = lerDadosXmlManual(texto);
+    if (const auto r = recusaXmlManual(base, d, texto, cgcEmpresa, log))
+        return *r;
+    // Both rows in one unit under the hold of the key, the checks again under it: two clerks
+    // importing one file store it once, and the second is told it is already there.
+    db::Transaction unidade(base);
+    try {
+        db::lockForWriting(base);
+        db::lockNameExclusive(base, QStringLiteral("KAVRO_FIS.MDE_XMLNFE ") + d.chave);
+    } catch (const db::TableLockTimeout&) {
+        throw Error(QStringLiteral("Outra sessão está gravando o XML da chave %1. Tente de novo quando ela terminar.").arg(d.chave));
+    }
+    if (const auto r = recusaXmlManual(base, d, texto, cgcEmpresa, log))
+        return *r;
+    const double existente = mdeDaChave(base, d.chave);
     if (existente != 0) {
-        gravaXml(d.chave, existente, d.tipo, texto);
+        gravaXml(base, d.chave, existente, d.tipo, texto);
+        unidade.commit();
         log(QStringLiteral("Importada a chave ") + d.chave + QStringLiteral(" com retorno DFe com sucesso"), CorMensagem::Verde);
         return ResultadoImportacaoManual::ImportadaRetornoDFe;
     }
-    const double id = insereMde(d, empresaDoCgc(cgcEmpresa));
-    gravaXml(d.chave, id, d.tipo, texto);
+    const double id = insereMde(base, d, empresaDoCgc(base, cgcEmpresa));
+    gravaXml(base, d.chave, id, d.tipo, texto);
+    unidade.commit();
     log(QStringLiteral("Importada a chave ") + d.chave + QStringLiteral(" com sucesso"), CorMensagem::Verde);
     return ResultadoImportacaoManual::Importada;
 }
@@ -214,11 +258,7 @@ void importarArquivosXmlManual(const QStringList& arquivos, const QString& cgcEm
 
 QString proximoIdSequence(const QString& sequence)
 {
-    try {
-        return QString::number(db::nextSequenceValue(db::Database::named(kDataBase), sequence), 'f', 0);
-    } catch (const std::exception& e) {
-        throw Error(QStringLiteral("Erro ao criar a sequence: ") + QString::fromUtf8(e.what()));
-    }
+    return QString::number(proximoId(db::Database::named(kDataBase), sequence), 'f', 0);
 }
 
 } // namespace kavro::inbound

@@ -11,6 +11,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace kavro::db {
+class Database;
+}
+
 namespace kavro::inbound {
 
 struct DadosXmlManual {
@@ -43,9 +47,14 @@ enum class ResultadoImportacaoManual {
     ChaveInvalida,
 };
 
-// One file's text for the company whose CGC is cgcEmpresa; writes its log line. The statements run
-// one after another on "Data_Base" without an enclosing transaction; database errors pass on.
+// One file's text for the company whose CGC is cgcEmpresa; writes its log line. The checks and the
+// rows run on "Data_Base" in one unit of work under the hold of the key, the checks again under it:
+// a second clerk importing the same file meanwhile is told it "já possui download". Database errors
+// pass on, nothing of the file written.
 ResultadoImportacaoManual importarXmlManual(const QString& texto, const QString& cgcEmpresa, const ui::Progress& log);
+// The same on another connection (a workstation of its own).
+ResultadoImportacaoManual importarXmlManual(const db::Database& base, const QString& texto, const QString& cgcEmpresa,
+                                            const ui::Progress& log);
 
 // The files in the given order, each read whole; stops at the first that fails to read or to write,
 // or whose size passes the bound of a supplier XML (checked before it is read).

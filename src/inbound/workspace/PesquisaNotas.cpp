@@ -63,6 +63,15 @@ QString colunaPesquisa(AbaPesquisa aba, CampoPesquisa campo)
     return {};
 }
 
+QString avisoPesquisaAtiva(CampoPesquisa campo, const QString& operador, const QString& texto)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return {};
+    return QStringLiteral("Lista filtrada pela pesquisa: %1 %2 %3 (esvazie \"Conteúdo\" e clique em \"Localiza\" para ver todos)")
+        .arg(legendaCampo(campo), operador, t);
+}
+
 QString mensagemPesquisaInvalida(CampoPesquisa campo)
 {
     return QStringLiteral("Conteúdo digitado é inválido para pesquisar o campo \"") + legendaCampo(campo)

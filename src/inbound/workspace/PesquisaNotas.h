@@ -48,6 +48,10 @@ struct CondicaoPesquisa {
 std::optional<CondicaoPesquisa> condicaoPesquisa(AbaPesquisa aba, CampoPesquisa campo, const QString& operador,
                                                  const QString& texto);
 
+// The line a tab shows over a list its search narrowed ("Lista filtrada pela pesquisa: Documento = 46101
+// ..."), the text trimmed as the search reads it; empty for an empty text (the list is not narrowed).
+QString avisoPesquisaAtiva(CampoPesquisa campo, const QString& operador, const QString& texto);
+
 // The message of an invalid search text for the field.
 QString mensagemPesquisaInvalida(CampoPesquisa campo);
 

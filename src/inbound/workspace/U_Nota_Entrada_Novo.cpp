@@ -167,6 +167,9 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
     cxDataFinalMultiCTE = ui_->cxDataFinalMultiCTE;
     btnPosicinarInconcistencia = ui_->btnPosicinarInconcistencia;
     grd_MultiCTE = ui_->grd_MultiCTE;
+    lbPesquisaAtivaNotas = ui_->lbPesquisaAtivaNotas;
+    lbPesquisaAtivaXml = ui_->lbPesquisaAtivaXml;
+    lbPesquisaAtivaMultiCte = ui_->lbPesquisaAtivaMultiCte;
     ProgressBar1->hide();
 
     // Tool bar: the base form's buttons by their tags, Localiza, the invoice print and eDoc.

@@ -116,6 +116,10 @@ public:
     QDateEdit* cxDataFinalMultiCTE = nullptr;
     QToolButton* btnPosicinarInconcistencia = nullptr;
     framework::TDBGrid* grd_MultiCTE = nullptr;
+    // over each tab's list, while the search narrowed it
+    QLabel* lbPesquisaAtivaNotas = nullptr;
+    QLabel* lbPesquisaAtivaXml = nullptr;
+    QLabel* lbPesquisaAtivaMultiCte = nullptr;
 
     // Datasets (on "Data_Base")
     db::Query Q_Nota_Entrada{QStringLiteral("Data_Base"), this};
@@ -309,6 +313,8 @@ private:
     void ligaEventos();
     void abreEmpresas();
     void aplicaCondicaoPesquisa(db::Query& lista, AbaPesquisa aba);
+    // The tab's line over its list: the search it was opened with, hidden without one.
+    void avisaPesquisaAtiva(AbaPesquisa aba);
     void localizaNotasEntrada();
     void localizaOutraAba(AbaPesquisa aba, QObject* Sender);
     void recusaTodas();

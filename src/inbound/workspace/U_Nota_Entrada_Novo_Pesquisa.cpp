@@ -87,6 +87,15 @@ void TF_Nota_Entrada_Novo::aplicaCondicaoPesquisa(db::Query& lista, AbaPesquisa 
     p.setValue(condicao->valor);
 }
 
+void TF_Nota_Entrada_Novo::avisaPesquisaAtiva(AbaPesquisa aba)
+{
+    QLabel* aviso = aba == AbaPesquisa::NotasEntrada    ? lbPesquisaAtivaNotas
+                    : aba == AbaPesquisa::ImportacaoXml ? lbPesquisaAtivaXml
+                                                        : lbPesquisaAtivaMultiCte;
+    aviso->setText(avisoPesquisaAtiva(campoAtual(), ComboOperador->currentText(), Word_Search->text()));
+    aviso->setVisible(!aviso->text().isEmpty());
+}
+
 void TF_Nota_Entrada_Novo::ajustaColunas(framework::TDBGrid* grade)
 {
     grade->setUpdatesEnabled(false);
@@ -127,6 +136,7 @@ void TF_Nota_Entrada_Novo::localizaNotasEntrada()
     q.paramByName("data_inicial").setAsDate(inicial.isValid() ? inicial : hoje);
     q.paramByName("data_final").setAsDate(final.isValid() ? final : hoje);
     q.open();
+    avisaPesquisaAtiva(AbaPesquisa::NotasEntrada);
     ajustaColunas(grd_NotasEntrada);
 }
 
@@ -164,6 +174,7 @@ void TF_Nota_Entrada_Novo::localizaOutraAba(AbaPesquisa aba, QObject* Sender)
     if (db::Param* p = q.findParam(QStringLiteral("data_final")))
         p->setAsDate(dataDoPeriodo(final->text(), hoje));
     q.open();
+    avisaPesquisaAtiva(aba);
     framework::TDBGrid* grade = xml ? grd_ImportacaoXml : grd_MultiCTE;
     ajustaColunas(grade);
     if (xml) {

@@ -93,6 +93,14 @@ bool isSqliteBusy(const QSqlError& error)
     return ok && ((code & 0xff) == busy || (code & 0xff) == locked);
 }
 
+bool violatesUniqueIndex(const DatabaseError& error, const QString& index)
+{
+    const QString& raw = error.raw();
+    const bool unique = raw.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive)
+                        || raw.contains(QLatin1String("unique constraint"), Qt::CaseInsensitive) || raw.contains(QLatin1String("23505"));
+    return unique && raw.contains(index, Qt::CaseInsensitive);
+}
+
 QString driverErrorText(const QSqlError& error)
 {
     QString server = error.databaseText().trimmed();

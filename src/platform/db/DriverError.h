@@ -27,6 +27,11 @@ void logOpeningFailure(const QSqlError& error, const QString& shown, const QStri
 // SQLite refused the statement because another connection holds the database.
 bool isSqliteBusy(const QSqlError& error);
 
+// The statement was refused for a second row of the unique index `index` (named as in the schema
+// files; both backends name it in their text: PostgreSQL always, SQLite for an index on an
+// expression).
+bool violatesUniqueIndex(const DatabaseError& error, const QString& index);
+
 // The text of a driver error for a message: the server's, else the driver's.
 QString driverErrorText(const QSqlError& error);
 

@@ -1,4 +1,5 @@
 #include "platform/db/PostgresRows.h"
+#include "platform/db/Utf8Text.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -246,7 +247,7 @@ QVariant postgresValue(const char* s, int n, unsigned oid)
         PQfreemem(bytes);
         return QVariant(out);
     }
-    default: return QVariant(QString::fromUtf8(s, n));
+    default: return QVariant(textFromUtf8(s, n));
     }
 }
 

@@ -303,7 +303,7 @@ std::vector<SchemaStatement> parseSchemaScript(const QString& script)
     static const QRegularExpression alterDrop(R"(^ALTER\s+TABLE\s+([A-Za-z0-9_.]+)\s+DROP\s+COLUMN\s+([A-Za-z0-9_]+)\s*$)",
                                               QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression createIdx(
-        R"(^CREATE\s+(UNIQUE\s+)?INDEX\s+([A-Za-z0-9_]+)\s+ON\s+([A-Za-z0-9_.]+)\s*\((.*)\)\s*$)",
+        R"(^CREATE\s+(UNIQUE\s+)?INDEX\s+([A-Za-z0-9_]+)\s+ON\s+([A-Za-z0-9_.]+)\s*\((.*?)\)\s*(?:WHERE\s+(.*\S))?\s*$)",
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
 
     std::vector<SchemaStatement> out;
@@ -361,6 +361,12 @@ std::vector<SchemaStatement> parseSchemaScript(const QString& script)
             std::tie(st.schema, st.name) = splitName(m3.captured(3));
             st.text = QString("CREATE %1INDEX %2 ON %3 (%4)")
                           .arg(m3.captured(1).toUpper(), m3.captured(2).toLower(), "%TABLE%", m3.captured(4).trimmed());
+            st.unique = !m3.captured(1).isEmpty();
+            st.indexColumns = m3.captured(4).trimmed();
+            st.indexName = m3.captured(2).toUpper();
+            st.query = m3.captured(5).trimmed();   // a partial index's rows
+            if (!st.query.isEmpty())
+                st.text += " WHERE " + st.query;
         } else {
             st.kind = SchemaStatement::Other;
         }
@@ -824,6 +830,70 @@ void foldAddedColumns(std::vector<PlannedMigration>& plan)
     }
 }
 
+// The single-column primary key of SCHEMA.TABLE in the embedded schema files; empty when none.
+QString primaryKeyOf(const QString& schema, const QString& table)
+{
+    for (const Migration& m : embeddedMigrations(false))
+        for (const SchemaStatement& st : parseSchemaScript(m.script)) {
+            if (st.kind != SchemaStatement::CreateTable || st.table.schema != schema || st.table.name != table)
+                continue;
+            for (const ColumnDef& c : st.table.columns)
+                if (c.rest.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive))
+                    return c.name;
+            return {};
+        }
+    return {};
+}
+
+QString valueText(const QVariant& v) { return v.isNull() ? QStringLiteral("(vazio)") : v.toString(); }
+
+// A unique index over rows that repeat its values is not made: the migration stops before it, and
+// its unit with it, naming the repeated values and, by the table's key, the rows that hold them.
+void refuseRepeatedRows(const Database& db, const Migration& m, const SchemaStatement& st)
+{
+    const QString table = st.schema + "." + st.name;
+    const QString where = st.query.isEmpty() ? QString() : " WHERE " + st.query;
+    const QStringList columns = splitTopLevel(st.indexColumns);
+    Query groups(db);
+    groups.sql() << "SELECT " + st.indexColumns + ", COUNT(*) QTDE FROM " + table + where + " GROUP BY " + st.indexColumns
+                        + " HAVING COUNT(*) > 1 ORDER BY " + st.indexColumns;
+    groups.open();
+    if (groups.eof())
+        return;
+    const QString key = primaryKeyOf(st.schema, st.name);
+    QStringList repeated;
+    int shown = 0;
+    for (; !groups.eof(); groups.next()) {
+        if (++shown > 20) {
+            repeated << QStringLiteral("…");
+            break;
+        }
+        QStringList values;
+        for (int i = 0; i < columns.size(); ++i)
+            values << valueText(groups.field(i).value());
+        QString line = QStringLiteral("%1 (%2 linhas").arg(values.join(QStringLiteral(" / "))).arg(groups.fieldByName("QTDE").asInteger());
+        if (!key.isEmpty()) {
+            Query rows(db);
+            QStringList same;
+            for (int i = 0; i < columns.size(); ++i)
+                same << QStringLiteral("%1 = :V%2").arg(columns[i]).arg(i);
+            rows.sql() << "SELECT " + key + " FROM " + table + (where.isEmpty() ? " WHERE " : where + " AND ") + same.join(" AND ")
+                              + " ORDER BY " + key;
+            for (int i = 0; i < columns.size(); ++i)
+                rows.paramByName(QStringLiteral("V%1").arg(i)).setValue(groups.field(i).value());
+            rows.open();
+            QStringList keys;
+            for (; !rows.eof(); rows.next())
+                keys << valueText(rows.field(0).value());
+            line += QStringLiteral(": %1 %2").arg(key, keys.join(QStringLiteral(", ")));
+        }
+        repeated << line + QStringLiteral(")");
+    }
+    throw Error(QStringLiteral("A atualização %1 do banco de dados não foi aplicada: o índice único %2 não pode ser criado porque "
+                               "%3 tem linhas repetidas em (%4). Corrija as linhas e atualize de novo.\n%5")
+                    .arg(m.name, st.indexName, table, st.indexColumns, repeated.join(QStringLiteral("\n"))));
+}
+
 void applyOne(const Database& db, const PlannedMigration& p)
 {
     const Migration& m = *p.migration;
@@ -844,6 +914,8 @@ void applyOne(const Database& db, const PlannedMigration& p)
                 schemas.insert(schema);
             }
         }
+        if (st.kind == SchemaStatement::CreateIndex && st.unique)
+            refuseRepeatedRows(db, m, st);
         if (st.kind == SchemaStatement::Other) {
             Query q(db);
             q.sql() << st.text;

@@ -4,7 +4,10 @@
 // Source files are numbered ("0001_core.sql") and hold, in a small portable dialect:
 //   CREATE TABLE SCHEMA.NAME ( COLUMN TYPE [DEFAULT value] [NOT NULL] [PRIMARY KEY], ...,
 //                              PRIMARY KEY (A, B), UNIQUE (C) );
-//   CREATE [UNIQUE] INDEX NAME ON SCHEMA.TABLE (COLUMNS);
+//   CREATE [UNIQUE] INDEX NAME ON SCHEMA.TABLE (COLUMNS) [WHERE condition];   columns or
+//                                   expressions both backends read (TRIM, COALESCE); a unique index
+//                                   over rows that already repeat its values stops the migration,
+//                                   which names them
 //   CREATE GLOBAL TEMPORARY TABLE SCHEMA.NAME (...);   rows private to each connection (a temporary
 //                                   table made when the connection opens)
 //   ALTER TABLE SCHEMA.NAME ADD COLUMN TYPE [DEFAULT value] [NOT NULL];
@@ -62,6 +65,10 @@ struct SchemaStatement {
     QString query;         // CreateView: its SELECT, in the system's SQL; AlterTableDrop: the column;
                            // RaiseSequence above a table's keys: the key column (the table in `table`)
     qint64 start = 1;      // CreateSequence: the first value; RaiseSequence: the least next value
+    // CreateIndex: UNIQUE, the columns (or expressions) as written and the index's name; the WHERE of
+    // a partial index is in `query`.
+    bool unique = false;
+    QString indexColumns, indexName;
 };
 
 // Splits a script into statements on ';' outside quotes and comments.

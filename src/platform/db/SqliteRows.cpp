@@ -1,4 +1,5 @@
 #include "platform/db/SqliteRows.h"
+#include "platform/db/Utf8Text.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -20,7 +21,7 @@ namespace {
 QString sqliteText(sqlite3_value* value)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    return QString::fromUtf8(text, sqlite3_value_bytes(value));
+    return textFromUtf8(text, sqlite3_value_bytes(value));
 }
 
 // The driver's Null: a Null of text. A Null text holds no data, so a copy of it is its bytes as they
@@ -108,7 +109,7 @@ private:
         void keep(const char* t, int n)
         {
             bytes.assign(t, size_t(n));
-            value = QVariant(QString::fromUtf8(t, n));
+            value = QVariant(textFromUtf8(t, n));
             used = true;
         }
     };
@@ -133,7 +134,7 @@ QVariant firstRowText(sqlite3_value* value, bool emptyIsNull)
     const int n = sqlite3_value_bytes(value);
     if (n == 0 || !t)
         return emptyIsNull ? QVariant() : QVariant(QString());
-    return QVariant(QString::fromUtf8(t, n));
+    return QVariant(textFromUtf8(t, n));
 }
 
 // The value of a column of a known type; the common pairs without the driver's value between.

@@ -145,4 +145,13 @@ void lockNameExclusive(const Database& db, const QString& name, std::optional<st
         lockPostgres(db, nameTimeoutMessage(name), w, QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(?, 0))"), name);
 }
 
+void lockForWriting(const Database& db, std::optional<std::chrono::milliseconds> wait)
+{
+    requireTransaction(db, QStringLiteral("o banco de dados"));
+    if (db.backend() == Backend::SQLite)
+        lockSqlite(db, QStringLiteral("Não foi possível gravar agora: outra sessão está gravando no banco de dados. "
+                                      "Tente de novo quando ela terminar."),
+                   wait.value_or(defaultLockWait()));
+}
+
 } // namespace kavro::db

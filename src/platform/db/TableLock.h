@@ -41,6 +41,12 @@ void lockTablesExclusive(const Database& db, const QStringList& tables,
 // at once with TableLockTimeout (its reads are out of date: roll back and read again).
 void lockNameExclusive(const Database& db, const QString& name, std::optional<std::chrono::milliseconds> wait = std::nullopt);
 
+// The unit's writing begins now, before it reads: on SQLite the database's write lock, so that the
+// wait above applies (a transaction that read first is refused at once when another session
+// commits meanwhile); nothing on PostgreSQL, where each hold and row lock waits by itself. For a
+// unit that will write whatever it reads, called as its first act.
+void lockForWriting(const Database& db, std::optional<std::chrono::milliseconds> wait = std::nullopt);
+
 // The wait of lockTablesExclusive when none is given.
 std::chrono::milliseconds defaultLockWait();
 

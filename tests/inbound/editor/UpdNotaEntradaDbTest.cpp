@@ -98,6 +98,8 @@ TEST_P(UpdNotaEntradaDb, ModifyKeepsWhatItMustNotRewrite)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        // the company keeps one live invoice of a key: each case's invoice alone
+        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
         Nota n;
         n.categoria = c.categoria;
         n.importada = c.importada;

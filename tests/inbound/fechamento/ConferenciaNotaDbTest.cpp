@@ -82,10 +82,29 @@ TEST_P(ConferenciaNotaDb, TheDivergenceListsShowCaptionsAndValuesAsAClerkReadsTh
     test::Nota n;
     n.situacao = QStringLiteral("D");
     const int seq = insereNota(n);
-    divergencia(seq, "O", false);
-    divergencia(seq, "A", false);
-    exec(QStringLiteral("UPDATE KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA SET VALOR_A = 0, VALOR_B = 1300 WHERE TIPO = 'O'"));
-    exec(QStringLiteral("UPDATE KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA SET VALOR_A = 31.831, VALOR_B = 30.77 WHERE TIPO = 'A'"));
+    // each divergence's values in the format of what they are, both alike: amounts to the cent, unit
+    // values as the item's (7 decimals), quantities as the item's (4), weights as the receipt's (4)
+    const struct {
+        const char* tipo;
+        const char* descricao;
+        double a, b;
+    } casos[] = {
+        {"O", "Soma dos itens difere do total dos produtos da nota", 0, 1300},
+        {"O", "Material 14003: valor unitário acima da ordem de compra 2026/1402", 31.831, 30.77},
+        {"A", "Material 14002: quantidade acima do saldo da ordem de compra 2026/1401", 10500, 10000},
+        {"O", "Material 14001: peso recebido fora da tolerância da recepção física", 1250.5, 1200},
+    };
+    for (const auto& c : casos) {
+        const int d = divergencia(seq, c.tipo, false);
+        db::Query u(db());
+        u.sql() << "UPDATE KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA SET DESCRICAO = :DESCRICAO, VALOR_A = :A, VALOR_B = :B"
+                << " WHERE ID_NOTA_ENTRADA_DIVERGENCIA = :ID";
+        u.paramByName("DESCRICAO").setAsString(QString::fromUtf8(c.descricao));
+        u.paramByName("A").setAsFloat(c.a);
+        u.paramByName("B").setAsFloat(c.b);
+        u.paramByName("ID").setAsInteger(d);
+        u.execSql();
+    }
     db::Query q(db());
     q.sql() << sqlCompra();
     q.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(seq);
@@ -101,8 +120,10 @@ TEST_P(ConferenciaNotaDb, TheDivergenceListsShowCaptionsAndValuesAsAClerkReadsTh
         letras << q.fieldByName("TIPO").text() + q.fieldByName("SITUACAO").text() + q.fieldByName("SITUACAO_NOTA").text();
     }
     EXPECT_EQ(linhas, (QStringList{QStringLiteral("Obrigatória|0,00|1.300,00|Pendente|DIVERGÊNCIAS"),
-                                   QStringLiteral("Advertência|31,831|30,77|Pendente|DIVERGÊNCIAS")}));
-    EXPECT_EQ(letras, (QStringList{QStringLiteral("OPD"), QStringLiteral("APD")}));
+                                   QStringLiteral("Obrigatória|31,8310000|30,7700000|Pendente|DIVERGÊNCIAS"),
+                                   QStringLiteral("Advertência|10.500,0000|10.000,0000|Pendente|DIVERGÊNCIAS"),
+                                   QStringLiteral("Obrigatória|1.250,5000|1.200,0000|Pendente|DIVERGÊNCIAS")}));
+    EXPECT_EQ(letras, (QStringList{QStringLiteral("OPD"), QStringLiteral("OPD"), QStringLiteral("APD"), QStringLiteral("OPD")}));
 }
 
 TEST_P(ConferenciaNotaDb, TextsAndColoursOfTheGrids)

@@ -3,6 +3,7 @@
 // the second generation, one line per freight component, and its invoice stays open in the editor.
 #include "ImportacaoXmlTestSupport.h"
 #include "OutraEstacaoImportacao.h"
+#include "ScopedSettings.h"
 #include "framework/widgets/FormFactory.h"
 #include "Fixtures.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
@@ -184,10 +185,21 @@ TEST_P(MultiCteCompletaDb, AnotherWorkstationBookingTheCteMidSaveLeavesOnlyItsIn
         insereLinha(c.id, chave, QLatin1String(c.versao) == QLatin1String("3.00") ? QString() : cteDeComponentes(chave, hoje(), c.id));
         const NotaOutraEstacao deOutra{9000. + c.id, QString::number(c.id), hoje(), 350.10};
         int vezes = 0;
+        // On SQLite the batch's unit holds the database's write lock from its start: the other
+        // workstation's booking waits for it (briefly here) and is refused, and the batch's invoice
+        // is the one.
+        ScopedSettings espera;
+        espera.set(QStringLiteral("database/lock_timeout"), 150);
+        QString recusaDaOutra;
         auto observa = [&](xmlimport::MotorImportacaoXml& m) {
             m.gravacao().observa = [&](const QString& passo, int) {
-                if (passo == QLatin1String("travaChave") && vezes++ == 0)
-                    outraEstacaoImporta(outra, 1, chave, deOutra);
+                if (passo == QLatin1String("travaChave") && vezes++ == 0) {
+                    try {
+                        outraEstacaoImporta(outra, 1, chave, deOutra);
+                    } catch (const Error& e) {
+                        recusaDaOutra = e.message();
+                    }
+                }
             };
         };
         framework::ScopedFormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo> v3{[&](QWidget* dono) {
@@ -203,6 +215,17 @@ TEST_P(MultiCteCompletaDb, AnotherWorkstationBookingTheCteMidSaveLeavesOnlyItsIn
         dialogs->clear();
         importa(c.id);
         EXPECT_EQ(vezes, 1);
+        if (!isPostgres()) {
+            EXPECT_EQ(recusaDaOutra, QStringLiteral("Outra sessão está gravando no banco de dados: o documento de chave de acesso %1 não "
+                                                    "pôde ser importado agora. Tente de novo quando ela terminar.")
+                                         .arg(chave));
+            const QStringList notas = DbTest::linhas("SELECT SEQUENCIAL_NOTA_ENTRADA, CHAVE_ACESSO_NFE FROM KAVRO_MAT.NOTA_ENTRADA");
+            ASSERT_EQ(notas.size(), 1);
+            EXPECT_TRUE(notas[0].endsWith(QLatin1Char('|') + chave));
+            EXPECT_FALSE(notas[0].startsWith(QString::number(9000 + c.id)));
+            continue;
+        }
+        EXPECT_EQ(recusaDaOutra, QString());
         EXPECT_EQ(logDe(c.id), c.falha.arg(recusaChaveImportada(QString::number(c.id), hoje()))) << logDe(c.id).toStdString();
         EXPECT_EQ(DbTest::linhas("SELECT SEQUENCIAL_NOTA_ENTRADA, CHAVE_ACESSO_NFE FROM KAVRO_MAT.NOTA_ENTRADA"),
                   QStringList{QString::number(9000 + c.id) + QLatin1Char('|') + chave});

@@ -2,6 +2,7 @@
 // import of files and the forced download from the tax-authority simulator.
 #include "Fixtures.h"
 #include "ImportacaoXmlTestSupport.h"
+#include "OutraEstacao.h"
 #include "ScopedSettings.h"
 #include "core/ArquivoXmlFornecedor.h"
 #include "inbound/sefaz/ManifestacaoDestinatario.h"
@@ -312,6 +313,37 @@ TEST_P(ImportacaoXmlDb, ManualImportFromTheFormKeepsItsLog)
     EXPECT_TRUE(f.redtResultado->toPlainText().isEmpty());
 }
 
+// Two clerks import one file at once, each on a workstation of his own: B's import holds the key
+// inside its unit when A clicks; A waits for it, finds the XML B stored and is told it "já possui
+// download". One MD-e row and one stored XML of the key; another file goes through meanwhile.
+TEST_P(ImportacaoXmlDb, ManualImportOfOneFileOnTwoWorkstationsStoresItOnce)
+{
+    QTemporaryDir pasta;
+    const QString chave = chaveValida("22333444000181", 30);
+    const QString texto = nfeTeste(chave, kCgc1);
+    QFile arquivo(pasta.filePath(QStringLiteral("nota30.xml")));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(texto.toUtf8());
+    arquivo.close();
+    inbound::TF_Nota_Entrada_Novo& f = formMostrado();
+    mostraImportacao(f);
+    std::vector<Linha> deB;
+    OutraEstacao b(database(), [&](const db::Database& d) {
+        EXPECT_EQ(importarXmlManual(d, texto, kCgc1, [&](const QString& t, const QColor& c) { deB.push_back({t, c}); }),
+                  ResultadoImportacaoManual::Importada);
+    });
+    dialogs->answerFiles({arquivo.fileName()});
+    b.solta();
+    f.btnImportarManualClick(f.btnImportarManual);
+    EXPECT_EQ(b.termina(), QString());
+    EXPECT_EQ(deB, std::vector<Linha>({{"Importada a chave " + chave + " com sucesso", CorMensagem::Verde}}));
+    EXPECT_EQ(f.redtResultado->toPlainText(), "Não é permitido importar a chave " + chave + " já possui download");
+    EXPECT_EQ(dialogs->texts(), QStringList());
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :chave", chave), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_FIS.MDE_XMLNFE WHERE CHAVE = :chave", chave), 1);
+    EXPECT_EQ(valor("SELECT ARQUIVO_XML FROM KAVRO_FIS.MDE_XMLNFE WHERE CHAVE = :chave", chave).toString(), texto);
+}
+
 // A supplier's file is read in the encoding it declares: a Latin-1 file declared so is imported with its
 // text right and stored so that its bytes come back whole; the same bytes declared UTF-8, or with no
 // declaration (UTF-8 by XML's rule), are refused naming the file, nothing stored, never a byte replaced.
@@ -377,6 +409,28 @@ TEST_P(ImportacaoXmlDb, ManualImportReadsTheFileInTheEncodingItDeclares)
         EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_FIS.MDE_XMLNFE WHERE CHAVE = :chave", chave), 0);
         EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :chave", chave), 0);
     }
+}
+
+// A UTF-8 file that starts with a byte order mark is stored as the clerk's file holds it: the text
+// read back, for the list's import to take, begins with the mark, and written again it is the file
+// byte for byte.
+TEST_P(ImportacaoXmlDb, ManualImportKeepsTheByteOrderMarkOfAUtf8File)
+{
+    QTemporaryDir pasta;
+    const QString chave = chaveValida("22333444000181", 31);
+    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + nfeTeste(chave, kCgc1).toUtf8();
+    QFile arquivo(pasta.filePath(QStringLiteral("nota31.xml")));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(bytes);
+    arquivo.close();
+    inbound::TF_Nota_Entrada_Novo& f = formMostrado();
+    mostraImportacao(f);
+    dialogs->answerFiles({arquivo.fileName()});
+    f.btnImportarManual->click();
+    EXPECT_EQ(f.redtResultado->toPlainText(), "Importada a chave " + chave + " com sucesso");
+    const QString guardado = valor("SELECT ARQUIVO_XML FROM KAVRO_FIS.MDE_XMLNFE WHERE CHAVE = :chave", chave).toString();
+    EXPECT_EQ(guardado, QChar(0xFEFF) + nfeTeste(chave, kCgc1));
+    EXPECT_EQ(core::bytesDocumentoXml(guardado), bytes);
 }
 
 // A file above the bound of a supplier XML (importacao_xml/tamanho_maximo_mb, 20 MB unset) is refused

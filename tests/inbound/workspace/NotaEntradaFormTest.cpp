@@ -12,6 +12,7 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "printing/IImpressaoNotaEntrada.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -339,6 +341,66 @@ TEST_P(NotaEntradaForm, ChangingTabsReloadsAndSwitchesTheCommands)
     EXPECT_EQ(f.Q_Nota_Entrada.recordCount(), 2);
     for (QToolButton* b : comandos)
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+}
+
+// The search typed on the invoices' tab narrows the other tabs' lists too, and each tab says so over
+// its list; emptied and found again, every list is whole and the line goes.
+TEST_P(NotaEntradaForm, ASearchNarrowsEveryTabAndEachTabSaysSo)
+{
+    insereNota({.numero = 46101, .fornecedor = 101, .diasEntrada = 2});
+    insereNota({.numero = 46102, .fornecedor = 101, .diasEntrada = 2});
+    exec("INSERT INTO KAVRO_FIS.MDE_CONSULTARETORNO (ID_MDECONSULTARETORNO, CODIGO_EMPRESA, CHAVE, DHEMI, TIPO_CONSULTA, NNF, "
+         "SITUACAO_NFE, CNPJ_EMITENTE, NOME_EMITENTE, IGNORAR_IMPORTACAO) VALUES (1, 1, '41111111111111111111111111111111111111117401', "
+         "SYSDATE, 'NFE', 7401, 'AUTORIZADA', '22333444000181', 'FORNECEDOR DO MS', 0)");
+    exec("INSERT INTO KAVRO_VEN.ITEM_MULTICTE (ID_ITEM_MULTICTE, PROTOCOLO_INTEGRACAO, CTE_NUMERO, CTE_SERIE, CTE_CHAVE_ACESSO, "
+         "CTE_DATA_EMISSAO, CTE_SITUACAO, CTE_FINALIZADO) VALUES (1, 9001, 33190, '1', '41222222222222222222222222222222222222220556', "
+         "SYSDATE, 'A', 0)");
+    TF_Nota_Entrada_Novo& f = formMostrado();
+    QApplication::setActiveWindow(&f);
+    const QString aviso = QStringLiteral("Lista filtrada pela pesquisa: Documento = 46101 "
+                                         "(esvazie \"Conteúdo\" e clique em \"Localiza\" para ver todos)");
+    // Documento = 46101 typed and Enter on the invoices' tab
+    f.Word_Search->setFocus();
+    QTest::keyClicks(f.Word_Search, QStringLiteral("46101"));
+    QTest::keyClick(f.Word_Search, Qt::Key_Return);
+    EXPECT_EQ(coluna(f.Q_Nota_Entrada, "NOTA_ENTRADA"), QStringList{"46101"});
+    EXPECT_TRUE(f.lbPesquisaAtivaNotas->isVisible());
+    EXPECT_EQ(f.lbPesquisaAtivaNotas->text(), aviso);
+    // the other tabs, each reloaded by its tab's change, list only what matches the number: nothing
+    struct Aba {
+        QWidget* aba;
+        db::Query& lista;
+        QLabel* linha;
+        const char* campo;
+        QStringList todos;
+    } const abas[] = {
+        {f.tsImportacaoXML, f.Q_ImportaXML, f.lbPesquisaAtivaXml, "NNF", {"7401"}},
+        {f.tsMultiCte, f.Q_MultiCTE, f.lbPesquisaAtivaMultiCte, "CTE_NUMERO", {"33190"}},
+    };
+    for (const Aba& a : abas) {
+        SCOPED_TRACE(a.campo);
+        f.pgPrincipal->setCurrentWidget(a.aba);
+        ASSERT_TRUE(a.lista.active());
+        EXPECT_EQ(a.lista.recordCount(), 0);
+        EXPECT_TRUE(a.linha->isVisible());
+        EXPECT_EQ(a.linha->text(), aviso);
+    }
+    // "Conteúdo" emptied and "Localiza" on each tab: the whole list, no line
+    f.Word_Search->setFocus();
+    QTest::keyClick(f.Word_Search, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(f.Word_Search, Qt::Key_Delete);
+    ASSERT_TRUE(f.Word_Search->text().isEmpty());
+    for (const Aba& a : abas) {
+        SCOPED_TRACE(a.campo);
+        mostraAba(f, a.aba);
+        f.btnLocaliza->click();
+        EXPECT_EQ(coluna(a.lista, a.campo), a.todos);
+        EXPECT_FALSE(a.linha->isVisible());
+    }
+    f.pgPrincipal->setCurrentWidget(f.tsNotasEntrada);
+    EXPECT_EQ(coluna(f.Q_Nota_Entrada, "NOTA_ENTRADA"), (QStringList{"46101", "46102"}));
+    EXPECT_FALSE(f.lbPesquisaAtivaNotas->isVisible());
+    EXPECT_TRUE(dialogs->shown().empty());
 }
 
 TEST_P(NotaEntradaForm, EdocOpensTheManagerOfTheRowsNFeAndReleasesIt)

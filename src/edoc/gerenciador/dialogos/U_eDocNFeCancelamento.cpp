@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -76,11 +77,14 @@ TF_eDocNFeCancelamento::TF_eDocNFeCancelamento(QWidget* AOwner, db::Query* Q_NFe
     resize(543, 450);
     setCentredOnScreen(true);
 
+    // the confirmation carries the confirmation's icon, the exit the close icon
     B_Sair->setText(QStringLiteral("&OK"));
+    B_Sair->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     B_Sair->setToolTip(QStringLiteral("Confirma os dados"));
     SpeedButton3 = new QToolButton(this);
     SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
     SpeedButton3->setText(QStringLiteral("&Sair"));
+    SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     SpeedButton3->setToolTip(QStringLiteral("Fecha a tela"));
     addToolBarWidget(SpeedButton3);
     ui::connectGuarded(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
