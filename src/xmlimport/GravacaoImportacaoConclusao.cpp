@@ -215,11 +215,9 @@ void GravacaoImportacao::atualizaDadosCustoMedioUnitario(double sequencialNotaEn
         return;
     // The unit value reads the invoice header from the list, on the new invoice.
     reabreListaConclusao(area->notasEntrada(), motor_.contexto.CodigoEmpresa, sequencialNotaEntrada);
-    for (itens.first(); !itens.eof(); itens.next()) {
-        editor.defineTabelaPrincipal(&area->notasEntrada());
-        // the editor saves the row through the item's save (its checks, the write, the taxes)
-        editor.gravaCustoItem(itens, custo ? std::function<void()>([&] { custo(itens, area->notasEntrada()); }) : std::function<void()>());
-    }
+    // the editor saves each row through the item's save (its checks, the write), then the taxes and sums
+    editor.gravaCustoItens(itens, &area->notasEntrada(),
+                           custo ? std::function<void()>([&] { custo(itens, area->notasEntrada()); }) : std::function<void()>());
 }
 
 } // namespace kavro::xmlimport

@@ -1,6 +1,7 @@
 #include "xmlimport/RegrasItensImportacao.h"
 #include "xmlimport/ApoioRegrasItens.h"
 
+#include "inbound/itens/AlmoxarifadoItem.h"
 #include "inbound/nota/ImportacaoLoteCte.h"
 #include "platform/core/Arredondamento.h"
 #include "dbpackages/PKG_ORDEM_COMPRA.h"
@@ -664,17 +665,15 @@ void RegrasItensImportacao::escolheAlmoxarifado()
 
 QString RegrasItensImportacao::textoAlmoxarifadoNaoPermitido(double material, double almoxarifado)
 {
-    return QStringLiteral("ATENÇÃO: O almoxarifado ") + numeroCurtoItem(almoxarifado) + QStringLiteral(" não está permitido para o material/produto ")
-         + numeroCurtoItem(material) + QStringLiteral("!\r\nVerifique no Cadastro de Materiais, aba Estoque, os almoxarifados permitidos.");
+    return inbound::recusaAlmoxarifadoImportacao({}, almoxarifado, material);
 }
 
 bool RegrasItensImportacao::validaAlmoxarifado(double material, double almoxarifado)
 {
-    ConsultaItens c(QStringLiteral("SELECT 1 UM FROM KAVRO_MAT.ESTOQUE WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL AND CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO"),
-                    {{QStringLiteral("CODIGO_MATERIAL"), material}, {QStringLiteral("CODIGO_ALMOXARIFADO"), almoxarifado}});
-    if (!c.vazia())
+    const QString texto = inbound::recusaAlmoxarifadoImportacao(
+        inbound::leEstoqueAlmoxarifado(db::Database::named(QStringLiteral("Data_Base")), almoxarifado, material), almoxarifado, material);
+    if (texto.isEmpty())
         return true;
-    const QString texto = textoAlmoxarifadoNaoPermitido(material, almoxarifado);
     if (multiCte() && !motor_.geracao().caixasTambemNoLote())
         throw Error(texto);
     ui::dialogs().information(texto);

@@ -37,12 +37,10 @@ public:
         if (itemEditor)
             itemEditor->setMainTable(&itens);
         itens.edit();
-        if (custo) {
+        if (custo)
             custo();
-        } else if (itemEditor) {
-            if (const auto unitario = itemEditor->contextoGravacao().Valor_Unitario)
-                unitario();
-        }
+        else if (itemEditor)
+            itemEditor->antesDeGravarItem();
         itens.post();
     }
 };

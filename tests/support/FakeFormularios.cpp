@@ -1,5 +1,7 @@
 #include "FakeFormularios.h"
 #include "inbound/nota/ImportacaoLoteCte.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/Field.h"
 
 #include <QAction>
 
@@ -58,6 +60,19 @@ void FakeItem::Valor_Unitario()
     }
 }
 
+void FakeItem::antesDeGravarItem()
+{
+    Valor_Unitario();
+    if (!mainTable)
+        return;
+    const auto texto = [this](const char* campo) {
+        const db::Field* f = mainTable->findField(QString::fromLatin1(campo));
+        return f ? f->asString() : QString();
+    };
+    registra(QStringLiteral("verifica_situacao(%1,%2,%3,-)")
+                 .arg(texto("CODIGO_SITUACAO_TRIBUTARIA"), texto("SITUACAO_TRIBUTARIA_IPI"), texto("SITUACAO_TRIBUTARIA_PIS")));
+}
+
 inbound::ContextoGravacaoItem FakeItem::contextoGravacao()
 {
     inbound::ContextoGravacaoItem c;
@@ -72,11 +87,6 @@ inbound::ContextoGravacaoItem FakeItem::contextoGravacao()
     if (objetoCusto.active() && !objetoCusto.isEmpty())
         c.distribuicao = inbound::ContextoGravacaoItem::LinhaDistribuicao{
             numero(objetoCusto, "SEQUENCIAL_NOTA_ENTRADA"), numero(objetoCusto, "codigo_material"), numero(objetoCusto, "codigo_almoxarifado")};
-    c.DBEdit18Exit = [this] { registra(QStringLiteral("DBEdit18Exit")); };
-    c.Valor_Unitario = [this] { Valor_Unitario(); };
-    c.verifica_situacao = [this](const QString& icms, const QString& ipi, const QString& pis) {
-        registra(QStringLiteral("verifica_situacao(%1,%2,%3,-)").arg(icms, ipi, pis));
-    };
     c.validaSomaParcelaCIAPBem = [this] {
         registra(QStringLiteral("validaSomaParcelaCIAPBem"));
         return respostaCiap;
@@ -89,8 +99,6 @@ inbound::ContextoGravacaoItem FakeItem::contextoGravacao()
         return std::make_pair(bem.fieldByName(QStringLiteral("DESCRICAO")).value(), bem.fieldByName(QStringLiteral("ID_BEM")).value());
     };
     c.totalLote = [this, numero](const QVariant&) { return numero(totalLote, "QUANTIDADE"); };
-    c.focaItem = [this](inbound::FocoItem foco) { focos.push_back(foco); };
-    c.habilitaCodigoBem = [this](bool habilita) { codigoBemHabilitado = habilita; };
     return c;
 }
 
@@ -100,18 +108,39 @@ void FakeItem::aoAbrir(db::Query& t, bool novo)
     if (!editorItens)
         return;
     // an empty dataset's edit is an insert
-    if (novo || t.state() == db::DatasetState::Insert)
-        editorItens->iniciaItem(t, contextoGravacao());
+    if (novo || t.state() == db::DatasetState::Insert) {
+        if (editorItens->iniciaItem(t, contextoGravacao()).cfopCopiado)
+            registra(QStringLiteral("DBEdit18Exit"));
+    }
     else
         editorItens->editaItem(t, contextoGravacao());
 }
 
 void FakeItem::posta(db::Query& t)
 {
-    if (editorItens)
-        editorItens->gravaItem(t, contextoGravacao());
-    else
+    if (!editorItens) {
         t.post();
+        return;
+    }
+    if (const db::Field* codigoBem = t.findField(QStringLiteral("CODIGO_BEM")); codigoBem && controle_patrimonial == 1)
+        codigoBemHabilitado = codigoBem->isNull();
+    // as the form: a row without material is posted unchecked
+    if (const db::Field* material = t.findField(QStringLiteral("CODIGO_MATERIAL")); material && !material->isNull())
+        antesDeGravarItem();
+    if (const auto recusa = editorItens->gravaItem(t, contextoGravacao())) {
+        inbound::mostraRecusaItem(*recusa);
+        if (recusa->foco != inbound::FocoItem::Nenhum)
+            focos.push_back(recusa->foco);
+        throw Abort();
+    }
+}
+
+void FakeItem::itemEscrito(bool compraGrade, const QVariant& /*sequencialItem*/)
+{
+    if (QWidget* material = controle(QStringLiteral("DBEdit1")))
+        material->setProperty("readOnly", compraGrade);
+    if (QWidget* fornecedor = controle(QStringLiteral("b_fornecedor")))
+        fornecedor->setEnabled(!compraGrade);
 }
 
 bool FakeItem::configurarCampoDesconto(double item, double desconto, const QString& gravar)

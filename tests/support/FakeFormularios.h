@@ -151,7 +151,9 @@ public:
     explicit FakeItem(std::shared_ptr<RegistroChamadas> r);
     void setMainTable(db::Query* t) override { mainTable = t; }
     inbound::ContextoGravacaoItem contextoGravacao() override;
+    void antesDeGravarItem() override;
     db::Query& Q_SeriePlaca() override { return seriePlaca; }
+    void itemEscrito(bool compraGrade, const QVariant& sequencialItem) override;
     void excluirCiapItem(double item) override { registra(QStringLiteral("excluirCiapItem(%1)").arg(item, 0, 'f', 0)); }
     bool configurarCampoDesconto(double item, double desconto, const QString& gravar) override;
 

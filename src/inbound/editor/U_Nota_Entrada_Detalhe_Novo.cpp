@@ -297,9 +297,10 @@ void TF_Nota_Entrada_Detalhe_Novo::criaSubDialogos()
         return MainTable ? gravacao().ValidaAlmoxarifado(almoxarifado, empresa, material) : QString();
     };
     contexto.Verifica_RateioItem = [this, gravacao] { return !MainTable || gravacao().Verifica_RateioItem(); };
-    contexto.BeforePostItemEntrada = [this, gravacao] {
-        if (MainTable)
-            gravacao().confereAntesDeGravar();
+    contexto.BeforePostItemEntrada = [this, gravacao]() -> std::optional<RecusaItem> {
+        if (!MainTable)
+            return std::nullopt;
+        return gravacao().confereAntesDeGravar();
     };
     contexto.notaReferenciada = [this] {
         const db::Field* f = Q_VerificaNotasReferenciadas.active() ? Q_VerificaNotasReferenciadas.findField(QStringLiteral("VERIFICA")) : nullptr;

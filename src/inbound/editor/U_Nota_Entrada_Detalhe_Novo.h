@@ -128,6 +128,7 @@ public:
     void AlteraRegistro(db::Query& MTable) override { TF_DetailGrid2::AlteraRegistro(MTable); }
     void fechaNotaImportada() override;
     void gravaCustoItem(db::Query& itens, const std::function<void()>& custo) override;
+    void gravaCustoItens(db::Query& itens, db::Query* tabela, const std::function<void()>& custo) override;
 
     // The browse form that made the editor (its parent), or null when made by another owner.
     TF_Nota_Entrada_Novo* formNotaEntrada() const;
@@ -436,12 +437,14 @@ public:
     // What the items' rules ask of the editor.
     void focaTotalProdutos() override;
     db::Query* reabreItens() override;
-    void b_gera_tributacaoClick(double sequencialNotaEntrada) override;
     void GravaLogErroMultiCTE(const QString& mensagem) override;   // on the browse form's batch row
     db::Query* notaDosItens() override { return MainTable; }
     void aposEscreverItem(db::Query& item) override;
-    void regeneraTributacaoItens() override;
+    bool mantemNota() const override { return MainTable && MainTable->active(); }
+    void gravaNota() override;
+    void aposRegenerarTributacao() override;
     ContextoGravacaoItem contextoGravacaoItem(db::Query& itens) override;
+    void antesDeGravarItem() override;
     // The item editor the editor made (nullptr when the installation has none).
     INota_Entrada_Detalhe_Item_Novo* itemNota() const;
     // The selection box's click: the row's post only records it.

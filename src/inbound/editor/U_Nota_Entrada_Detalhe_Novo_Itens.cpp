@@ -119,11 +119,6 @@ db::Query* TF_Nota_Entrada_Detalhe_Novo::reabreItens()
     return &Q_Item_Entrada;
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::b_gera_tributacaoClick(double /*sequencialNotaEntrada*/)
-{
-    b_gera_tributacaoClick(static_cast<QObject*>(b_gera_tributacao));
-}
-
 void TF_Nota_Entrada_Detalhe_Novo::GravaLogErroMultiCTE(const QString& mensagem)
 {
     if (TF_Nota_Entrada_Novo* browse = formNotaEntrada()) {
@@ -193,7 +188,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
 {
     // the box's own post: only the row's usage default, nothing checked
     if (MainTable && soSelecaoItem(Q_Item_Entrada, *this))
-        GravacaoItemEntrada(Q_Item_Entrada, *MainTable, *this).confere();
+        (void)GravacaoItemEntrada(Q_Item_Entrada, *MainTable, *this).confere();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterPost()
@@ -220,9 +215,35 @@ void TF_Nota_Entrada_Detalhe_Novo::gravaCustoItem(db::Query& itens, const std::f
         GravacaoItemEntrada(itens, *MainTable, *this, contexto).valoresAoEditar();
     if (custo)
         custo();
-    else if (contexto.Valor_Unitario)
-        contexto.Valor_Unitario();
-    gravaItem(itens, contexto);
+    antesDeGravarItem();
+    if (const auto recusa = gravaItem(itens, contexto)) {
+        mostraRecusaItem(*recusa);
+        throw Abort();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::gravaCustoItens(db::Query& itens, db::Query* tabela, const std::function<void()>& custo)
+{
+    MainTable = tabela;
+    if (!MainTable) {
+        IEditorNotaImportacao::gravaCustoItens(itens, tabela, custo);
+        return;
+    }
+    // the rows and what follows them on the invoice, once, as one unit of work
+    db::inTransaction(baseItensNota(), [&] {
+        LoteGravacaoItens lote(*this, *MainTable);
+        for (itens.first(); !itens.eof(); itens.next()) {
+            MainTable = tabela;
+            gravaCustoItem(itens, custo);
+        }
+        lote.conclui();
+    });
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::antesDeGravarItem()
+{
+    if (INota_Entrada_Detalhe_Item_Novo* ie = itemNota())
+        ie->antesDeGravarItem();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::aposEscreverItem(db::Query& item)
@@ -232,29 +253,16 @@ void TF_Nota_Entrada_Detalhe_Novo::aposEscreverItem(db::Query& item)
         ie->configurarCampoDesconto(0, 0, QStringLiteral("S"));
     AtualizaValorNota();
     Valor_Total(nullptr);
-    if (ie) {
-        const bool grade = db::convert::toFloat(configuracao(QStringLiteral("COMPRA_GRADE"))) == 1;
-        if (auto* material = qobject_cast<framework::TDBEdit*>(ie->controle(QStringLiteral("DBEdit1"))))
-            material->setReadOnly(grade);
-        if (QWidget* fornecedor = ie->controle(QStringLiteral("b_fornecedor")))
-            fornecedor->setEnabled(!grade);
-    }
+    if (ie)
+        ie->itemEscrito(db::convert::toFloat(configuracao(QStringLiteral("COMPRA_GRADE"))) == 1, campos::valor(item, "SEQUENCIAL_ITEM_ENTRADA"));
     const QDate custo = db::convert::toDate(configuracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE")));
     const QDate entrada = db::convert::toDate(valorNota(QStringLiteral("DATA_ENTRADA")));
     DBDateEdit1->setEnabled(!(custo.isValid() && entrada.isValid() && custo > entrada));
-    b_gera_tributacaoClick(static_cast<QObject*>(b_gera_tributacao));
-    if (ie) {
-        db::Query& placas = ie->Q_SeriePlaca();
-        if (db::Param* p = placas.findParam(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))) {
-            placas.close();
-            p->setValue(campos::valor(item, "SEQUENCIAL_ITEM_ENTRADA"));
-            placas.open();
-        }
-    }
-    AtualizaValorNota();
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::regeneraTributacaoItens() { b_gera_tributacaoClick(static_cast<QObject*>(b_gera_tributacao)); }
+void TF_Nota_Entrada_Detalhe_Novo::gravaNota() { Grava(); }
+
+void TF_Nota_Entrada_Detalhe_Novo::aposRegenerarTributacao() { atualizaGradesTributacao(); }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterScroll()
 {

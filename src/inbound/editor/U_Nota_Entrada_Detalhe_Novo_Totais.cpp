@@ -38,7 +38,10 @@ void TF_Nota_Entrada_Detalhe_Novo::PesoNota()
 void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario()
 {
     if (MainTable && MainTable->active())
-        RecalculoItensNota(*MainTable, *this).atualizaDadosCustoMedioUnitario();
+        if (const auto recusa = RecalculoItensNota(*MainTable, *this).atualizaDadosCustoMedioUnitario()) {
+            mostraRecusaItem(*recusa);
+            throw Abort();
+        }
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::RecalculaImpostoItens()

@@ -7,6 +7,7 @@
 #include "inbound/nota/ContextoEditorNota.h"
 #include "inbound/nota/ListaNotasEntrada.h"
 #include "inbound/tributos/OutraTributacaoNota.h"
+#include "inbound/tributos/TributacaoNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -317,7 +318,7 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::saidaValor(const char* campo
         if (!t.editing())
             t.edit();
         t.fieldByName(QStringLiteral("IMPOSTO_CREDITADO"))
-            .setAsFloat(valorOutraTributacao(aliquota, t.fieldByName(QStringLiteral("BASE_CALCULO")).asFloat()));
+            .setAsFloat(valorImpostoLinha(t.fieldByName(QStringLiteral("BASE_CALCULO")).asFloat(), aliquota));
     }
     antigo = novo;
 }

@@ -4,6 +4,7 @@
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/nota/ContextoEditorNota.h"
 #include "inbound/nota/ListaNotasEntrada.h"
+#include "inbound/tributos/TributacaoNota.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/EventGuard.h"
@@ -188,7 +189,7 @@ void TF_Nota_Entrada_Detalhe_Tributacao_Novo::DBEdit2Exit(QObject*)
     if (!t.editing())
         t.edit();
     t.fieldByName(QStringLiteral("IMPOSTO_CREDITADO"))
-        .setAsFloat(t.fieldByName(QStringLiteral("BASE_CALCULO")).asFloat() * t.fieldByName(QStringLiteral("ALIQUOTA")).asFloat() / 100);
+        .setAsFloat(valorImpostoLinha(t.fieldByName(QStringLiteral("BASE_CALCULO")).asFloat(), t.fieldByName(QStringLiteral("ALIQUOTA")).asFloat()));
 }
 
 void TF_Nota_Entrada_Detalhe_Tributacao_Novo::focoMudou(QWidget* antes, QWidget* agora)

@@ -36,8 +36,15 @@ public:
     virtual void setMainTable(db::Query* tabela) = 0;
     // What the item's save reads of the form and the form's routines it runs, on its MainTable now.
     virtual ContextoGravacaoItem contextoGravacao() = 0;
-    // The item's plates and serials (parameter SEQUENCIAL_ITEM_ENTRADA), reopened after a write.
+    // What the form computes before a save of its MainTable checks the row: the unit cost
+    // (Valor_Unitario) and the tax engine with every flag off (verifica_situacao: no question, no
+    // recalculation). Nothing for a row without material.
+    virtual void antesDeGravarItem() = 0;
+    // The item's plates and serials (parameter SEQUENCIAL_ITEM_ENTRADA).
     virtual db::Query& Q_SeriePlaca() = 0;
+    // An item its save wrote: the material edit and its search locked for a purchase in grades, free
+    // otherwise; the item's plates and serials read again.
+    virtual void itemEscrito(bool compraGrade, const QVariant& sequencialItem) = 0;
     // Removes the CIAP instalments of an item being deleted.
     virtual void excluirCiapItem(double sequencialItemEntrada) = 0;
     // Sum of the other items' discounts plus desconto_item: the editor's discount edit is enabled

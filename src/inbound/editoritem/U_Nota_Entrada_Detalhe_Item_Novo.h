@@ -88,7 +88,9 @@ public:
     QDialog& form() override { return *this; }
     void setMainTable(db::Query* tabela) override;
     ContextoGravacaoItem contextoGravacao() override;
+    void antesDeGravarItem() override;
     db::Query& Q_SeriePlaca() override { return Q_SeriePlaca_; }
+    void itemEscrito(bool compraGrade, const QVariant& sequencialItem) override;
     void excluirCiapItem(double sequencialItemEntrada) override;
     bool configurarCampoDesconto(double sequencial_item_entrada, double desconto_item, const QString& gravar_valor) override;
 
@@ -264,6 +266,12 @@ public:
     // MainTable into edit when it is not, with the item's values for the state it entered.
     void editaItem();
     void valoresAoEntrar();
+    // A new row's values, then what they leave to the form: the new-item controls, the CFOP exit.
+    void iniciaNovoItem();
+    // The item's save refused: its box shown, its control focused, the silent abort.
+    void recusaGravacao(const std::optional<RecusaItem>& recusa);
+    // What the form shows before the save's checks run: the asset code's edit.
+    void antesDasChecagens();
     void PageControl4Change(QObject* Sender);
     // Height by the lower tabs shown and position on the screen's available area.
     void AjustaForm();

@@ -215,8 +215,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::preGravaItem(bool editaAntes, bool semAf
         modoGravacao_ = ModoGravacaoItem::Completa;
         editaItem();
     }};
-    if (const auto& regras = contextoEditorNota().BeforePostItemEntrada)
-        regras();
+    if (const auto& regras = contextoEditorNota().BeforePostItemEntrada) {
+        antesDasChecagens();
+        recusaGravacao(regras());
+    }
     Grava();
 }
 

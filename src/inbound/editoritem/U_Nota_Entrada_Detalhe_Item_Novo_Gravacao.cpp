@@ -47,7 +47,40 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Novo()
 {
     TF_DetailGrid2::Novo();
     if (editorItens && MainTable)
-        editorItens->iniciaItem(*MainTable, contextoGravacao());
+        iniciaNovoItem();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::iniciaNovoItem()
+{
+    habilitaEdicaoNovoItem();
+    const ValoresNovoItem novo = editorItens->iniciaItem(*MainTable, contextoGravacao());
+    preparaNovoItem(novo.mostraIntermediador);
+    if (novo.cfopCopiado)
+        DBEdit18Exit(nullptr);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::recusaGravacao(const std::optional<RecusaItem>& recusa)
+{
+    if (!recusa)
+        return;
+    mostraRecusaItem(*recusa);
+    focaItem(recusa->foco);
+    throw Abort();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::antesDeGravarItem()
+{
+    if (!MainTable || campos::nulo(*MainTable, "CODIGO_MATERIAL"))
+        return;
+    Valor_Unitario(nullptr);
+    verificaSituacao(FlagsVerificaSituacao{});
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::antesDasChecagens()
+{
+    // the asset code can be typed while the row has none
+    if (controle_patrimonial == 1 && MainTable)
+        habilitaCodigoBem(campos::nulo(*MainTable, "CODIGO_BEM"));
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Altera()
@@ -72,17 +105,30 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::valoresAoEntrar()
         return;
     // an empty dataset's edit is an insert
     if (MainTable->state() == db::DatasetState::Insert)
-        editorItens->iniciaItem(*MainTable, contextoGravacao());
+        iniciaNovoItem();
     else if (MainTable->state() == db::DatasetState::Edit)
         editorItens->editaItem(*MainTable, contextoGravacao());
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::PostaRegistro()
 {
-    if (editorItens && MainTable)
-        editorItens->gravaItem(*MainTable, contextoGravacao(), modoGravacao_);
-    else
+    if (!editorItens || !MainTable) {
         TF_DetailGrid2::PostaRegistro();
+        return;
+    }
+    if (modoGravacao_ == ModoGravacaoItem::Completa) {
+        antesDeGravarItem();
+        antesDasChecagens();
+    }
+    recusaGravacao(editorItens->gravaItem(*MainTable, contextoGravacao(), modoGravacao_));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::itemEscrito(bool compraGrade, const QVariant& sequencialItem)
+{
+    // a purchase in grades keeps the material of a written item
+    DBEdit1->setReadOnly(compraGrade);
+    b_fornecedor->setEnabled(!compraGrade);
+    reabre(Q_SeriePlaca_, "SEQUENCIAL_ITEM_ENTRADA", sequencialItem);
 }
 
 ContextoGravacaoItem TF_Nota_Entrada_Detalhe_Item_Novo::contextoGravacao()
@@ -96,11 +142,6 @@ ContextoGravacaoItem TF_Nota_Entrada_Detalhe_Item_Novo::contextoGravacao()
         c.distribuicao = ContextoGravacaoItem::LinhaDistribuicao{campos::numero(Q_Objeto_Custo_Empenho_, "SEQUENCIAL_NOTA_ENTRADA"),
                                                                  campos::numero(Q_Objeto_Custo_Empenho_, "codigo_material"),
                                                                  campos::numero(Q_Objeto_Custo_Empenho_, "codigo_almoxarifado")};
-    c.DBEdit18Exit = [this] { DBEdit18Exit(nullptr); };
-    c.Valor_Unitario = [this] { Valor_Unitario(nullptr); };
-    c.verifica_situacao = [this](const QString& icms, const QString& ipi, const QString& pisCofins) {
-        verifica_situacao(icms, ipi, pisCofins, false, false, false, false, false, false, false, false, false, false, false);
-    };
     c.validaSomaParcelaCIAPBem = [this] { return validaSomaParcelaCIAPBem(); };
     c.GerarBem = [this] { GerarBem(); };
     c.atualizaDadosBemPatrimonio = [this] { atualizaDadosBemPatrimonio(); };
@@ -122,10 +163,6 @@ ContextoGravacaoItem TF_Nota_Entrada_Detalhe_Item_Novo::contextoGravacao()
         }
         return campos::numero(Q_TotalLote_, "QUANTIDADE");
     };
-    c.focaItem = [this](FocoItem foco) { focaItem(foco); };
-    c.habilitaCodigoBem = [this](bool habilita) { habilitaCodigoBem(habilita); };
-    c.habilitaEdicaoNovoItem = [this] { habilitaEdicaoNovoItem(); };
-    c.preparaNovoItem = [this](bool mostraIntermediador) { preparaNovoItem(mostraIntermediador); };
     c.edicaoFiscal = [this](CampoFiscalItem campo) { return edicaoFiscal(campo); };
     return c;
 }

@@ -4,9 +4,12 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "core/VersaoRegistro.h"
 #include "core/U_Utilitarios_Numeros.h"
+#include "inbound/itens/AlmoxarifadoItem.h"
 #include "inbound/itens/ComparacaoCustoItem.h"
 #include "inbound/nota/CamposLinha.h"
 #include "inbound/nota/ImportacaoLoteCte.h"
+#include "inbound/nota/TotaisNotaEntrada.h"
+#include "inbound/tributos/TributacaoNota.h"
 #include "inbound/tributos/U_KAVRO_Fiscal.h"
 #include "inbound/tributos/ValidacoesFiscaisItem.h"
 #include "platform/core/Exceptions.h"
@@ -37,10 +40,11 @@ std::unique_ptr<db::Query> riCategoria(const db::Query& nota)
 
 IEditorItensNota::~IEditorItensNota() = default;
 
-void IEditorItensNota::iniciaItem(db::Query& item, const ContextoGravacaoItem& contexto)
+ValoresNovoItem IEditorItensNota::iniciaItem(db::Query& item, const ContextoGravacaoItem& contexto)
 {
     if (db::Query* nota = notaDosItens())
-        GravacaoItemEntrada(item, *nota, *this, contexto).valoresIniciais();
+        return GravacaoItemEntrada(item, *nota, *this, contexto).valoresIniciais();
+    return {};
 }
 
 void IEditorItensNota::editaItem(db::Query& item, const ContextoGravacaoItem& contexto)
@@ -49,19 +53,21 @@ void IEditorItensNota::editaItem(db::Query& item, const ContextoGravacaoItem& co
         GravacaoItemEntrada(item, *nota, *this, contexto).valoresAoEditar();
 }
 
-void IEditorItensNota::preGravaItem(db::Query& item, const ContextoGravacaoItem& contexto)
+std::optional<RecusaItem> IEditorItensNota::preGravaItem(db::Query& item, const ContextoGravacaoItem& contexto)
 {
     if (db::Query* nota = notaDosItens())
-        GravacaoItemEntrada(item, *nota, *this, contexto).confereAntesDeGravar();
+        return GravacaoItemEntrada(item, *nota, *this, contexto).confereAntesDeGravar();
+    return std::nullopt;
 }
 
-void IEditorItensNota::gravaItem(db::Query& item, const ContextoGravacaoItem& contexto, ModoGravacaoItem modo)
+std::optional<RecusaItem> IEditorItensNota::gravaItem(db::Query& item, const ContextoGravacaoItem& contexto, ModoGravacaoItem modo)
 {
     if (db::Query* nota = notaDosItens())
-        GravacaoItemEntrada(item, *nota, *this, contexto).grava(modo);
-    else
-        item.post();
+        return GravacaoItemEntrada(item, *nota, *this, contexto).grava(modo);
+    item.post();
+    return std::nullopt;
 }
+
 
 bool soSelecaoItem(const db::Query& item, const IEditorItensNota& editor)
 {
@@ -80,12 +86,11 @@ namespace {
 bool riPaisSemIcms() { return db::convert::toFloat(core::valorConfiguracao(db::SqlFragment("CODIGO_PAIS_EMPRESA"))) == 5860; }
 } // namespace
 
-void GravacaoItemEntrada::valoresIniciais()
+ValoresNovoItem GravacaoItemEntrada::valoresIniciais()
 {
+    ValoresNovoItem novo;
     if (db::Field* material = item_.findField(QStringLiteral("CODIGO_MATERIAL")))
         material->readOnly = false;
-    if (contexto_.habilitaEdicaoNovoItem)
-        contexto_.habilitaEdicaoNovoItem();
 
     const auto categoria = riCategoria(nota_);
     const bool comCategoria = !categoria->isEmpty();
@@ -132,8 +137,7 @@ void GravacaoItemEntrada::valoresIniciais()
     if (!ultimo.isEmpty()) {
         if (!ultimo.field(0).isNull()) {
             campos::grava(item_, "CODIGO_NATUREZA_OPERACAO", ultimo.field(0).value());
-            if (contexto_.DBEdit18Exit)
-                contexto_.DBEdit18Exit();
+            novo.cfopCopiado = true;
         }
         if (!ultimo.field(1).isNull())
             campos::grava(item_, "CODIGO_SITUACAO_TRIBUTARIA", ultimo.field(1).asString());
@@ -141,8 +145,8 @@ void GravacaoItemEntrada::valoresIniciais()
     campos::grava(item_, "SITUACAO_TRIBUTARIA_PIS", QStringLiteral("70"));
     campos::grava(item_, "SITUACAO_TRIBUTARIA_COFINS", QStringLiteral("70"));
     const double intermediador = campos::numero(item_, "IMPORT_TIPO_INTERMEDIADOR");
-    if (contexto_.preparaNovoItem)
-        contexto_.preparaNovoItem(intermediador == 2 || intermediador == 3);
+    novo.mostraIntermediador = intermediador == 2 || intermediador == 3;
+    return novo;
 }
 
 void GravacaoItemEntrada::valoresAoEditar()
@@ -155,16 +159,30 @@ void GravacaoItemEntrada::recusa(Caixa caixa, const QString& mensagem, FocoItem 
 {
     if (marcadaLote && inbound::vImportacaoMultiCTe)
         throw Error(QString::fromUtf8(kMultiCteInconsistente));
-    if (caixa == Caixa::Erro)
-        ui::dialogs().error(mensagem, titulo);
-    else
-        ui::dialogs().warning(mensagem, titulo);
-    if (foco != FocoItem::Nenhum && contexto_.focaItem)
-        contexto_.focaItem(foco);
-    throw Abort();
+    throw Recusada{RecusaItem{caixa, mensagem, titulo, foco}};
 }
 
-void GravacaoItemEntrada::confere()
+std::optional<RecusaItem> GravacaoItemEntrada::confere()
+{
+    try {
+        confereTudo();
+    } catch (const Recusada& r) {
+        return r.recusa;
+    }
+    return std::nullopt;
+}
+
+std::optional<RecusaItem> GravacaoItemEntrada::confereAntesDeGravar()
+{
+    try {
+        confereGravacao();
+    } catch (const Recusada& r) {
+        return r.recusa;
+    }
+    return std::nullopt;
+}
+
+void GravacaoItemEntrada::confereTudo()
 {
     if (campos::texto(item_, "UTILIZACAO").isEmpty())
         campos::grava(item_, "UTILIZACAO", QStringLiteral("C"));
@@ -175,26 +193,20 @@ void GravacaoItemEntrada::confere()
 
     verificaQuantidadeEstoque();
     if (campos::numero(nota_, "CODIGO_PAIS") == 55 && !verificacoesFiscaisBrasil())
-        throw Abort();
+        recusaMostrada();
 
     if (contexto_.validaSomaParcelaCIAPBem && !contexto_.validaSomaParcelaCIAPBem())
-        throw Abort();
+        recusaMostrada();
 
     if (campos::texto(item_, "UF_DESEMBARACO") == QLatin1String("EX"))
         recusa(Caixa::Aviso, QStringLiteral("UF do desembaraço deve ser diferente de EX!"), FocoItem::UfDesembaraco, true);
 
-    if (contexto_.Valor_Unitario)
-        contexto_.Valor_Unitario();
-    if (contexto_.verifica_situacao) {
-        contexto_.verifica_situacao(campos::texto(item_, "CODIGO_SITUACAO_TRIBUTARIA"), campos::texto(item_, "SITUACAO_TRIBUTARIA_IPI"),
-                                    campos::texto(item_, "SITUACAO_TRIBUTARIA_PIS"));
-    }
 
     const auto categoria = riCategoria(nota_);
     if ((campos::numero(*categoria, "OBJETO_CUSTO_ITEM_NOTA_ENTRADA") == 1 || campos::numero(item_, "APLICACAO_DIRETA") == 1)
         && !Verifica_RateioItem()) {
         campos::edita(item_);
-        throw Abort();
+        recusaMostrada();
     }
 
     verificaAgregado();
@@ -208,7 +220,7 @@ void GravacaoItemEntrada::confere()
                               "está maior que o Total de Produtos/Serviços!"),
                FocoItem::Nenhum, true);
 
-    confereAntesDeGravar();
+    confereGravacao();
     verificaOcorrencia();
     verificaCiap();
     verificaObservacoesLivros();
@@ -217,7 +229,7 @@ void GravacaoItemEntrada::confere()
     const QString almoxarifado = ValidaAlmoxarifado(campos::numero(item_, "CODIGO_ALMOXARIFADO"), campos::numero(nota_, "CODIGO_EMPRESA"),
                                                     campos::numero(item_, "CODIGO_MATERIAL"));
     if (almoxarifado.isEmpty())
-        throw Abort();
+        recusaMostrada();
     campos::grava(item_, "NOME_ALMOXARIFADO", almoxarifado);
 
     verificaIntermediador();
@@ -230,22 +242,28 @@ void GravacaoItemEntrada::confere()
     gravaBens();
 }
 
-void GravacaoItemEntrada::grava(ModoGravacaoItem modo)
+std::optional<RecusaItem> GravacaoItemEntrada::grava(ModoGravacaoItem modo)
 {
-    std::optional<db::Transaction> unidade;
-    if (item_.hasDatabase())
-        unidade.emplace(item_.database());
-    if (modo == ModoGravacaoItem::Completa) {
-        if (!soSelecaoItem(item_, editor_))
-            core::confereVersaoRegistro(item_, core::TabelaVersionada::ItemEntrada,
-                                        QStringLiteral("O item foi alterado por outra sessão; reabra a nota para ver as alterações e grave de novo."));
-        confere();
+    try {
+        std::optional<db::Transaction> unidade;
+        if (item_.hasDatabase())
+            unidade.emplace(item_.database());
+        if (modo == ModoGravacaoItem::Completa) {
+            if (!soSelecaoItem(item_, editor_))
+                core::confereVersaoRegistro(item_, core::TabelaVersionada::ItemEntrada,
+                                            QStringLiteral("O item foi alterado por outra sessão; reabra a nota para ver as alterações e grave de novo."));
+            confereTudo();
+        }
+        item_.post();
+        if (modo != ModoGravacaoItem::SoPost)
+            segueEscrita();
+        if (unidade)
+            unidade->commit();
+    } catch (const Recusada& r) {
+        // the unit is rolled back before the refusal is answered
+        return r.recusa;
     }
-    item_.post();
-    if (modo != ModoGravacaoItem::SoPost)
-        segueEscrita();
-    if (unidade)
-        unidade->commit();
+    return std::nullopt;
 }
 
 void GravacaoItemEntrada::segueEscrita()
@@ -257,15 +275,66 @@ void GravacaoItemEntrada::segueEscrita()
         return;
     }
     const double precoItem = campos::numero(item_, "VALOR_UNITARIO_ITEM");
-    if (!campos::nulo(item_, "CODIGO_MATERIAL") && precoItem > 0 && campos::numero(item_, "VALOR_MERCADORIA") > 0) {
+    const bool escrito = itemEscritoAoGravar(item_);
+    if (escrito) {
         // the row reaches the table now, not with the invoice's save
         item_.applyUpdates();
         item_.commitUpdates();
-        editor_.aposEscreverItem(item_);
     }
     // an item without price stays for the invoice's save, and still regenerates the taxes
-    if (precoItem == 0)
-        editor_.regeneraTributacaoItens();
+    const bool regenera = escrito || precoItem == 0;
+    if (editor_.lote)
+        editor_.lote->anota(item_, escrito, regenera);
+    else if (escrito)
+        atualizaNotaAposItens(nota_, editor_, item_);
+    else if (regenera)
+        regeraTributacaoItens(nota_, editor_);
+}
+
+bool itemEscritoAoGravar(const db::Query& item)
+{
+    return !campos::nulo(item, "CODIGO_MATERIAL") && campos::numero(item, "VALOR_UNITARIO_ITEM") > 0
+           && campos::numero(item, "VALOR_MERCADORIA") > 0;
+}
+
+void regeraTributacaoItens(db::Query& nota, IEditorItensNota& editor)
+{
+    regeraTributacaoNota(riBase(), campos::numero(nota, "SEQUENCIAL_NOTA_ENTRADA"));
+    editor.aposRegenerarTributacao();
+}
+
+void atualizaNotaAposItens(db::Query& nota, IEditorItensNota& editor, db::Query& item)
+{
+    editor.aposEscreverItem(item);
+    regeraTributacaoItens(nota, editor);
+    if (editor.mantemNota())
+        AtualizaValorNota(nota, [&editor] { editor.gravaNota(); });
+}
+
+LoteGravacaoItens::LoteGravacaoItens(IEditorItensNota& editor, db::Query& nota)
+    : editor_(editor), nota_(nota), anterior_(editor.lote)
+{
+    editor_.lote = this;
+}
+
+LoteGravacaoItens::~LoteGravacaoItens() { editor_.lote = anterior_; }
+
+void LoteGravacaoItens::anota(db::Query& item, bool escrito, bool regenera)
+{
+    if (escrito)
+        itemEscrito_ = &item;
+    regenera_ = regenera_ || regenera;
+}
+
+void LoteGravacaoItens::conclui()
+{
+    editor_.lote = anterior_;
+    if (itemEscrito_)
+        atualizaNotaAposItens(nota_, editor_, *itemEscrito_);
+    else if (regenera_)
+        regeraTributacaoItens(nota_, editor_);
+    itemEscrito_ = nullptr;
+    regenera_ = false;
 }
 
 void GravacaoItemEntrada::verificaQuantidadeEstoque()
@@ -366,7 +435,7 @@ void GravacaoItemEntrada::validaDadosImportacao()
             recusa(Caixa::Aviso, QString::fromUtf8(c.mensagem), c.foco, false);
 }
 
-void GravacaoItemEntrada::confereAntesDeGravar()
+void GravacaoItemEntrada::confereGravacao()
 {
     // Quantity in the stock unit.
     {
@@ -387,9 +456,8 @@ void GravacaoItemEntrada::confereAntesDeGravar()
             if (inbound::vImportacaoMultiCTe) {
                 editor_.GravaLogErroMultiCTE(QString::fromUtf8(kMultiCteInconsistente));
             } else {
-                ui::dialogs().error(QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!"));
                 campos::edita(item_);
-                throw Abort();
+                recusa(Caixa::Erro, QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!"), FocoItem::Nenhum, false);
             }
         }
     }
@@ -413,8 +481,6 @@ void GravacaoItemEntrada::confereAntesDeGravar()
     }
 
     if (contexto_.controle_patrimonial == 1) {
-        if (contexto_.habilitaCodigoBem)
-            contexto_.habilitaCodigoBem(campos::nulo(item_, "CODIGO_BEM"));
         if (!campos::nulo(item_, "ID_CATEGORIA_BEM"))
             campos::grava(item_, "CALCULAR_DEPRECIACAO",
                     core::buscaCampo(db::SqlFragment("KAVRO_FIS.CATEGORIA"), db::SqlFragment("CALCULAR_DEPRECIACAO"),
@@ -537,31 +603,12 @@ bool GravacaoItemEntrada::Verifica_RateioItem()
 
 QString GravacaoItemEntrada::ValidaAlmoxarifado(double codigo_almoxarifado, double codigo_empresa, double codigo_material)
 {
-    db::Query q(riBase());
-    q.sql() << "SELECT /*PRG# 1707*/ A.Nome, A.Codigo_Almoxarifado, E.ativo "
-            << "  FROM KAVRO_MAT.v_Almoxarifado A, KAVRO_MAT.ESTOQUE E"
-            << " WHERE E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"
-            << "   AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA"
-            << "   AND E.CODIGO_MATERIAL = :CODIGO_MATERIAL"
-            << "   AND A.CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO";
-    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(codigo_empresa);
-    q.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(codigo_material);
-    q.paramByName(QStringLiteral("CODIGO_ALMOXARIFADO")).setAsFloat(codigo_almoxarifado);
-    q.open();
-    if (q.isEmpty()) {
-        ui::dialogs().error(QStringLiteral("ATENÇÃO: O almoxarifado ") + riNumeroTexto(codigo_almoxarifado)
-                            + QStringLiteral(" não pertence a empresa ") + riNumeroTexto(codigo_empresa)
-                            + QStringLiteral(", ou não pertence ao material ") + riNumeroTexto(codigo_material)
-                            + QStringLiteral("! Por favor, verifique! "));
+    const EstoqueAlmoxarifado estoque = leEstoqueAlmoxarifado(riBase(), codigo_almoxarifado, codigo_material);
+    if (const QString recusa = recusaAlmoxarifadoItem(estoque, codigo_almoxarifado, codigo_empresa, codigo_material); !recusa.isEmpty()) {
+        ui::dialogs().error(recusa);
         return {};
     }
-    if (q.fieldByName(QStringLiteral("ativo")).asFloat() == 0 && !q.fieldByName(QStringLiteral("ativo")).isNull()) {
-        ui::dialogs().error(QStringLiteral("Operação não permitida! Almoxarifado ") + riNumeroTexto(codigo_almoxarifado)
-                            + QStringLiteral(" desativado para o Material ") + riNumeroTexto(codigo_material)
-                            + QStringLiteral("! Verifique o cadastro de Materiais!"));
-        return {};
-    }
-    return q.fieldByName(QStringLiteral("Nome")).asString();
+    return estoque.nome;
 }
 
 void GravacaoItemEntrada::verificaOcorrencia()

@@ -8,10 +8,11 @@
 // editor from its datasets and controls; nothing when there is none, and what needs it is then
 // skipped). What it reads of, and does to, the invoice editor goes through IEditorItensNota.
 //
-// A refusal shows its message through the dialog service, asks the item editor to focus the offending
-// control (a FocoItem) and throws kavro::Abort, so the row stays in edit state. While the batch CT-e
-// import runs (vImportacaoMultiCTe, nota/ImportacaoLoteCte.h) the checks marked so raise kavro::Error
-// "Multi CTe importado com inconsistências." instead of showing anything.
+// A refusal is answered as a value (RecusaItem: the box, the message, the control to focus) and
+// nothing is posted; the caller shows it (mostraRecusaItem) and focuses the control. A check that
+// shows its own message (the fiscal checks, the cost distribution, the storeroom) answers a refusal
+// without a box. While the batch CT-e import runs (vImportacaoMultiCTe, nota/ImportacaoLoteCte.h) the
+// checks marked so raise kavro::Error "Multi CTe importado com inconsistências." instead.
 //
 // The rules read the row's columns by name: a column the row does not have reads as Null and is not
 // written. Asset records are written only after every other check has passed.
@@ -46,11 +47,8 @@ struct ContextoGravacaoItem {
     };
     std::optional<LinhaDistribuicao> distribuicao;
 
-    // The item editor's routines on its row.
-    std::function<void()> DBEdit18Exit;                 // the CFOP's credit base and type, nature, name
-    std::function<void()> Valor_Unitario;               // the unit cost into VALOR_UNITARIO
-    // Its tax engine with every flag off (no question, no recalculation).
-    std::function<void(const QString& icms, const QString& ipi, const QString& pisCofins)> verifica_situacao;
+    // The item editor's routines on its row. Its unit cost and tax engine run before the save, by the
+    // form (INota_Entrada_Detalhe_Item_Novo::antesDeGravarItem).
     std::function<bool()> validaSomaParcelaCIAPBem;
     std::function<void()> GerarBem;                     // a new row's assets
     std::function<void()> atualizaDadosBemPatrimonio;   // an edited row's assets
@@ -59,12 +57,15 @@ struct ContextoGravacaoItem {
     // The item's lot total (QUANTIDADE of its LOTE_VALIDADE rows).
     std::function<double(const QVariant& sequencialItem)> totalLote;
 
-    // What the checks ask of its controls.
-    std::function<void(FocoItem)> focaItem;             // the pages of a target shown, its control focused
-    std::function<void(bool habilita)> habilitaCodigoBem;
-    std::function<void()> habilitaEdicaoNovoItem;       // a new row: supplier, storeroom edit and button
-    std::function<void(bool mostraIntermediador)> preparaNovoItem;
-    std::function<IEdicaoFiscal*(CampoFiscalItem)> edicaoFiscal;   // nullptr: the form has none
+    // The item editor's tax edits the fiscal checks lock and unlock; nullptr: the form has none.
+    std::function<IEdicaoFiscal*(CampoFiscalItem)> edicaoFiscal;
+};
+
+// What a new row's values leave to the item editor: its CFOP exit for a CFOP copied from the
+// invoice's last item, and whether the intermediary's controls show.
+struct ValoresNovoItem {
+    bool cfopCopiado = false;
+    bool mostraIntermediador = false;
 };
 
 // How much of the road a save runs.
@@ -73,6 +74,8 @@ enum class ModoGravacaoItem {
     SemChecagens,   // the post, the write and what follows (the pre-save ran its own checks)
     SoPost,         // the post alone (a pre-save before a child that needs only the row stored)
 };
+
+class LoteGravacaoItens;
 
 // What the item's save reads of, and does to, the invoice editor (TF_Nota_Entrada_Detalhe_Novo).
 class IEditorItensNota {
@@ -97,20 +100,29 @@ public:
     virtual void GravaLogErroMultiCTE(const QString& /*mensagem*/) {}
     // The invoice row the items belong to (the editor's MainTable); nullptr while there is none.
     virtual db::Query* notaDosItens() { return nullptr; }
-    // What follows the write of a priced item: the invoice's discount and totals, the material edit,
-    // the entry date, the tax lines made again, the plates and serials.
+    // The editor's part of what follows the write of priced items, before the tax lines are made
+    // again: the header's discount from the items' while the header's is locked, the sums saved, the
+    // total, the entry date.
     virtual void aposEscreverItem(db::Query& /*item*/) {}
-    // The invoice's automatic tax lines made again from its items ("Processar").
-    virtual void regeneraTributacaoItens() {}
+    // The editor keeps the invoice row and saves it (gravaNota, the editor's Grava): the items' sums
+    // are written into it. Without one they are not.
+    virtual bool mantemNota() const { return false; }
+    virtual void gravaNota() {}
+    // The invoice's automatic tax lines were made again: the taxes tab shows them.
+    virtual void aposRegenerarTributacao() {}
+
+    // The walk over items open on this editor, if any (LoteGravacaoItens).
+    LoteGravacaoItens* lote = nullptr;
 
     // The road on this editor's invoice (notaDosItens), for a form that holds only this interface:
     // a new row's values, an edited row's, the pre-save's checks and a save. Without an invoice row
     // they do nothing but the post.
     // Virtual so that a form reaches the road through this interface alone.
-    virtual void iniciaItem(db::Query& item, const ContextoGravacaoItem& contexto);
+    virtual ValoresNovoItem iniciaItem(db::Query& item, const ContextoGravacaoItem& contexto);
     virtual void editaItem(db::Query& item, const ContextoGravacaoItem& contexto);
-    virtual void preGravaItem(db::Query& item, const ContextoGravacaoItem& contexto);
-    virtual void gravaItem(db::Query& item, const ContextoGravacaoItem& contexto, ModoGravacaoItem modo = ModoGravacaoItem::Completa);
+    virtual std::optional<RecusaItem> preGravaItem(db::Query& item, const ContextoGravacaoItem& contexto);
+    virtual std::optional<RecusaItem> gravaItem(db::Query& item, const ContextoGravacaoItem& contexto,
+                                                ModoGravacaoItem modo = ModoGravacaoItem::Completa);
 };
 
 class GravacaoItemEntrada {
@@ -124,19 +136,20 @@ public:
 
     // The values of a new row, in order: the category's credits (1 and 0 without a category), the
     // keys, zeros and ones, the DIFAL credit, IPI "003" abroad or in a country without ICMS, the DI type
-    // of an import, the CFOP (with the item editor's CFOP exit) and ICMS CST of the invoice's last item,
-    // PIS and COFINS 70.
-    void valoresIniciais();
+    // of an import, the CFOP and ICMS CST of the invoice's last item, PIS and COFINS 70. The item
+    // editor then runs its CFOP exit for a copied CFOP.
+    ValoresNovoItem valoresIniciais();
     // A row entering edit on an invoice abroad, outside a country without ICMS: an empty IPI CST is "003".
     void valoresAoEditar();
-    // Every check of a save, in order; the asset records last.
-    void confere();
+    // Every check of a save, in order; the asset records last. Answers the first refusal.
+    std::optional<RecusaItem> confere();
     // Quantity in the stock unit, lots, asset brand and model, ST fields, PIS/COFINS copies: the
     // checks of a save that the pre-save runs alone.
-    void confereAntesDeGravar();
+    std::optional<RecusaItem> confereAntesDeGravar();
     // The save as one unit of work: the record-version check and `confere` (Completa), the post, the
-    // row written when it has a material and a price, and what follows it on the invoice.
-    void grava(ModoGravacaoItem modo = ModoGravacaoItem::Completa);
+    // row written when it has a material and a price, and what follows it on the invoice. A refusal
+    // posts nothing.
+    std::optional<RecusaItem> grava(ModoGravacaoItem modo = ModoGravacaoItem::Completa);
 
     // The item's value against its cost distribution; False refuses (True also after a warning).
     bool Verifica_RateioItem();
@@ -146,11 +159,18 @@ public:
     void validaDadosImportacao();
 
 private:
-    enum class Caixa { Erro, Aviso };
-    // A refusal: the message (or, for a check marked for the batch import, the batch text raised),
-    // the focus, the silent abort.
+    using Caixa = RecusaItem::Caixa;
+    // A refusal leaving the checks (for a check marked for the batch import during one, the batch
+    // text raised instead).
+    struct Recusada {
+        RecusaItem recusa;
+    };
     [[noreturn]] void recusa(Caixa caixa, const QString& mensagem, FocoItem foco, bool marcadaLote,
                              const QString& titulo = {});
+    // A check that showed its own message.
+    [[noreturn]] static void recusaMostrada() { throw Recusada{}; }
+    void confereTudo();
+    void confereGravacao();
     void segueEscrita();
     void verificaQuantidadeEstoque();
     bool verificacoesFiscaisBrasil();
@@ -173,6 +193,39 @@ private:
     IEditorItensNota& editor_;
     ContextoGravacaoItem contexto_;
 };
+
+// What follows the write of an invoice's priced items: the editor's part (aposEscreverItem), the
+// automatic tax lines made again from the items, the items' sums into the header and saved.
+void atualizaNotaAposItens(db::Query& nota, IEditorItensNota& editor, db::Query& item);
+// The invoice's automatic tax lines made again from its items, and the editor told.
+void regeraTributacaoItens(db::Query& nota, IEditorItensNota& editor);
+
+// A walk that writes many items of one invoice through the item's save: while it lives, the saves
+// on `editor` leave what follows on the invoice to `conclui`, which runs it once for all of them,
+// with the same stored result as after the last item's own. A walk left without `conclui` (a failure)
+// runs none of it.
+class LoteGravacaoItens {
+public:
+    LoteGravacaoItens(IEditorItensNota& editor, db::Query& nota);
+    ~LoteGravacaoItens();
+    LoteGravacaoItens(const LoteGravacaoItens&) = delete;
+    LoteGravacaoItens& operator=(const LoteGravacaoItens&) = delete;
+
+    // An item's save inside the walk: its row was written (`escrito`), or it asks the tax lines anew.
+    void anota(db::Query& item, bool escrito, bool regenera);
+    void conclui();
+
+private:
+    IEditorItensNota& editor_;
+    db::Query& nota_;
+    LoteGravacaoItens* anterior_;
+    db::Query* itemEscrito_ = nullptr;
+    bool regenera_ = false;
+};
+
+// A row with a material, a price and an amount: its save writes it at once, with what follows on
+// the invoice; any other waits for the invoice's save.
+bool itemEscritoAoGravar(const db::Query& item);
 
 // A click on the row's selection box (SELECIONADO changed in the post that runs), or the editor's
 // marking walk: such a post is no save of the item.

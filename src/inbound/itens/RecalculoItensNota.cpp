@@ -101,9 +101,6 @@ void rcExecuta(const QStringList& linhas, std::initializer_list<std::pair<const 
 
 IEditorRecalculoItens::~IEditorRecalculoItens() = default;
 
-void IEditorRecalculoItens::b_gera_tributacaoClick(double sequencialNotaEntrada) { regeraTributacaoAutomatica(sequencialNotaEntrada); }
-
-void regeraTributacaoAutomatica(double sequencialNotaEntrada) { regeraTributacaoNota(rcBase(), sequencialNotaEntrada); }
 
 void RecalculoItensNota::RecalculaImpostoItens()
 {
@@ -217,7 +214,7 @@ void RecalculoItensNota::recalculaItens()
         acertaDiferencaRateioNota(descontosNota, despesasNota, nota);
     });
     editor_.reabreItens();
-    editor_.b_gera_tributacaoClick(nota);
+    regeraTributacaoItens(nota_, editor_);
     editor_.old_total_produtos = editor_.new_total_produtos;
     editor_.old_descontos = editor_.new_descontos;
     editor_.old_despesas_acessorias = editor_.new_despesas_acessorias;
@@ -334,27 +331,39 @@ bool RecalculoItensNota::primeiroItemCreditaImpostos(const db::Query& itens) con
     return pis->isEmpty() || (campos::numero(*pis, "CODIGO_TIPO_TRIBUTACAO") == 1 && campos::numero(*pis, "TRIBUTADO_ALIQUOTA_ZERO") != 1);
 }
 
-void RecalculoItensNota::atualizaDadosCustoMedioUnitario()
+std::optional<RecusaItem> RecalculoItensNota::atualizaDadosCustoMedioUnitario()
 {
     db::Query* itens = editor_.reabreItens();
     if (!itens || itens->isEmpty())
-        return;
+        return std::nullopt;
     itens->first();
     if (!primeiroItemCreditaImpostos(*itens))
-        return;
+        return std::nullopt;
     itens = editor_.reabreItens();
     if (!itens)
-        return;
+        return std::nullopt;
     editor_.solicita_boletim_ocorrencia = 0;
-    for (itens->first(); !itens->eof(); itens->next()) {
-        const ContextoGravacaoItem contexto = editor_.contextoGravacaoItem(*itens);
-        itens->edit();
-        GravacaoItemEntrada gravacao(*itens, nota_, editor_, contexto);
-        gravacao.valoresAoEditar();
-        if (contexto.Valor_Unitario)
-            contexto.Valor_Unitario();
-        gravacao.grava();
+    // The items and what follows them on the invoice, once for all of them, as one unit of work.
+    std::optional<RecusaItem> recusa;
+    try {
+        db::inTransaction(rcBase(), [&] {
+            LoteGravacaoItens lote(editor_, nota_);
+            for (itens->first(); !itens->eof(); itens->next()) {
+                const ContextoGravacaoItem contexto = editor_.contextoGravacaoItem(*itens);
+                itens->edit();
+                GravacaoItemEntrada gravacao(*itens, nota_, editor_, contexto);
+                gravacao.valoresAoEditar();
+                editor_.antesDeGravarItem();
+                if ((recusa = gravacao.grava()))
+                    throw Abort();
+            }
+            lote.conclui();
+        });
+    } catch (const Abort&) {
+        if (!recusa)
+            throw;
     }
+    return recusa;
 }
 
 } // namespace kavro::inbound

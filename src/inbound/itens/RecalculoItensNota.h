@@ -27,15 +27,12 @@ public:
     virtual void focaTotalProdutos() {}
     // The editor's Q_Item_Entrada closed and reopened for the invoice; nullptr while it has none.
     virtual db::Query* reabreItens() { return nullptr; }
-    // "Processar" of the taxes tab; by default the automatic lines are regenerated from the items.
-    virtual void b_gera_tributacaoClick(double sequencialNotaEntrada);
     // The item editor pointed at a row of `itens` and what the item's save reads of it (nothing
     // without an item editor).
     virtual ContextoGravacaoItem contextoGravacaoItem(db::Query& /*itens*/) { return {}; }
+    // What the item editor computes before an item's save (its unit cost and tax engine).
+    virtual void antesDeGravarItem() {}
 };
-
-// The automatic tax lines of the invoice made again from its items (the lines typed by hand stay).
-void regeraTributacaoAutomatica(double sequencialNotaEntrada);
 
 class RecalculoItensNota {
 public:
@@ -51,8 +48,9 @@ public:
     // discount.
     void acertaDiferencaRateioNota(double descontoNota, double despesasAcessoriasNota, double sequencialNotaEntrada);
     // When the first item's taxes can carry credits, every item's unit cost through the item editor,
-    // each row posted (so its save checks and after-post run).
-    void atualizaDadosCustoMedioUnitario();
+    // each row saved through the item's save, then what follows on the invoice once, all one unit of
+    // work. A refusal of an item is answered and leaves every item as it was.
+    std::optional<RecusaItem> atualizaDadosCustoMedioUnitario();
 
 private:
     void recalculaItens();

@@ -5,11 +5,13 @@
 // the invoice editor's sub-dialogs are inbound/editor/ISubDialogosNota.h, the item editor's
 // interface is beside its form (inbound/editoritem/INota_Entrada_Detalhe_Item_Novo.h).
 
+#include "platform/ui/DialogService.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
-
+#include <optional>
 
 namespace kavro::db {
 class Query;
@@ -42,6 +44,30 @@ enum class FocoItem {
     ReducaoIcms,
     AliquotaInterna,
 };
+
+// A refusal of an item's save, as the save answers it: the box to show (none when the check showed
+// its own message), its text and title, and the item editor's control to focus. The form shows it
+// through the dialog service, focuses the control and ends its action with the silent abort, so the
+// row stays in edit state.
+struct RecusaItem {
+    enum class Caixa { Nenhuma, Erro, Aviso, Informacao };
+    Caixa caixa = Caixa::Nenhuma;
+    QString mensagem;
+    QString titulo;
+    FocoItem foco = FocoItem::Nenhum;
+    bool operator==(const RecusaItem&) const = default;
+};
+
+// Shows a refusal's box through the dialog service (nothing when its check showed its own).
+inline void mostraRecusaItem(const RecusaItem& recusa)
+{
+    switch (recusa.caixa) {
+    case RecusaItem::Caixa::Nenhuma: return;
+    case RecusaItem::Caixa::Erro: ui::dialogs().error(recusa.mensagem, recusa.titulo); return;
+    case RecusaItem::Caixa::Aviso: ui::dialogs().warning(recusa.mensagem, recusa.titulo); return;
+    case RecusaItem::Caixa::Informacao: ui::dialogs().information(recusa.mensagem, recusa.titulo); return;
+    }
+}
 
 // The item editor's tax edits the save checks of an item read and set.
 enum class CampoFiscalItem {
@@ -105,8 +131,8 @@ struct ContextoEditorNota {
     std::function<QString(double almoxarifado, double empresa, double material)> ValidaAlmoxarifado;
     std::function<bool()> Verifica_RateioItem;
     // The item row's save checks (GravacaoItemEntrada), which the item editor's
-    // pre-save runs before it stores the item for a child; a refusal aborts.
-    std::function<void()> BeforePostItemEntrada;
+    // pre-save runs before it stores the item for a child; they answer their refusal.
+    std::function<std::optional<RecusaItem>()> BeforePostItemEntrada;
     // The cost line's account rules: the editor's Q_VerificaNotasReferenciadas (the invoice's
     // reference state) and whether its related-documents tab is shown with rows.
     std::function<double()> notaReferenciada;

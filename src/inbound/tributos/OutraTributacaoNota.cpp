@@ -98,8 +98,6 @@ std::optional<QString> descricaoCodigoRetencao(const db::Database& db, const QSt
     return q.fieldByName(QStringLiteral("DESCRICAO")).asString();
 }
 
-double valorOutraTributacao(double aliquota, double base) { return aliquota / 100 * base; }
-
 QString msgTipoImpostoForaCategoria()
 {
     return QStringLiteral("Atenção! Este tipo de imposto não é permitido para esta operação de entrada! Verifique o cadastro de Tipo Imposto!");

@@ -40,9 +40,6 @@ QStringList sqlPesquisaCodigoRetencao();
 // The description of a retention code the type permits; none when it does not permit it.
 std::optional<QString> descricaoCodigoRetencao(const db::Database& db, const QString& codigo, double codigoTipo);
 
-// The line's value: rate / 100 × base, unrounded.
-double valorOutraTributacao(double aliquota, double base);
-
 QString msgTipoImpostoForaCategoria();
 QString msgCodigoRetencaoNaoLocalizado();
 QString msgCodigoRetencaoNaoPermitido();

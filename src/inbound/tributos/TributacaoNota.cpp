@@ -63,6 +63,8 @@ QString numeroMensagemTributacao(double valor)
 
 double arredondaValor(int casas, double valor) { return arredondaMeioPar(valor, casas); }
 
+double valorImpostoLinha(double base, double aliquota) { return arredondaBancoDados(aliquota / 100 * base, 6); }
+
 QStringList sqlExclusaoTributacaoAutomatica()
 {
     return {QStringLiteral("delete /*PRG# 4488*/ kavro_mat.tributacao_entrada where SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),

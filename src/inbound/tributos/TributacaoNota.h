@@ -20,6 +20,11 @@ namespace kavro::inbound {
 // core's rounding of a binary value (2.675 gives 2.67). The checks pass 2 (or 4).
 double arredondaValor(int casas, double valor);
 
+// A tax line's value (IMPOSTO_CREDITADO) from its base and rate, as both line dialogs compute it:
+// rate / 100 × base, not rounded to the cent, kept at the six places the column holds (the database's
+// rounding of a NUMBER, halves away from zero), so it reads back the same on every backend.
+double valorImpostoLinha(double base, double aliquota);
+
 // ---- regeneration ----
 
 // The statement that deletes the invoice's automatic lines (parameter SEQUENCIAL_NOTA_ENTRADA).

@@ -42,6 +42,15 @@ public:
             custo();
         itens.post();
     }
+    // Every row of the item query saved so, `tabela` the invoice header each reads (MainTable): the
+    // editor writes the rows, then what follows on the invoice once. By default row by row.
+    virtual void gravaCustoItens(db::Query& itens, db::Query* tabela, const std::function<void()>& custo)
+    {
+        for (itens.first(); !itens.eof(); itens.next()) {
+            defineTabelaPrincipal(tabela);
+            gravaCustoItem(itens, custo);
+        }
+    }
 };
 
 // The browse form TF_Nota_Entrada_Novo.

@@ -12,6 +12,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/ScopeExit.h"
+#include "platform/db/Sequences.h"
+#include "platform/db/StatementFaults.h"
 #include "platform/db/Transaction.h"
 
 #include <QToolButton>
@@ -64,6 +66,24 @@ protected:
                  .arg(valor)
                  .arg(extras, valores));
     }
+    // An invoice of three items whose first carries credits (ICMS "010", a substitution), so that the
+    // close's unit-cost walk runs: goods 100, 200 and 300 at ICMS 12 %, 12 % and 7 %; ST 6.00 on the
+    // first, freight 2.50 on the second; the header's products 600.
+    int notaParaCaminhada(int numero, int primeiraChave)
+    {
+        if (linhas("SELECT 1 FROM KAVRO_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = '010'").isEmpty())
+            exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO, DIFERIMENTO, "
+                 "SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO) VALUES ('010', 3, 0, 1, 0)");
+        const int nota = insereNota({.numero = numero});
+        const QString colunas = QStringLiteral(", UTILIZACAO, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, SITUACAO_TRIBUTARIA_IPI,"
+                                               " SITUACAO_TRIBUTARIA_PIS, CODIGO_BASE_CREDITO, CODIGO_TIPO_CREDITO, BASE_CALCULO_ICMS, ICMS,"
+                                               " VALOR_ICMS_NFE, BASE_CALCULO_ICMS_ST, ALIQUOTA_ICMS_ST, VALOR_ICMS_ST, VALOR_FRETE");
+        item(nota, primeiraChave, 100, colunas, QStringLiteral(", 'C', 1102, '010', '03', '70', 1, 1, 100, 12, 12, 100, 18, 6, 0"));
+        item(nota, primeiraChave + 1, 200, colunas, QStringLiteral(", 'C', 1102, '090', '03', '70', 1, 1, 200, 12, 24, 0, 0, 0, 2.5"));
+        item(nota, primeiraChave + 2, 300, colunas, QStringLiteral(", 'C', 1102, '090', '03', '70', 1, 1, 300, 7, 21, 0, 0, 0, 0"));
+        exec(QStringLiteral("UPDATE KAVRO_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 600 WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(nota));
+        return nota;
+    }
     QStringList itensGravados(int nota)
     {
         return linhas(QStringLiteral("SELECT SEQUENCIAL_ITEM_ENTRADA FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1"
@@ -77,6 +97,8 @@ protected:
         e.Q_Item_Entrada.edit();
         for (auto it = valores.cbegin(); it != valores.cend(); ++it)
             e.Q_Item_Entrada.fieldByName(it.key()).setValue(it.value());
+        // what the item editor computes before its save, then the save
+        e.itemNota()->antesDeGravarItem();
         e.gravaItem(e.Q_Item_Entrada, e.itemNota()->contextoGravacao());
     }
     QStringList chamadasItem() const { return fakes.registro->chamadas; }
@@ -267,6 +289,111 @@ TEST_P(ItensNotaEditor, APostWritesAtOnceOnlyAPricedItemAndAClickOnTheBoxNothing
                   QStringList{"25"});
         e.Q_Item_Entrada.cancelUpdates();
     });
+}
+
+// The stored rows of an invoice without their keys: its items, its tax lines and its header's sums.
+QStringList linhasSemChaves(const db::Database& banco, int nota)
+{
+    QStringList saida;
+    const std::pair<const char*, const char*> tabelas[] = {
+        {"SELECT * FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1 ORDER BY SEQUENCIAL_ITEM_ENTRADA", "item"},
+        {"SELECT * FROM KAVRO_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1"
+         " ORDER BY CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, ALIQUOTA", "tributacao"},
+        {"SELECT TOTAL_PRODUTOS, DESCONTOS, VALOR_TOTAL, SUBSTITUICAO_ICMS, FRETE, VALOR_IMPOSTO_IMPORTACAO, QBCMONORETEN,"
+         " VICMSMONORETEN FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1", "nota"},
+    };
+    for (const auto& [sql, tabela] : tabelas) {
+        db::Query q(banco);
+        q.sql() << QString::fromLatin1(sql).arg(nota);
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList valores;
+            for (int i = 0; i < q.fieldCount(); ++i) {
+                const QString nome = q.field(i).fieldName().toUpper();
+                if (nome != QLatin1String("SEQUENCIAL_ITEM_ENTRADA") && nome != QLatin1String("SEQUENCIAL_NOTA_ENTRADA")
+                    && nome != QLatin1String("SEQUENCIAL_TRIBUTACAO_ENTRADA"))
+                    valores << nome + QLatin1Char('=') + q.field(i).asString();
+            }
+            saida << QLatin1String(tabela) + QLatin1Char(':') + valores.join(QLatin1Char('|'));
+        }
+    }
+    return saida;
+}
+
+// The close's unit-cost walk over a three-item invoice writes each item through the item's save and
+// then makes the tax lines and the sums once: the same rows as writing each item with what follows
+// it (the road of one item's save), with one generation of the lines instead of three.
+TEST_P(ItensNotaEditor, TheUnitCostWalkWritesTheItemsThenTheTaxLinesAndSumsOnce)
+{
+    const auto notaDeTresItens = [this](int numero, int primeiraChave) { return notaParaCaminhada(numero, primeiraChave); };
+    const auto chavesTributacao = [&] { return db::nextSequenceValue(db(), QStringLiteral("KAVRO_MAT.SQ_TRIBUTACAO_ENTRADA")); };
+
+    // one item after the other, each with what follows it, as the item's save alone does
+    const int umAUm = notaDeTresItens(31, 9310);
+    double antes = chavesTributacao();
+    naTela(umAUm, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        ASSERT_EQ(e.Q_Item_Entrada.recordCount(), 3);
+        for (e.Q_Item_Entrada.first(); !e.Q_Item_Entrada.eof(); e.Q_Item_Entrada.next())
+            e.gravaCustoItem(e.Q_Item_Entrada, {});
+    });
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join('\n').toStdString();
+    // three generations of the two ICMS lines (12 % and 7 %)
+    EXPECT_EQ(chavesTributacao() - antes - 1, 6);
+
+    const int caminhada = notaDeTresItens(32, 9320);
+    antes = chavesTributacao();
+    fakes.registro->chamadas.clear();
+    naTela(caminhada, [&](TF_Nota_Entrada_Detalhe_Novo& e) { e.atualizaDadosCustoMedioUnitario(); });
+    EXPECT_EQ(chamadasItem().count(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo.Valor_Unitario")), 3) << "each item costed";
+    EXPECT_EQ(chavesTributacao() - antes - 1, 2) << "one generation";
+
+    const QStringList esperado = linhasSemChaves(db(), umAUm);
+    EXPECT_EQ(linhasSemChaves(db(), caminhada).join(u'\n').toStdString(), esperado.join(u'\n').toStdString());
+    // the sums by hand: ST 6.00, freight 2.50, the total 600 + 2.50 + 6.00
+    EXPECT_TRUE(esperado.contains(QStringLiteral("nota:TOTAL_PRODUTOS=600|DESCONTOS=0|VALOR_TOTAL=608.5|SUBSTITUICAO_ICMS=6|FRETE=2.5|"
+                                                 "VALOR_IMPOSTO_IMPORTACAO=0|QBCMONORETEN=0|VICMSMONORETEN=0")))
+        << esperado.join(u'\n').toStdString();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO_TIPO_IMPOSTO, ALIQUOTA, BASE_CALCULO, IMPOSTO_CREDITADO FROM KAVRO_MAT.TRIBUTACAO_ENTRADA"
+                                    " WHERE SEQUENCIAL_NOTA_ENTRADA = %1 ORDER BY 1, 2").arg(caminhada)),
+              (QStringList{"1|7|300|21", "1|12|300|36"}));
+}
+
+// Each statement of the close's unit-cost walk failing in turn: the items, the tax lines and the
+// header's sums stay as they were (the items and what follows them are one unit of work), until a run
+// goes through and writes them.
+TEST_P(ItensNotaEditor, AFaultAtAnyStatementOfTheUnitCostWalkLeavesItemsTaxLinesAndTotalsAsBefore)
+{
+    const int nota = notaParaCaminhada(33, 9330);
+    const QStringList antes = linhasSemChaves(db(), nota);
+    int falhas = 0;
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(n);
+            ASSERT_LT(n, 400) << "the walk never ran through";
+            bool falhou = false;
+            {
+                db::ScopedStatementFault falha(db(), n);
+                try {
+                    e.atualizaDadosCustoMedioUnitario();
+                } catch (const Error&) {
+                    falhou = true;
+                }
+                EXPECT_EQ(falhou, falha.fired());
+            }
+            EXPECT_EQ(db().transactionDepth(), 0);
+            if (!falhou)
+                break;
+            ++falhas;
+            EXPECT_EQ(linhasSemChaves(db(), nota).join(u'\n').toStdString(), antes.join(u'\n').toStdString());
+        }
+    });
+    EXPECT_GT(falhas, 10);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO_TIPO_IMPOSTO, ALIQUOTA, BASE_CALCULO, IMPOSTO_CREDITADO FROM KAVRO_MAT.TRIBUTACAO_ENTRADA"
+                                    " WHERE SEQUENCIAL_NOTA_ENTRADA = %1 ORDER BY 1, 2").arg(nota)),
+              (QStringList{"1|7|300|21", "1|12|300|36"}));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR_TOTAL, SUBSTITUICAO_ICMS, FRETE FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                         .arg(nota)),
+              QStringList{"608.5|6|2.5"});
 }
 
 TEST_P(ItensNotaEditor, MarkedItemsAreDeletedOneByOneWithTheirQuestions)

@@ -21,10 +21,11 @@ namespace kavro::test {
 // (the post itself is the plain one).
 class GravacoesItemDeTeste : public inbound::IEditorItensNota {
 public:
-    void gravaItem(db::Query& item, const inbound::ContextoGravacaoItem&, inbound::ModoGravacaoItem modo) override
+    std::optional<inbound::RecusaItem> gravaItem(db::Query& item, const inbound::ContextoGravacaoItem&, inbound::ModoGravacaoItem modo) override
     {
         modos.push_back(modo);
         item.post();
+        return std::nullopt;
     }
     // The saves that ran the item's own checks (not a pre-save's).
     int completas() const { return int(std::count(modos.begin(), modos.end(), inbound::ModoGravacaoItem::Completa)); }
@@ -45,12 +46,11 @@ protected:
     // recusaItem when it is set.
     void regrasPreGravacaoDeTeste()
     {
-        inbound::contextoEditorNota().BeforePostItemEntrada = [this] {
+        inbound::contextoEditorNota().BeforePostItemEntrada = [this]() -> std::optional<inbound::RecusaItem> {
             ++regrasItem;
-            if (!recusaItem.isEmpty()) {
-                ui::dialogs().error(recusaItem);
-                throw Abort();
-            }
+            if (recusaItem.isEmpty())
+                return std::nullopt;
+            return inbound::RecusaItem{inbound::RecusaItem::Caixa::Erro, recusaItem, {}, inbound::FocoItem::Nenhum};
         };
     }
 

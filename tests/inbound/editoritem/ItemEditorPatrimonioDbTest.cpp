@@ -37,7 +37,7 @@ protected:
                        {"UPDATE KAVRO_MAT.ITEM_ENTRADA SET VALOR_BASE_CIAP_BEM = :VALOR_BASE_CIAP_BEM,",
                         " NUMERO_PARCELA_CIAP_BEM = :NUMERO_PARCELA_CIAP_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA"});
         form->editorItens = &gravacoes;
-        contextoEditorNota().BeforePostItemEntrada = [] {};
+        contextoEditorNota().BeforePostItemEntrada = [] { return std::optional<RecusaItem>(); };
         form->controle_patrimonial = 1;
         form->vOperacaoControlePatrimonial = QStringLiteral("A");
         form->validaBaseCiap = true;

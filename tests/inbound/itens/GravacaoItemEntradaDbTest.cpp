@@ -102,16 +102,18 @@ protected:
         return registro->chamadas.contains(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo.GerarBem"))
                || registro->chamadas.contains(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo.atualizaDadosBemPatrimonio"));
     }
-    // Runs the checks; true when the post goes on.
-    bool passa()
+    // What the item editor does with a refusal: its box shown, its control focused. True when refused.
+    bool mostra(const std::optional<inbound::RecusaItem>& recusa)
     {
-        try {
-            regras().confere();
-            return true;
-        } catch (const Abort&) {
+        if (!recusa)
             return false;
-        }
+        inbound::mostraRecusaItem(*recusa);
+        if (recusa->foco != FocoItem::Nenhum)
+            itemEditor->focos.push_back(recusa->foco);
+        return true;
     }
+    // Runs the checks; true when the post goes on.
+    bool passa() { return !mostra(regras().confere()); }
 
     std::unique_ptr<db::MemDataset> item;
     std::unique_ptr<db::MemDataset> nota;
@@ -258,7 +260,9 @@ TEST_P(RegrasItemEntradaDb, APassNormalisesTheRowAndWritesTheAssetsLast)
     EXPECT_DOUBLE_EQ(v("OPERACAO_ST_DIEF").toDouble(), 21); // a new CFOP, no ST value
     ASSERT_FALSE(registro->chamadas.isEmpty());
     EXPECT_EQ(registro->chamadas.back(), QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo.GerarBem"));
-    EXPECT_TRUE(registro->chamadas.contains(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo.verifica_situacao(090,03,70,-)")));
+    // the unit cost and the tax engine are the form's, run before the save: the save calls neither back
+    EXPECT_FALSE(registro->chamadas.contains(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo.verifica_situacao(090,03,70,-)")));
+    EXPECT_FALSE(registro->chamadas.contains(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo.Valor_Unitario")));
 
     // A row being changed updates its assets instead.
     novoCenario();
@@ -353,11 +357,12 @@ TEST_P(RegrasItemEntradaDb, BatchImportRaisesTheMarkedChecksOnly)
         c.prepara();
         inbound::vImportacaoMultiCTe = true;
         try {
-            regras().confere();
-            ADD_FAILURE() << "passed";
-        } catch (const Abort&) {
-            EXPECT_FALSE(c.levanta);
-            EXPECT_EQ(dialogos.shown().size(), 1u);
+            if (mostra(regras().confere())) {
+                EXPECT_FALSE(c.levanta);
+                EXPECT_EQ(dialogos.shown().size(), 1u);
+            } else {
+                ADD_FAILURE() << "passed";
+            }
         } catch (const Error& e) {
             EXPECT_TRUE(c.levanta);
             EXPECT_EQ(e.message(), QStringLiteral("Multi CTe importado com inconsistências."));
@@ -388,10 +393,10 @@ TEST_P(RegrasItemEntradaDb, LotsAgainstTheItemQuantity)
         itemEditor->totalLote.post();
         inbound::vImportacaoMultiCTe = lote;
         if (lote) {
-            EXPECT_NO_THROW(regras().confereAntesDeGravar());
+            EXPECT_FALSE(mostra(regras().confereAntesDeGravar()));
             EXPECT_EQ(editor->logLote, QStringList{QStringLiteral("Multi CTe importado com inconsistências.")});
         } else {
-            EXPECT_THROW(regras().confereAntesDeGravar(), Abort);
+            EXPECT_TRUE(mostra(regras().confereAntesDeGravar()));
             EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!")});
             EXPECT_EQ(item->state(), db::DatasetState::Edit);
         }
@@ -425,7 +430,7 @@ TEST_P(RegrasItemEntradaDb, AssetBrandAndModelAreLookedUpWithTheBrandBound)
     for (const auto& c : casos) {
         novoCenario();
         define({{"CODIGO_MARCA_BEM", c.marca}, {"CODIGO_MODELO_BEM", 5}});
-        ASSERT_NO_THROW(regras().confereAntesDeGravar());
+        ASSERT_FALSE(mostra(regras().confereAntesDeGravar()));
         EXPECT_EQ(db::convert::toFloat(v("ID_MARCA_BEM")), db::convert::toFloat(c.idMarca));
         EXPECT_EQ(v("ID_MODELO_BEM").isNull(), c.idModelo.isNull());
         EXPECT_EQ(db::convert::toFloat(v("ID_MODELO_BEM")), db::convert::toFloat(c.idModelo));
@@ -516,7 +521,7 @@ TEST_P(RegrasItemEntradaDb, NewRowDefaults)
             novo.addField(QString::fromLatin1(campo), db::FieldType::Float);
         novo.open();
         novo.append();
-        inbound::GravacaoItemEntrada(novo, *nota, *editor, itemEditor->contextoGravacao()).valoresIniciais();
+        const inbound::ValoresNovoItem paraOEditor = inbound::GravacaoItemEntrada(novo, *nota, *editor, itemEditor->contextoGravacao()).valoresIniciais();
         const auto val = [&novo](const char* campo) { return novo.fieldByName(QString::fromLatin1(campo)).value(); };
         const auto igual = [](const QVariant& a, const QVariant& b) {
             return a.isNull() == b.isNull() && db::convert::toString(a) == db::convert::toString(b);
@@ -526,10 +531,11 @@ TEST_P(RegrasItemEntradaDb, NewRowDefaults)
         EXPECT_TRUE(igual(val("CREDITA_DIFERENCIAL_ALIQUOTA"), c.creditaDifal));
         EXPECT_TRUE(igual(val("SITUACAO_TRIBUTARIA_IPI"), c.ipi));
         EXPECT_TRUE(igual(val("TIPO_DI"), c.tipoDi));
-        // The invoice's last item gives its CFOP (loaded by the item editor's CFOP exit) and ICMS CST.
+        // The invoice's last item gives its CFOP (left to the item editor's CFOP exit) and ICMS CST.
         EXPECT_EQ(db::convert::toFloat(val("CODIGO_NATUREZA_OPERACAO")), 1102);
         EXPECT_EQ(val("CODIGO_SITUACAO_TRIBUTARIA").toString(), QStringLiteral("020"));
-        EXPECT_TRUE(registro->chamadas.contains(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo.DBEdit18Exit")));
+        EXPECT_TRUE(paraOEditor.cfopCopiado);
+        EXPECT_FALSE(paraOEditor.mostraIntermediador);
         EXPECT_EQ(val("SITUACAO_TRIBUTARIA_PIS").toString(), QStringLiteral("70"));
         EXPECT_EQ(val("SITUACAO_TRIBUTARIA_COFINS").toString(), QStringLiteral("70"));
         EXPECT_EQ(db::convert::toFloat(val("SEQUENCIAL_NOTA_ENTRADA")), kNotaItens);

@@ -77,7 +77,7 @@ protected:
 TEST_P(GravacaoItemSemTelaDb, TheDemosFeedLineIsWrittenInOneSave)
 {
     novoItem();
-    inbound::GravacaoItemEntrada(itens, nota, editor).grava();
+    EXPECT_FALSE(inbound::GravacaoItemEntrada(itens, nota, editor).grava().has_value());
     EXPECT_TRUE(dialogos.texts().isEmpty()) << dialogos.texts().join('\n').toStdString();
     EXPECT_EQ(itens.state(), db::DatasetState::Browse);
     EXPECT_FALSE(itens.updatesPending());
@@ -121,7 +121,10 @@ TEST_P(GravacaoItemSemTelaDb, EachRefusalSaysWhyAndWritesNothing)
         SCOPED_TRACE(c.caso);
         dialogos.clear();
         novoItem(c.valores);
-        EXPECT_THROW(inbound::GravacaoItemEntrada(itens, nota, editor).grava(), Abort);
+        const auto recusa = inbound::GravacaoItemEntrada(itens, nota, editor).grava();
+        ASSERT_TRUE(recusa.has_value());
+        // the box as a form shows it (none for a check that showed its own message)
+        inbound::mostraRecusaItem(*recusa);
         EXPECT_EQ(dialogos.texts(), QStringList{QString::fromUtf8(c.mensagem)});
         EXPECT_EQ(itens.state(), db::DatasetState::Insert) << "the row stays as typed";
         EXPECT_TRUE(itensGravados().isEmpty());

@@ -21,17 +21,14 @@ public:
         item_->setMainTable(&linhas);
         return item_->contextoGravacao();
     }
+    void antesDeGravarItem() override { item_->antesDeGravarItem(); }
     void focaTotalProdutos() override { acoes << QStringLiteral("foco:produtos"); }
     db::Query* reabreItens() override
     {
         acoes << QStringLiteral("reabre");
         return itens;
     }
-    void b_gera_tributacaoClick(double nota) override
-    {
-        acoes << QStringLiteral("tributacao");
-        IEditorRecalculoItens::b_gera_tributacaoClick(nota);
-    }
+    void aposRegenerarTributacao() override { acoes << QStringLiteral("tributacao"); }
     QStringList acoes;
     db::Query* itens = nullptr;
 

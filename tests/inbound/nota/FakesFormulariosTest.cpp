@@ -2,6 +2,8 @@
 // gives, answer as scripted, show modally through the dialog service and record every call.
 #include "FakeFormularios.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemDataset.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +47,16 @@ TEST(NeighbourFormFakes, EditFakesPostTheGivenRowsOnTheChosenPageAndRecordTheCal
     EXPECT_FALSE(contexto.validaSomaParcelaCIAPBem());
     contexto.GerarBem();
     item->configurarCampoDesconto(0, 0, QStringLiteral("N"));
-    contexto.verifica_situacao(QStringLiteral("000"), QStringLiteral("50"), QStringLiteral("50"));
+    db::MemDataset linha;
+    for (const char* c : {"CODIGO_MATERIAL", "CODIGO_SITUACAO_TRIBUTARIA", "SITUACAO_TRIBUTARIA_IPI", "SITUACAO_TRIBUTARIA_PIS"})
+        linha.addField(QString::fromLatin1(c), db::FieldType::String);
+    linha.open();
+    linha.append();
+    for (const auto& [c, v] : {std::pair{"CODIGO_MATERIAL", "7"}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"SITUACAO_TRIBUTARIA_IPI", "50"},
+                               {"SITUACAO_TRIBUTARIA_PIS", "50"}})
+        linha.fieldByName(QString::fromLatin1(c)).setValue(QString::fromLatin1(v));
+    item->setMainTable(&linha);
+    item->antesDeGravarItem();
     item->excluirCiapItem(77);
 
     EXPECT_EQ(fakes.registro->chamadas,
@@ -54,6 +65,7 @@ TEST(NeighbourFormFakes, EditFakesPostTheGivenRowsOnTheChosenPageAndRecordTheCal
                            "TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo.ExcluiRegistro(q_DocumentosRelacionados)",
                            "TF_Nota_Entrada_Detalhe_Item_Novo.validaSomaParcelaCIAPBem", "TF_Nota_Entrada_Detalhe_Item_Novo.GerarBem",
                            "TF_Nota_Entrada_Detalhe_Item_Novo.configurarCampoDesconto(0,0.00,N)",
+                           "TF_Nota_Entrada_Detalhe_Item_Novo.Valor_Unitario",
                            "TF_Nota_Entrada_Detalhe_Item_Novo.verifica_situacao(000,50,50,-)",
                            "TF_Nota_Entrada_Detalhe_Item_Novo.excluirCiapItem(77)"}));
 }

@@ -180,8 +180,18 @@ TEST_P(TributacaoNotaDb, RegenerationGivesTheSameAutomaticLinesAndKeepsTheManual
     EXPECT_EQ(linhasNota(kNota), primeira);
     EXPECT_EQ(primeira, (QStringList{"1|1|1102|600|72|A", "1|1|2102|400|28|A", "2|1|1102|600|30|A", "2|3|1102|50|0|M",
                                      "21|1|1102|200|22|M"}));
-    // the items' recalculation regenerates through the same routine
-    regeraTributacaoAutomatica(kNota);
+    // the items' save and recalculation regenerate through the same routine
+    db::MemDataset nota;
+    nota.addField(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), db::FieldType::Float);
+    nota.open();
+    nota.append();
+    nota.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setValue(kNota);
+    struct EditorDeTeste : IEditorItensNota {
+        int avisos = 0;
+        void aposRegenerarTributacao() override { ++avisos; }
+    } editor;
+    regeraTributacaoItens(nota, editor);
+    EXPECT_EQ(editor.avisos, 1);
     EXPECT_EQ(linhasNota(kNota), primeira);
     // the other invoice is left alone
     EXPECT_TRUE(linhasNota(kNotaFrete).isEmpty());

@@ -1,4 +1,4 @@
-// The taxes tab's decisions that need no database: the rounding of its checks, the CFOP picker's
+// The taxes tab's decisions that need no database: the rounding of its checks and of a line's value, the CFOP picker's
 // state rules, the buttons of both tax grids and the item search.
 #include "inbound/itens/PesquisaItensNota.h"
 #include "inbound/tributos/CfopNota.h"
@@ -26,6 +26,28 @@ TEST(TributacaoNota, ArredondaValorRoundsTheBinaryValueHalvesToEven)
     for (const Caso& c : casos) {
         SCOPED_TRACE(testing::Message() << c.casas << " " << c.valor);
         EXPECT_DOUBLE_EQ(arredondaValor(c.casas, c.valor), c.esperado);
+    }
+}
+
+// A line's value, as both line dialogs write it: rate / 100 x base, not to the cent but at the
+// column's six places, halves away from zero on the decimal value.
+TEST(TributacaoNota, ALinesValueIsTheRateOverTheBaseAtSixPlaces)
+{
+    struct Caso {
+        double base;
+        double aliquota;
+        double esperado;
+    };
+    const Caso casos[] = {
+        {1000, 12, 120},
+        {333.33, 7.65, 25.499745},      // 2,549.9745 / 100: not 25.50
+        {1.0000005, 100, 1.000001},     // the half at the seventh place goes up
+        {0.3333333, 3, 0.01},           // 0.009999999
+        {250, 0, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.base << " x " << c.aliquota);
+        EXPECT_DOUBLE_EQ(valorImpostoLinha(c.base, c.aliquota), c.esperado);
     }
 }
 

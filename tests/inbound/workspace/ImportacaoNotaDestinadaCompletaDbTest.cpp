@@ -201,16 +201,39 @@ TEST_P(ImportacaoCompletaDb, AnotherWorkstationBookingTheDocumentMidSaveLeavesOn
             listada(texto, kChavePublica, 300, QStringLiteral("NFE"), QStringLiteral("34128745000152"));
         }
         int vezes = 0;
+        // On SQLite the import's unit holds the database's write lock from its start: the other
+        // workstation's booking waits for it (briefly here) and is refused, and this clerk's invoice
+        // is the one.
+        ScopedSettings espera;
+        espera.set(QStringLiteral("database/lock_timeout"), 150);
+        QString recusaDaOutra;
         gravaAoMostrar(QStringLiteral("40"), [&](auto& form) {
             form.motor().gravacao().observa = [&](const QString& passo, int) {
-                if (passo == QLatin1String("travaChave") && vezes++ == 0)
-                    outraEstacaoImporta(outra, 1, kChavePublica, deOutra);
+                if (passo == QLatin1String("travaChave") && vezes++ == 0) {
+                    try {
+                        outraEstacaoImporta(outra, 1, kChavePublica, deOutra);
+                    } catch (const Error& e) {
+                        recusaDaOutra = e.message();
+                    }
+                }
             };
         });
         f.btnLocalizaClick(f.btnLocaliza);
         ManifestacaoDb::marca(f.Q_ImportaXML, kChavePublica);
         f.b_importa_notaClick(f.b_importa_nota);
         EXPECT_EQ(vezes, 1);
+        if (!isPostgres()) {
+            EXPECT_EQ(recusaDaOutra, QStringLiteral("Outra sessão está gravando no banco de dados: o documento de chave de acesso %1 não "
+                                                    "pôde ser importado agora. Tente de novo quando ela terminar.")
+                                         .arg(kChavePublica));
+            EXPECT_EQ(erros, QStringList{}) << erros.join(QLatin1Char('\n')).toStdString();
+            const QStringList notas = tabela("SELECT SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA");
+            ASSERT_EQ(notas.size(), 1);
+            EXPECT_FALSE(notas[0].startsWith(QStringLiteral("9001|"))) << notas[0].toStdString();
+            EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 9001 OR :chave IS NULL", kChavePublica), 0);
+            continue;
+        }
+        EXPECT_EQ(recusaDaOutra, QString());
         EXPECT_EQ(erros, QStringList{QStringLiteral("Erro ao importar nota 47686 - ") + recusaChaveImportada(QStringLiteral("47686"), deOutra.entrada)})
             << erros.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(tabela("SELECT SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA"), QStringList{QStringLiteral("9001|47686")});
@@ -250,6 +273,9 @@ TEST_P(ImportacaoCompletaDb, ThePublicNfeOfAnotherRecipientOrWithoutFiscalValueI
         if (c.ambiente != 0)
             exec(QStringLiteral("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, IDENTIFICACAO_AMBIENTE_NFE) VALUES (1, %1)").arg(c.ambiente));
         erros.clear();
+        // One row a key in the MD-e list and in the stored XMLs: each case lists the document anew.
+        exec("DELETE FROM KAVRO_FIS.MDE_XMLNFE");
+        exec("DELETE FROM KAVRO_FIS.MDE_CONSULTARETORNO");
         listada(c.texto, kChavePublica, id++, QStringLiteral("NFE"), QStringLiteral("34128745000152"));
         gravaAoMostrar(QStringLiteral("40"), [](auto&) {});
         importaDaLista(kChavePublica);
