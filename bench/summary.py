@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # One line a benchmark from the JSON files bench/run-all.sh leaves: the median CPU and wall time over
-# the repetitions with their range, the repetitions, and the counters' medians.
+# the repetitions with their range, the repetitions, and the counters' medians with their range.
 #
 #   bench/summary.py OUT_DIR
 import json
@@ -56,7 +56,8 @@ def main(folder):
                 if k in SKIP or not isinstance(bs[0][k], (int, float)):
                     continue
                 vals = [b[k] for b in bs if isinstance(b.get(k), (int, float))]
-                extra.append(f'{k}={statistics.median(vals):.4g}')
+                spread = f' ({min(vals):.4g}-{max(vals):.4g})' if len(vals) > 1 and min(vals) != max(vals) else ''
+                extra.append(f'{k}={statistics.median(vals):.4g}{spread}')
             print(f'{name}: CPU {ms(statistics.median(cpu))} ms ({ms(min(cpu))}-{ms(max(cpu))}), '
                   f'wall {ms(statistics.median(wall))} ms ({ms(min(wall))}-{ms(max(wall))}), '
                   f'{len(bs)}x{bs[0]["iterations"]} ' + ' '.join(extra))

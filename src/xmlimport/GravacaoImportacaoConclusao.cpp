@@ -51,6 +51,8 @@ void GravacaoImportacao::conclui()
         // The close of the rule room on the invoice of the list. A refused closing leaves the invoice
         // as the routine left it: an inconsistency, not a failure.
         try {
+            // the editor reads as the new invoice, whichever it showed last (a closed one reads "Reabrir")
+            editor.mostraSituacaoNotaImportada();
             inbound::FechamentoNota(area->notasEntrada(), editor.fechamentoNota()).b_conferir_notaClick();
         } catch (const db::FollowUpError&) {
             // the close committed, a step after it did not run: its message says which

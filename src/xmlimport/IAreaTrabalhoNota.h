@@ -31,6 +31,9 @@ public:
     // What the close (inbound/fechamento's FechamentoNota, run on MainTable) asks of the editor:
     // its evaluation of the divergences, its save, the tax lines and its screen.
     virtual IEditorFechamentoNota& fechamentoNota() = 0;
+    // The editor's screen as the situation of MainTable's invoice, whichever invoice it showed last:
+    // the close reads its command from it ("&Fechar Nota" on an open invoice).
+    virtual void mostraSituacaoNotaImportada() {}
     // Shows the editor modally on MTable's current row.
     virtual void AlteraRegistro(db::Query& MTable) = 0;
     // Saves the current row of the item query after its unit cost (`custo`, else the item editor's):

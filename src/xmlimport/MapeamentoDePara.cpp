@@ -6,6 +6,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
+#include "platform/db/ScopeExit.h"
 #include "platform/ui/DialogService.h"
 #include "xmlimport/CategoriaImportacao.h"
 #include "xmlimport/MotorImportacaoXml.h"
@@ -131,6 +132,9 @@ void MapeamentoDePara::escreveLinhas(const std::vector<LinhaMapeada>& linhas)
     EstadoImportacao& e = motor_.estado;
     const bool permiteAntes = e.permiteAlterarAliqPISCOFINS;
     const int ordensAntes = ordens.recordCount();
+    // the grids follow once, when every line is written: each appended row moved their current row
+    t.disableControls();
+    const db::ScopeExit religa{[&t] { t.enableControls(); }};
     try {
         for (const LinhaMapeada& l : linhas) {
             if (l.permiteAlterarAliquotas)

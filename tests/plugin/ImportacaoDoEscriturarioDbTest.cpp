@@ -5,6 +5,7 @@
 // title are the document's, and the saved invoice opens in the editor closed.
 #include "EscriturarioDemoDb.h"
 #include "FakeReclassificacao.h"
+#include "NFeDemoOutroNumero.h"
 #include "NotaEntradaTestSupport.h"
 #include "PasseioReadme.h"
 #include "SimuladorEscolhido.h"
@@ -354,6 +355,52 @@ TEST_P(ImportacaoDoEscriturario, AfterASearchOnTheInvoicesTheDemoNfeIsStillImpor
                      chave)
                   .toStdString(),
               "1|1300|12|156;2|1000|5|50;2|300|10|30");
+}
+
+// Two documents imported from the list one after the other in one workspace are both closed: the
+// second's close is a close although the editor last showed the first invoice, closed ("Reabrir").
+// The second document is the demo's as number 7402 of the same supplier, items and values.
+TEST_P(ImportacaoDoEscriturario, TheSecondDocumentImportedInTheSameWorkspaceIsClosedToo)
+{
+    test::FakeReclassificacao webhook;
+    const test::NFeDemo demo = test::nfeDemo7401(db());
+    ASSERT_FALSE(demo.xml.isEmpty());
+    const test::NFeDemo segunda = test::nfeDemoComoNumero(demo, 7402, 2, false);
+    test::listaComoDemo(db(), demo, segunda, 97402, 1);
+    inbound::TF_Nota_Entrada_Novo& f = formMostrado();
+    f.pgPrincipal->setCurrentWidget(f.tsImportacaoXML);
+    for (const QString& chave : {demo.chave, segunda.chave}) {
+        SCOPED_TRACE(chave.toStdString());
+        dialogs->clear();
+        f.btnLocaliza->click();
+        ASSERT_TRUE(f.Q_ImportaXML.locate(QStringLiteral("chave"), chave));
+        QAbstractItemModel* modelo = f.grd_ImportacaoXml->model();
+        ASSERT_TRUE(modelo->setData(modelo->index(f.Q_ImportaXML.recNo() - 1, 0), Qt::Checked, Qt::CheckStateRole));
+        dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&](QDialog& d) {
+            auto* data = d.findChild<QDateEdit*>(QStringLiteral("edt_Data"));
+            data->setFocus();
+            QTest::keyClicks(data, QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
+            digita(*d.findChild<QLineEdit*>(QStringLiteral("edt_CategoriaEntrada")), QStringLiteral("2"));
+            dynamic_cast<xmlimport::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&>(d).B_Grava->click();
+            return d.result();
+        });
+        QString situacaoNoEditor;
+        dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Novo"), [&](QDialog& d) {
+            situacaoNoEditor = dynamic_cast<inbound::TF_Nota_Entrada_Detalhe_Novo&>(d).MainTable->fieldByName(QStringLiteral("SITUACAO")).asString();
+            return 0;
+        });
+        dialogs->answer(ui::Button::No);
+        f.b_importa_nota->click();
+        const QString numero = QString::number(chave.mid(25, 9).toInt());
+        EXPECT_TRUE(dialogs->texts().contains(QStringLiteral("Documento ") + numero + QStringLiteral(" - Dados Importados com sucesso.")))
+            << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(tabela(QStringLiteral("SELECT NOTA_ENTRADA, TOTAL_PRODUTOS, VALOR_TOTAL, SITUACAO FROM KAVRO_MAT.NOTA_ENTRADA"
+                                        " WHERE CHAVE_ACESSO_NFE = :chave"),
+                         chave)
+                      .toStdString(),
+                  (numero + QStringLiteral("|1300|1380|F")).toStdString());
+        EXPECT_EQ(situacaoNoEditor.toStdString(), "F");
+    }
 }
 
 // Every NF-e XML the demo stores agrees with its key (state, month of issue, issuer, model, series,

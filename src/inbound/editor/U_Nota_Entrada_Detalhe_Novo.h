@@ -127,6 +127,7 @@ public:
     void defineSequenceNotaEntradaImportacao(double chave) override { SequenceNotaEntradaImportacao = chave; }
     void AlteraRegistro(db::Query& MTable) override { TF_DetailGrid2::AlteraRegistro(MTable); }
     IEditorFechamentoNota& fechamentoNota() override;
+    void mostraSituacaoNotaImportada() override;
     void gravaCustoItem(db::Query& itens, const std::function<void()>& custo) override;
     void gravaCustoItens(db::Query& itens, db::Query* tabela, const std::function<void()>& custo) override;
 

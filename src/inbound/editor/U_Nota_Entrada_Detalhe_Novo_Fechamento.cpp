@@ -4,6 +4,7 @@
 
 #include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "inbound/fechamento/FechamentoNota.h"
+#include "inbound/nota/EstadoTelaNota.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/ui/DialogService.h"
 
@@ -110,6 +111,15 @@ void TF_Nota_Entrada_Detalhe_Novo::conferirNota()
             detalheDivergenciaPendente = 0;
         throw;
     }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::mostraSituacaoNotaImportada()
+{
+    if (!MainTable)
+        return;
+    // the close reads its command as the situation of the invoice it runs on: until the editor shows
+    // the new invoice, its buttons are those of the invoice it showed last (a closed one reads "Reabrir")
+    ativaDesativaTela(!situacaoBloqueiaNota(MainTable->fieldByName(QStringLiteral("SITUACAO")).asString()));
 }
 
 } // namespace kavro::inbound
