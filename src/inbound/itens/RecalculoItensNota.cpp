@@ -7,6 +7,7 @@
 #include "inbound/tributos/U_KAVRO_Icms.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
+#include "platform/db/ScopeExit.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 
@@ -343,6 +344,9 @@ std::optional<RecusaItem> RecalculoItensNota::atualizaDadosCustoMedioUnitario()
     if (!itens)
         return std::nullopt;
     editor_.solicita_boletim_ocorrencia = 0;
+    // The controls on the items show the row the walk ends on, once, not each row it passes.
+    itens->disableControls();
+    db::ScopeExit mostra{[itens] { itens->enableControls(); }};
     // The items and what follows them on the invoice, once for all of them, as one unit of work.
     std::optional<RecusaItem> recusa;
     try {
