@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatabaseState.h"
 #include "platform/db/Query.h"
+#include "platform/db/SchemaUniqueIndex.h"
 #include "platform/db/Sequences.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Transaction.h"
@@ -830,70 +831,6 @@ void foldAddedColumns(std::vector<PlannedMigration>& plan)
     }
 }
 
-// The single-column primary key of SCHEMA.TABLE in the embedded schema files; empty when none.
-QString primaryKeyOf(const QString& schema, const QString& table)
-{
-    for (const Migration& m : embeddedMigrations(false))
-        for (const SchemaStatement& st : parseSchemaScript(m.script)) {
-            if (st.kind != SchemaStatement::CreateTable || st.table.schema != schema || st.table.name != table)
-                continue;
-            for (const ColumnDef& c : st.table.columns)
-                if (c.rest.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive))
-                    return c.name;
-            return {};
-        }
-    return {};
-}
-
-QString valueText(const QVariant& v) { return v.isNull() ? QStringLiteral("(vazio)") : v.toString(); }
-
-// A unique index over rows that repeat its values is not made: the migration stops before it, and
-// its unit with it, naming the repeated values and, by the table's key, the rows that hold them.
-void refuseRepeatedRows(const Database& db, const Migration& m, const SchemaStatement& st)
-{
-    const QString table = st.schema + "." + st.name;
-    const QString where = st.query.isEmpty() ? QString() : " WHERE " + st.query;
-    const QStringList columns = splitTopLevel(st.indexColumns);
-    Query groups(db);
-    groups.sql() << "SELECT " + st.indexColumns + ", COUNT(*) QTDE FROM " + table + where + " GROUP BY " + st.indexColumns
-                        + " HAVING COUNT(*) > 1 ORDER BY " + st.indexColumns;
-    groups.open();
-    if (groups.eof())
-        return;
-    const QString key = primaryKeyOf(st.schema, st.name);
-    QStringList repeated;
-    int shown = 0;
-    for (; !groups.eof(); groups.next()) {
-        if (++shown > 20) {
-            repeated << QStringLiteral("…");
-            break;
-        }
-        QStringList values;
-        for (int i = 0; i < columns.size(); ++i)
-            values << valueText(groups.field(i).value());
-        QString line = QStringLiteral("%1 (%2 linhas").arg(values.join(QStringLiteral(" / "))).arg(groups.fieldByName("QTDE").asInteger());
-        if (!key.isEmpty()) {
-            Query rows(db);
-            QStringList same;
-            for (int i = 0; i < columns.size(); ++i)
-                same << QStringLiteral("%1 = :V%2").arg(columns[i]).arg(i);
-            rows.sql() << "SELECT " + key + " FROM " + table + (where.isEmpty() ? " WHERE " : where + " AND ") + same.join(" AND ")
-                              + " ORDER BY " + key;
-            for (int i = 0; i < columns.size(); ++i)
-                rows.paramByName(QStringLiteral("V%1").arg(i)).setValue(groups.field(i).value());
-            rows.open();
-            QStringList keys;
-            for (; !rows.eof(); rows.next())
-                keys << valueText(rows.field(0).value());
-            line += QStringLiteral(": %1 %2").arg(key, keys.join(QStringLiteral(", ")));
-        }
-        repeated << line + QStringLiteral(")");
-    }
-    throw Error(QStringLiteral("A atualização %1 do banco de dados não foi aplicada: o índice único %2 não pode ser criado porque "
-                               "%3 tem linhas repetidas em (%4). Corrija as linhas e atualize de novo.\n%5")
-                    .arg(m.name, st.indexName, table, st.indexColumns, repeated.join(QStringLiteral("\n"))));
-}
-
 void applyOne(const Database& db, const PlannedMigration& p)
 {
     const Migration& m = *p.migration;
@@ -915,7 +852,7 @@ void applyOne(const Database& db, const PlannedMigration& p)
             }
         }
         if (st.kind == SchemaStatement::CreateIndex && st.unique)
-            refuseRepeatedRows(db, m, st);
+            refuseRepeatedRows(db, m.name, st, splitTopLevel(st.indexColumns));
         if (st.kind == SchemaStatement::Other) {
             Query q(db);
             q.sql() << st.text;
