@@ -6,6 +6,7 @@
 #include "core/U_Utilitarios_Numeros.h"
 #include "inbound/itens/AlmoxarifadoItem.h"
 #include "inbound/itens/ComparacaoCustoItem.h"
+#include "inbound/itens/UpdItemEntrada.h"
 #include "inbound/nota/CamposLinha.h"
 #include "inbound/nota/ImportacaoLoteCte.h"
 #include "inbound/nota/TotaisNotaEntrada.h"
@@ -321,8 +322,10 @@ void GravacaoItemEntrada::segueEscrita()
     const double precoItem = campos::numero(item_, "VALOR_UNITARIO_ITEM");
     const bool escrito = itemEscritoAoGravar(item_);
     if (escrito) {
-        // the row reaches the table now, not with the invoice's save
-        item_.applyUpdates();
+        // the row reaches the table now, not with the invoice's save (a walk's row that would be
+        // written as it is stored is left as it is)
+        if (!editor_.lote || !editor_.lote->escritaDispensavel(item_))
+            item_.applyUpdates();
         item_.commitUpdates();
     }
     // an item without price stays for the invoice's save, and still regenerates the taxes
@@ -364,8 +367,14 @@ LoteGravacaoItens::LoteGravacaoItens(IEditorItensNota& editor, db::Query& nota)
 
 LoteGravacaoItens::~LoteGravacaoItens() { editor_.lote = anterior_; }
 
+bool LoteGravacaoItens::escritaDispensavel(const db::Query& item) const
+{
+    return itensLidos_ == &item && semPendentes_ && itemComoGravado(item);
+}
+
 void LoteGravacaoItens::anota(db::Query& item, bool escrito, bool regenera)
 {
+    semPendentes_ = semPendentes_ && escrito;
     if (escrito)
         itemEscrito_ = &item;
     regenera_ = regenera_ || regenera;

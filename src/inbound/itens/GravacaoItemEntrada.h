@@ -216,6 +216,11 @@ public:
     // An item's save inside the walk: its row was written (`escrito`), or it asks the tax lines anew.
     void anota(db::Query& item, bool escrito, bool regenera);
     void conclui();
+    // The walk goes over `itens` as just read from the table, each row saved once.
+    void percorreItensLidos(const db::Query& itens) { itensLidos_ = &itens; }
+    // A row of those whose save would write again what is stored (itemComoGravado), while no row
+    // before it waits for the invoice's save: it need not be sent.
+    bool escritaDispensavel(const db::Query& item) const;
 
 private:
     IEditorItensNota& editor_;
@@ -223,6 +228,8 @@ private:
     LoteGravacaoItens* anterior_;
     db::Query* itemEscrito_ = nullptr;
     bool regenera_ = false;
+    const db::Query* itensLidos_ = nullptr;
+    bool semPendentes_ = true;
     std::optional<LeiturasCaminhada> leituras_;
 };
 

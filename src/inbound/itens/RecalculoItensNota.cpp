@@ -354,6 +354,7 @@ std::optional<RecusaItem> RecalculoItensNota::atualizaDadosCustoMedioUnitario()
     try {
         db::inTransaction(rcBase(), [&] {
             LoteGravacaoItens lote(editor_, nota_);
+            lote.percorreItensLidos(*itens);
             for (itens->first(); !itens->eof(); itens->next()) {
                 const ContextoGravacaoItem contexto = editor_.contextoGravacaoItem(*itens);
                 itens->edit();

@@ -446,6 +446,35 @@ TEST_P(ItensNotaEditor, AnotherWorkstationsChangeToATaxSituationCountsFromTheNex
     EXPECT_EQ(dialogs->texts(), QStringList{QString::fromUtf8(kReducaoSemAliquota)});
 }
 
+// A walk over items that already hold what their saves write sends none of them again: a second
+// walk leaves the rows as the first left them, their versions included; after a change to the second
+// item stored in between (its usage emptied, its version moved on as a save does), the third walk
+// writes that item alone, its usage "C" again, and the rows are the first walk's but for its version.
+TEST_P(ItensNotaEditor, AWalkWritesOnlyTheItemsWhoseSaveChangesThem)
+{
+    const int nota = notaParaCaminhada(36, 9360);
+    const auto versoes = [&] {
+        return linhas(QStringLiteral("SELECT SEQUENCIAL_ITEM_ENTRADA, NVL(VERSAO_REGISTRO, 0) FROM KAVRO_MAT.ITEM_ENTRADA"
+                                     " WHERE SEQUENCIAL_NOTA_ENTRADA = %1 ORDER BY 1").arg(nota));
+    };
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        e.atualizaDadosCustoMedioUnitario();
+        EXPECT_EQ(versoes(), (QStringList{"9360|1", "9361|1", "9362|1"}));
+        const QStringList primeira = linhasSemChaves(db(), nota);
+
+        e.atualizaDadosCustoMedioUnitario();
+        EXPECT_EQ(linhasSemChaves(db(), nota).join(u'\n').toStdString(), primeira.join(u'\n').toStdString());
+
+        exec("UPDATE KAVRO_MAT.ITEM_ENTRADA SET UTILIZACAO = NULL, VERSAO_REGISTRO = 2 WHERE SEQUENCIAL_ITEM_ENTRADA = 9361");
+        e.atualizaDadosCustoMedioUnitario();
+        EXPECT_EQ(versoes(), (QStringList{"9360|1", "9361|3", "9362|1"}));
+        QStringList esperado = primeira;
+        esperado[1].replace(QStringLiteral("VERSAO_REGISTRO=1"), QStringLiteral("VERSAO_REGISTRO=3"));
+        EXPECT_EQ(linhasSemChaves(db(), nota).join(u'\n').toStdString(), esperado.join(u'\n').toStdString());
+    });
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join('\n').toStdString();
+}
+
 TEST_P(ItensNotaEditor, MarkedItemsAreDeletedOneByOneWithTheirQuestions)
 {
     struct Caso {
