@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QFile>
 
 namespace kavro::edoc {
@@ -95,6 +96,8 @@ struct CuponsEdoc::Impl {
     std::unique_ptr<db::Query> nfce;
     std::unique_ptr<db::Query> cancelamento;
     std::unique_ptr<db::Query> parametros;
+    std::unique_ptr<db::Query> logVenda;   // the operation log's line with a tape, and without one
+    std::unique_ptr<db::Query> logEnvio;
     QColor cor = Qt::black;
     int empresa = 0;
     double pdv = 0;
@@ -224,39 +227,31 @@ void CuponsEdoc::setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, 
 
 void CuponsEdoc::RegistrarLogNFCe(const QString& OcorrenciaRecebida, FitaCupom* mmFita, double idCupom)
 {
-    // the tape and the coupon's log are read at the point of sale: a line quoting a reply carries no
-    // credential of the service and at most a few hundred characters of it
-    const QString Ocorrencia =
-        http::trechoResposta(OcorrenciaRecebida, servico().credenciais(), QStringLiteral("Fita do cupom"), kLinhaFitaMaxima);
+    const QString Ocorrencia = linhaMascarada(OcorrenciaRecebida);
     const bool gravar = Ocorrencia == QLatin1String("Gravar");
     const bool escreveBanco = fOrigemEnvioNota == TOrigemEnvio_Log::oePDV || fOrigemEnvioNota == TOrigemEnvio_Log::oeThreadEnvio || gravar;
     if (escreveBanco && idCupom > 0) {
         try {
             // a line of progress: it reaches the disk with the coupon's next state
             db::inTransactionWithoutSync(banco(), [&] {
-                db::Query q(banco());
-                if (mmFita) {
-                    QString texto;
-                    if (fOrigemEnvioNota == TOrigemEnvio_Log::oeGerenciadoreDOC && gravar) {
-                        db::Query atual(banco());
-                        atual.sql() << "SELECT LOG_OPERACAO_VENDA FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = :P_ID_CUPOM";
-                        atual.paramByName(QStringLiteral("P_ID_CUPOM")).setAsFloat(idCupom);
-                        atual.open();
-                        const QString guardado = atual.isEmpty() ? QString() : atual.fieldByName(QStringLiteral("LOG_OPERACAO_VENDA")).asString();
-                        texto = guardado.isEmpty() ? mmFita->texto() : guardado + QLatin1Char('\n') + mmFita->texto();
-                    } else {
-                        texto = mmFita->texto();
-                        if (!gravar)
-                            texto += (texto.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("   ") + Ocorrencia;
-                    }
-                    q.sql() << "UPDATE KAVRO_PDV.CUPOM SET LOG_OPERACAO_VENDA = :P_DESCRICAO_LOG WHERE ID_CUPOM = :P_ID_CUPOM";
-                    q.paramByName(QStringLiteral("P_DESCRICAO_LOG")).setAsString(texto);
-                } else {
-                    q.sql() << "UPDATE KAVRO_PDV.CUPOM SET LOG_OPERACAO_ENVIO = :P_DESCRICAO_LOG WHERE ID_CUPOM = :P_ID_CUPOM";
-                    q.paramByName(QStringLiteral("P_DESCRICAO_LOG")).setAsString(Ocorrencia);
+                if (!mmFita) {
+                    gravaLogCupom(d_->logEnvio, "LOG_OPERACAO_ENVIO", Ocorrencia, idCupom);
+                    return;
                 }
-                q.paramByName(QStringLiteral("P_ID_CUPOM")).setAsFloat(idCupom);
-                q.execSql();
+                QString texto;
+                if (fOrigemEnvioNota == TOrigemEnvio_Log::oeGerenciadoreDOC && gravar) {
+                    db::Query atual(banco());
+                    atual.sql() << "SELECT LOG_OPERACAO_VENDA FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = :P_ID_CUPOM";
+                    atual.paramByName(QStringLiteral("P_ID_CUPOM")).setAsFloat(idCupom);
+                    atual.open();
+                    const QString guardado = atual.isEmpty() ? QString() : atual.fieldByName(QStringLiteral("LOG_OPERACAO_VENDA")).asString();
+                    texto = guardado.isEmpty() ? mmFita->texto() : guardado + QLatin1Char('\n') + mmFita->texto();
+                } else {
+                    texto = mmFita->texto();
+                    if (!gravar)
+                        texto += (texto.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("   ") + Ocorrencia;
+                }
+                gravaLogCupom(d_->logVenda, "LOG_OPERACAO_VENDA", texto, idCupom);
             });
         } catch (const Abort&) {
             throw;
@@ -270,16 +265,44 @@ void CuponsEdoc::RegistrarLogNFCe(const QString& OcorrenciaRecebida, FitaCupom* 
         mmFita->acrescenta(QStringLiteral("   ") + Ocorrencia, d_->cor);
 }
 
+QString CuponsEdoc::linhaMascarada(const QString& ocorrencia)
+{
+    // the tape and the coupon's log are read at the point of sale: a line quoting a reply carries no
+    // credential of the service and at most a few hundred characters of it
+    return http::trechoResposta(ocorrencia, servico().credenciais(), QStringLiteral("Fita do cupom"), kLinhaFitaMaxima);
+}
+
+void CuponsEdoc::gravaLogCupom(std::unique_ptr<db::Query>& consulta, const char* coluna, const QString& texto, double idCupom)
+{
+    // the same statement for every line of the coupon's sends, bound anew
+    if (!consulta) {
+        consulta = std::make_unique<db::Query>(banco());
+        consulta->sql() << QStringLiteral("UPDATE KAVRO_PDV.CUPOM SET %1 = :P_DESCRICAO_LOG WHERE ID_CUPOM = :P_ID_CUPOM").arg(QLatin1String(coluna));
+    }
+    consulta->paramByName(QStringLiteral("P_DESCRICAO_LOG")).setAsString(texto);
+    consulta->paramByName(QStringLiteral("P_ID_CUPOM")).setAsFloat(idCupom);
+    consulta->execSql();
+}
+
 void CuponsEdoc::linha(const QString& texto, FitaCupom* mmFita, double idCupom, const QColor& cor)
 {
-    d_->cor = mmFita ? cor : QColor(Qt::black);
-    try {
-        RegistrarLogNFCe(texto, mmFita, idCupom);
-    } catch (...) {
-        d_->cor = Qt::black;
-        throw;
+    linhas({{texto, cor}}, mmFita, idCupom);
+}
+
+void CuponsEdoc::linhas(std::initializer_list<LinhaFita> seguidas, FitaCupom* mmFita, double idCupom)
+{
+    // Lines written one after the other with nothing between them that waits or may fail: the tape
+    // takes each, the coupon's log is written once with the last (it holds the whole tape, or the
+    // last line without one), as writing each would leave it.
+    const auto volta = qScopeGuard([this] { d_->cor = Qt::black; });
+    const LinhaFita* const ultima = seguidas.end() - 1;
+    for (const LinhaFita* l = seguidas.begin(); l != seguidas.end(); ++l) {
+        d_->cor = mmFita ? l->cor : QColor(Qt::black);
+        if (l == ultima)
+            RegistrarLogNFCe(l->texto, mmFita, idCupom);
+        else if (mmFita)
+            mmFita->acrescenta(QStringLiteral("   ") + linhaMascarada(l->texto), d_->cor);
     }
-    d_->cor = Qt::black;
 }
 
 // --- The send
@@ -392,9 +415,9 @@ core::TRetornoManager CuponsEdoc::enviaCupom(double idCupom, FitaCupom* mmFita, 
     // once the service's answer is written to the coupon, the log lines and the print follow it
     db::FollowUps seguimentos;
     d_->retornoGravado = false;
-    linha(kTracosCupom, mmFita, idCupom);
-    linha(QStringLiteral("Início do Envio da %1 a SEFAZ").arg(palavra), mmFita, idCupom);
-    linha(QStringLiteral(" "), mmFita, idCupom);
+    linhas({{kTracosCupom}, {QStringLiteral("Início do Envio da %1 a SEFAZ").arg(palavra)}, {QStringLiteral(" ")}}, mmFita, idCupom);
+    // the line of the result (or of the failure), with the closing lines when nothing comes between
+    LinhaFita resultado;
     try {
         if (consultarNumeracaoAutomatica(servico(), nfce ? QStringLiteral("NFCE") : QStringLiteral("NFE")) == QLatin1String("1"))
             throw Error(QStringLiteral("Atenção! Operação não permitida!\r    O ducumento %1 está com numeração\r      automática ativa no "
@@ -436,31 +459,32 @@ core::TRetornoManager CuponsEdoc::enviaCupom(double idCupom, FitaCupom* mmFita, 
         if (r.situacao != QLatin1String("A"))
             validaException(nfce ? envio : r.descricaoRetorno + envio, servico().delimitador);
 
-        const auto imprime = [&] {
+        const bool registrada = forma.codigo != 1 && registradaCupom(r.situacao);
+        if (r.situacao == QLatin1String("A"))
+            resultado = {QStringLiteral("   Autorizado o uso da %1").arg(palavra), kVerdeCupom};
+        else
+            resultado = {QStringLiteral("   ") + r.descricaoRetorno, registrada ? kVerdeCupom : QColor(Qt::red)};
+        if (r.situacao == QLatin1String("A") || registrada) {
+            // the result is in the log before the print
+            seguimentos.run(kEtapaRegistroCupom, [&] { linha(resultado.texto, mmFita, idCupom, resultado.cor); });
+            resultado = {};
             seguimentos.run(QStringLiteral("impressão do documento"),
                             [&] { ImprimirNFe_NFCeManagerEdoc(QString::number(idCupom), r.chaveAcesso, tipo, QStringLiteral("I")); });
-        };
-        seguimentos.run(kEtapaRegistroCupom, [&] {
-            if (r.situacao == QLatin1String("A"))
-                linha(QStringLiteral("   Autorizado o uso da %1").arg(palavra), mmFita, idCupom, kVerdeCupom);
-            else
-                linha(QStringLiteral("   ") + r.descricaoRetorno, mmFita, idCupom,
-                      forma.codigo != 1 && registradaCupom(r.situacao) ? kVerdeCupom : Qt::red);
-        });
-        if (r.situacao == QLatin1String("A") || (forma.codigo != 1 && registradaCupom(r.situacao)))
-            imprime();
+        }
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
         const QString mensagem = exceptionMessage(e);
         if (nfce)
             exceptionStandBy = mensagem.toUpper().contains(QStringLiteral("EspdManNFCeStandByException").toUpper());
-        seguimentos.run(kEtapaRegistroCupom, [&] { linha(QStringLiteral("   ") + mensagem, mmFita, idCupom, Qt::red); });
+        resultado = {QStringLiteral("   ") + mensagem, Qt::red};
     }
+    const LinhaFita termino{QStringLiteral("Término do Envio da %1 a SEFAZ").arg(palavra)};
     seguimentos.run(kEtapaRegistroCupom, [&] {
-        linha(QStringLiteral(" "), mmFita, idCupom);
-        linha(QStringLiteral("Término do Envio da %1 a SEFAZ").arg(palavra), mmFita, idCupom);
-        linha(kTracosCupom, mmFita, idCupom);
+        if (resultado.texto.isEmpty())
+            linhas({{QStringLiteral(" ")}, termino, {kTracosCupom}}, mmFita, idCupom);
+        else
+            linhas({resultado, {QStringLiteral(" ")}, termino, {kTracosCupom}}, mmFita, idCupom);
     });
     return r;
 }
@@ -853,8 +877,7 @@ void CuponsEdoc::TratarRejeicaoManagerNFCe(const QString& retorno, double idCupo
 
 void CuponsEdoc::DescartarNFCe(double id_cupom, const QString& chave_Acesso, FitaCupom* mmFita, TTipoEnvioNFCe TipoEnvio)
 {
-    linha(kTracosCupom, mmFita, id_cupom);
-    linha(QStringLiteral("   Descartando %1...").arg(palavraCupom(TipoEnvio)), mmFita, id_cupom);
+    linhas({{kTracosCupom}, {QStringLiteral("   Descartando %1...").arg(palavraCupom(TipoEnvio))}}, mmFita, id_cupom);
     const QString resposta = servico().post(QStringLiteral("/ManagerAPIWeb/%1/descarta").arg(rotaCupom(TipoEnvio)),
                                             {QStringLiteral("chaveNota=") + codificaValorServico(chave_Acesso)});
     try {
