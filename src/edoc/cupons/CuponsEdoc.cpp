@@ -423,11 +423,14 @@ core::TRetornoManager CuponsEdoc::enviaCupom(double idCupom, FitaCupom* mmFita, 
             throw Error(QStringLiteral("Atenção! Operação não permitida!\r    O ducumento %1 está com numeração\r      automática ativa no "
                                        "ManagerEdoc.")
                             .arg(nfce ? QStringLiteral("NFC-e") : QStringLiteral("NF-e")));
-        // the batch number goes out only in the request below, after the P that reaches the disk with it
+        // the batch number goes out only in the request below, after the P that reaches the disk with
+        // it; the line after it goes with it
         double numeroLote = 0;
-        db::inTransactionWithoutSync(banco(), [&] { numeroLote = GerarNFCeNumeroLote(tipo); });
+        db::inTransactionWithoutSync(banco(), [&] {
+            numeroLote = GerarNFCeNumeroLote(tipo);
+            linha(QStringLiteral("   Enviando arquivo..."), mmFita, idCupom);
+        });
         QStringList lote{QStringLiteral("Formato=tx2"), QStringLiteral("NumLote=") + QString::number(qint64(numeroLote))};
-        linha(QStringLiteral("   Enviando arquivo..."), mmFita, idCupom);
         setarCupomProcessamento(idCupom);
         reabreNFCe(idCupom);
         const QString chaveGuardada = Q_NFCe().fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed();
