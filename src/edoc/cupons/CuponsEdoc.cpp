@@ -26,7 +26,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QFile>
 
 namespace kavro::edoc {
@@ -98,7 +97,6 @@ struct CuponsEdoc::Impl {
     std::unique_ptr<db::Query> parametros;
     std::unique_ptr<db::Query> logVenda;   // the operation log's line with a tape, and without one
     std::unique_ptr<db::Query> logEnvio;
-    QColor cor = Qt::black;
     int empresa = 0;
     double pdv = 0;
     bool retornoGravado = false;   // the last send wrote the service's answer to its coupon
@@ -225,17 +223,34 @@ void CuponsEdoc::setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, 
     fOrigemEnvioNota = Origem_Envio_log;
 }
 
-void CuponsEdoc::RegistrarLogNFCe(const QString& OcorrenciaRecebida, FitaCupom* mmFita, double idCupom)
+void CuponsEdoc::RegistrarLogNFCe(const QString& Ocorrencia, FitaCupom* mmFita, double idCupom)
 {
-    const QString Ocorrencia = linhaMascarada(OcorrenciaRecebida);
-    const bool gravar = Ocorrencia == QLatin1String("Gravar");
+    linhas({{Ocorrencia}}, mmFita, idCupom);
+}
+
+void CuponsEdoc::linha(const QString& texto, FitaCupom* mmFita, double idCupom, const QColor& cor)
+{
+    linhas({{texto, cor}}, mmFita, idCupom);
+}
+
+void CuponsEdoc::linhas(std::initializer_list<LinhaFita> seguidas, FitaCupom* mmFita, double idCupom)
+{
+    // the tape and the coupon's log are read at the point of sale: a line quoting a reply carries no
+    // credential of the service and at most a few hundred characters of it
+    QStringList textos;
+    for (const LinhaFita& l : seguidas)
+        textos << http::trechoResposta(l.texto, servico().credenciais(), QStringLiteral("Fita do cupom"), kLinhaFitaMaxima);
+    const bool gravar = textos.size() == 1 && textos.front() == QLatin1String("Gravar");
     const bool escreveBanco = fOrigemEnvioNota == TOrigemEnvio_Log::oePDV || fOrigemEnvioNota == TOrigemEnvio_Log::oeThreadEnvio || gravar;
+    // Lines that follow one another with nothing between them that waits or may fail are written once:
+    // the log then holds what writing each in turn would leave in it (the whole tape, or the last line
+    // without a tape).
     if (escreveBanco && idCupom > 0) {
         try {
             // a line of progress: it reaches the disk with the coupon's next state
             db::inTransactionWithoutSync(banco(), [&] {
                 if (!mmFita) {
-                    gravaLogCupom(d_->logEnvio, "LOG_OPERACAO_ENVIO", Ocorrencia, idCupom);
+                    gravaLogCupom(d_->logEnvio, "LOG_OPERACAO_ENVIO", textos.back(), idCupom);
                     return;
                 }
                 QString texto;
@@ -249,7 +264,8 @@ void CuponsEdoc::RegistrarLogNFCe(const QString& OcorrenciaRecebida, FitaCupom* 
                 } else {
                     texto = mmFita->texto();
                     if (!gravar)
-                        texto += (texto.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("   ") + Ocorrencia;
+                        for (const QString& t : std::as_const(textos))
+                            texto += (texto.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("   ") + t;
                 }
                 gravaLogCupom(d_->logVenda, "LOG_OPERACAO_VENDA", texto, idCupom);
             });
@@ -261,15 +277,11 @@ void CuponsEdoc::RegistrarLogNFCe(const QString& OcorrenciaRecebida, FitaCupom* 
             throw Error(QStringLiteral("Ocorreu o seguinte erro ao tentar gerar o log no banco de dados: ") + exceptionMessage(e));
         }
     }
-    if (mmFita && !gravar)
-        mmFita->acrescenta(QStringLiteral("   ") + Ocorrencia, d_->cor);
-}
-
-QString CuponsEdoc::linhaMascarada(const QString& ocorrencia)
-{
-    // the tape and the coupon's log are read at the point of sale: a line quoting a reply carries no
-    // credential of the service and at most a few hundred characters of it
-    return http::trechoResposta(ocorrencia, servico().credenciais(), QStringLiteral("Fita do cupom"), kLinhaFitaMaxima);
+    if (mmFita && !gravar) {
+        qsizetype i = 0;
+        for (const LinhaFita& l : seguidas)
+            mmFita->acrescenta(QStringLiteral("   ") + textos[i++], l.cor);
+    }
 }
 
 void CuponsEdoc::gravaLogCupom(std::unique_ptr<db::Query>& consulta, const char* coluna, const QString& texto, double idCupom)
@@ -282,27 +294,6 @@ void CuponsEdoc::gravaLogCupom(std::unique_ptr<db::Query>& consulta, const char*
     consulta->paramByName(QStringLiteral("P_DESCRICAO_LOG")).setAsString(texto);
     consulta->paramByName(QStringLiteral("P_ID_CUPOM")).setAsFloat(idCupom);
     consulta->execSql();
-}
-
-void CuponsEdoc::linha(const QString& texto, FitaCupom* mmFita, double idCupom, const QColor& cor)
-{
-    linhas({{texto, cor}}, mmFita, idCupom);
-}
-
-void CuponsEdoc::linhas(std::initializer_list<LinhaFita> seguidas, FitaCupom* mmFita, double idCupom)
-{
-    // Lines written one after the other with nothing between them that waits or may fail: the tape
-    // takes each, the coupon's log is written once with the last (it holds the whole tape, or the
-    // last line without one), as writing each would leave it.
-    const auto volta = qScopeGuard([this] { d_->cor = Qt::black; });
-    const LinhaFita* const ultima = seguidas.end() - 1;
-    for (const LinhaFita* l = seguidas.begin(); l != seguidas.end(); ++l) {
-        d_->cor = mmFita ? l->cor : QColor(Qt::black);
-        if (l == ultima)
-            RegistrarLogNFCe(l->texto, mmFita, idCupom);
-        else if (mmFita)
-            mmFita->acrescenta(QStringLiteral("   ") + linhaMascarada(l->texto), d_->cor);
-    }
 }
 
 // --- The send
@@ -416,8 +407,8 @@ core::TRetornoManager CuponsEdoc::enviaCupom(double idCupom, FitaCupom* mmFita, 
     db::FollowUps seguimentos;
     d_->retornoGravado = false;
     linhas({{kTracosCupom}, {QStringLiteral("Início do Envio da %1 a SEFAZ").arg(palavra)}, {QStringLiteral(" ")}}, mmFita, idCupom);
-    // the line of the result (or of the failure), with the closing lines when nothing comes between
-    LinhaFita resultado;
+    // the failure's line, written with the closing lines
+    QString falha;
     try {
         if (consultarNumeracaoAutomatica(servico(), nfce ? QStringLiteral("NFCE") : QStringLiteral("NFE")) == QLatin1String("1"))
             throw Error(QStringLiteral("Atenção! Operação não permitida!\r    O ducumento %1 está com numeração\r      automática ativa no "
@@ -463,31 +454,30 @@ core::TRetornoManager CuponsEdoc::enviaCupom(double idCupom, FitaCupom* mmFita, 
             validaException(nfce ? envio : r.descricaoRetorno + envio, servico().delimitador);
 
         const bool registrada = forma.codigo != 1 && registradaCupom(r.situacao);
-        if (r.situacao == QLatin1String("A"))
-            resultado = {QStringLiteral("   Autorizado o uso da %1").arg(palavra), kVerdeCupom};
-        else
-            resultado = {QStringLiteral("   ") + r.descricaoRetorno, registrada ? kVerdeCupom : QColor(Qt::red)};
-        if (r.situacao == QLatin1String("A") || registrada) {
-            // the result is in the log before the print
-            seguimentos.run(kEtapaRegistroCupom, [&] { linha(resultado.texto, mmFita, idCupom, resultado.cor); });
-            resultado = {};
+        seguimentos.run(kEtapaRegistroCupom, [&] {
+            if (r.situacao == QLatin1String("A"))
+                linha(QStringLiteral("   Autorizado o uso da %1").arg(palavra), mmFita, idCupom, kVerdeCupom);
+            else
+                linha(QStringLiteral("   ") + r.descricaoRetorno, mmFita, idCupom, registrada ? kVerdeCupom : QColor(Qt::red));
+        });
+        if (r.situacao == QLatin1String("A") || registrada)
             seguimentos.run(QStringLiteral("impressão do documento"),
                             [&] { ImprimirNFe_NFCeManagerEdoc(QString::number(idCupom), r.chaveAcesso, tipo, QStringLiteral("I")); });
-        }
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
         const QString mensagem = exceptionMessage(e);
         if (nfce)
             exceptionStandBy = mensagem.toUpper().contains(QStringLiteral("EspdManNFCeStandByException").toUpper());
-        resultado = {QStringLiteral("   ") + mensagem, Qt::red};
+        falha = QStringLiteral("   ") + mensagem;
     }
+    const LinhaFita branco{QStringLiteral(" ")};
     const LinhaFita termino{QStringLiteral("Término do Envio da %1 a SEFAZ").arg(palavra)};
     seguimentos.run(kEtapaRegistroCupom, [&] {
-        if (resultado.texto.isEmpty())
-            linhas({{QStringLiteral(" ")}, termino, {kTracosCupom}}, mmFita, idCupom);
+        if (falha.isEmpty())
+            linhas({branco, termino, {kTracosCupom}}, mmFita, idCupom);
         else
-            linhas({resultado, {QStringLiteral(" ")}, termino, {kTracosCupom}}, mmFita, idCupom);
+            linhas({{falha, Qt::red}, branco, termino, {kTracosCupom}}, mmFita, idCupom);
     });
     return r;
 }

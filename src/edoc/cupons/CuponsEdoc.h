@@ -152,9 +152,9 @@ private:
         QString texto;
         QColor cor = Qt::black;
     };
-    // Lines that follow one another with no request or statement between them: the log written once.
+    // Lines that follow one another with nothing between them that waits or may fail: the log written
+    // once, before the tape takes them.
     void linhas(std::initializer_list<LinhaFita> seguidas, FitaCupom* mmFita, double idCupom);
-    QString linhaMascarada(const QString& ocorrencia);
     void gravaLogCupom(std::unique_ptr<db::Query>& consulta, const char* coluna, const QString& texto, double idCupom);
     core::TRetornoManager enviaCupom(double idCupom, FitaCupom* mmFita, const TFormaEmissao& forma, TTipoEnvioNFCe tipo);
     void cancelaCupom(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, FitaCupom* mmFita,
