@@ -2,7 +2,8 @@
 // 127.0.0.1, one by one as the point of sale sends them: for each its emission date, P, the TX2 with
 // its batch number, the POST, the consult by key, the authorised XML and A with its protocol. Sent by
 // the manager (no log lines in the database) and by the point of sale's sending thread (each log line
-// of the send written as the coupon's single-line log). Each iteration on a fresh database.
+// of the send written as the coupon's single-line log). Each iteration on a fresh database; the
+// counter gives the statements a coupon sends to the database.
 //
 //   kavro_cupons_bench        SQLite (and PostgreSQL when KAVRO_TEST_DB is set)
 //
@@ -13,8 +14,10 @@
 #include "edoc/cupons/CuponsEdoc.h"
 #include "edoc/simulator/LoteTx2.h"
 #include "platform/db/Field.h"
+#include "platform/db/StatementFaults.h"
 #include "platform/db/Transaction.h"
 
+#include <limits>
 #include <memory>
 
 using namespace kavro;
@@ -70,6 +73,7 @@ void criaCuponsBench(const db::Database& d, int porta)
 
 void BM_EnvioCuponsServico(benchmark::State& state, db::Backend backend, edoc::TOrigemEnvio_Log origem)
 {
+    int sentencas = 0;
     for (auto _ : state) {
         state.PauseTiming();
         test::FakeEdocService servico;
@@ -87,12 +91,16 @@ void BM_EnvioCuponsServico(benchmark::State& state, db::Backend backend, edoc::T
         edoc::CuponsEdoc cupons(c);
         cupons.setarParametrosEDocNFCe(1, edoc::TTipoConexao::tcDBE, 1, origem);
         const edoc::TFormaEmissao normal{1, QStringLiteral("Normal"), QString()};
+        // the statements the sends give the connection, counted by the fault hook armed past them
+        db::StatementFaults::arm(banco->db(), std::numeric_limits<int>::max());
         state.ResumeTiming();
 
         for (int i = 1; i <= kCuponsBench; ++i)
             cupons.EnviarNFCe(i, nullptr, normal, edoc::TTipoEnvioNFCe::teNFCE);
 
         state.PauseTiming();
+        sentencas += db::StatementFaults::sent(banco->db());
+        db::StatementFaults::disarm(banco->db());
         db::Query q(banco->db());
         q.sql() << "SELECT COUNT(*) FROM KAVRO_PDV.CUPOM WHERE SITUACAO = 'A' AND NUMERO_PROTOCOLO IS NOT NULL AND TXT2 IS NOT NULL"
                    " AND XML_SEFAZ IS NOT NULL";
@@ -104,6 +112,7 @@ void BM_EnvioCuponsServico(benchmark::State& state, db::Backend backend, edoc::T
         state.ResumeTiming();
     }
     state.counters["cupons"] = benchmark::Counter(double(kCuponsBench) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["sentencas_por_cupom"] = double(sentencas) / (double(kCuponsBench) * double(state.iterations()));
 }
 
 } // namespace

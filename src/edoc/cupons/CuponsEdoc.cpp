@@ -95,7 +95,8 @@ struct CuponsEdoc::Impl {
     std::unique_ptr<db::Query> nfce;
     std::unique_ptr<db::Query> cancelamento;
     std::unique_ptr<db::Query> parametros;
-    QColor cor = Qt::black;
+    std::unique_ptr<db::Query> logVenda;   // the operation log's line with a tape, and without one
+    std::unique_ptr<db::Query> logEnvio;
     int empresa = 0;
     double pdv = 0;
     bool retornoGravado = false;   // the last send wrote the service's answer to its coupon
@@ -222,41 +223,51 @@ void CuponsEdoc::setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, 
     fOrigemEnvioNota = Origem_Envio_log;
 }
 
-void CuponsEdoc::RegistrarLogNFCe(const QString& OcorrenciaRecebida, FitaCupom* mmFita, double idCupom)
+void CuponsEdoc::RegistrarLogNFCe(const QString& Ocorrencia, FitaCupom* mmFita, double idCupom)
+{
+    linhas({{Ocorrencia}}, mmFita, idCupom);
+}
+
+void CuponsEdoc::linha(const QString& texto, FitaCupom* mmFita, double idCupom, const QColor& cor)
+{
+    linhas({{texto, cor}}, mmFita, idCupom);
+}
+
+void CuponsEdoc::linhas(std::initializer_list<LinhaFita> seguidas, FitaCupom* mmFita, double idCupom)
 {
     // the tape and the coupon's log are read at the point of sale: a line quoting a reply carries no
     // credential of the service and at most a few hundred characters of it
-    const QString Ocorrencia =
-        http::trechoResposta(OcorrenciaRecebida, servico().credenciais(), QStringLiteral("Fita do cupom"), kLinhaFitaMaxima);
-    const bool gravar = Ocorrencia == QLatin1String("Gravar");
+    QStringList textos;
+    for (const LinhaFita& l : seguidas)
+        textos << http::trechoResposta(l.texto, servico().credenciais(), QStringLiteral("Fita do cupom"), kLinhaFitaMaxima);
+    const bool gravar = textos.size() == 1 && textos.front() == QLatin1String("Gravar");
     const bool escreveBanco = fOrigemEnvioNota == TOrigemEnvio_Log::oePDV || fOrigemEnvioNota == TOrigemEnvio_Log::oeThreadEnvio || gravar;
+    // Lines that follow one another with nothing between them that waits or may fail are written once:
+    // the log then holds what writing each in turn would leave in it (the whole tape, or the last line
+    // without a tape).
     if (escreveBanco && idCupom > 0) {
         try {
             // a line of progress: it reaches the disk with the coupon's next state
             db::inTransactionWithoutSync(banco(), [&] {
-                db::Query q(banco());
-                if (mmFita) {
-                    QString texto;
-                    if (fOrigemEnvioNota == TOrigemEnvio_Log::oeGerenciadoreDOC && gravar) {
-                        db::Query atual(banco());
-                        atual.sql() << "SELECT LOG_OPERACAO_VENDA FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = :P_ID_CUPOM";
-                        atual.paramByName(QStringLiteral("P_ID_CUPOM")).setAsFloat(idCupom);
-                        atual.open();
-                        const QString guardado = atual.isEmpty() ? QString() : atual.fieldByName(QStringLiteral("LOG_OPERACAO_VENDA")).asString();
-                        texto = guardado.isEmpty() ? mmFita->texto() : guardado + QLatin1Char('\n') + mmFita->texto();
-                    } else {
-                        texto = mmFita->texto();
-                        if (!gravar)
-                            texto += (texto.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("   ") + Ocorrencia;
-                    }
-                    q.sql() << "UPDATE KAVRO_PDV.CUPOM SET LOG_OPERACAO_VENDA = :P_DESCRICAO_LOG WHERE ID_CUPOM = :P_ID_CUPOM";
-                    q.paramByName(QStringLiteral("P_DESCRICAO_LOG")).setAsString(texto);
-                } else {
-                    q.sql() << "UPDATE KAVRO_PDV.CUPOM SET LOG_OPERACAO_ENVIO = :P_DESCRICAO_LOG WHERE ID_CUPOM = :P_ID_CUPOM";
-                    q.paramByName(QStringLiteral("P_DESCRICAO_LOG")).setAsString(Ocorrencia);
+                if (!mmFita) {
+                    gravaLogCupom(d_->logEnvio, "LOG_OPERACAO_ENVIO", textos.back(), idCupom);
+                    return;
                 }
-                q.paramByName(QStringLiteral("P_ID_CUPOM")).setAsFloat(idCupom);
-                q.execSql();
+                QString texto;
+                if (fOrigemEnvioNota == TOrigemEnvio_Log::oeGerenciadoreDOC && gravar) {
+                    db::Query atual(banco());
+                    atual.sql() << "SELECT LOG_OPERACAO_VENDA FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = :P_ID_CUPOM";
+                    atual.paramByName(QStringLiteral("P_ID_CUPOM")).setAsFloat(idCupom);
+                    atual.open();
+                    const QString guardado = atual.isEmpty() ? QString() : atual.fieldByName(QStringLiteral("LOG_OPERACAO_VENDA")).asString();
+                    texto = guardado.isEmpty() ? mmFita->texto() : guardado + QLatin1Char('\n') + mmFita->texto();
+                } else {
+                    texto = mmFita->texto();
+                    if (!gravar)
+                        for (const QString& t : std::as_const(textos))
+                            texto += (texto.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("   ") + t;
+                }
+                gravaLogCupom(d_->logVenda, "LOG_OPERACAO_VENDA", texto, idCupom);
             });
         } catch (const Abort&) {
             throw;
@@ -266,20 +277,23 @@ void CuponsEdoc::RegistrarLogNFCe(const QString& OcorrenciaRecebida, FitaCupom* 
             throw Error(QStringLiteral("Ocorreu o seguinte erro ao tentar gerar o log no banco de dados: ") + exceptionMessage(e));
         }
     }
-    if (mmFita && !gravar)
-        mmFita->acrescenta(QStringLiteral("   ") + Ocorrencia, d_->cor);
+    if (mmFita && !gravar) {
+        qsizetype i = 0;
+        for (const LinhaFita& l : seguidas)
+            mmFita->acrescenta(QStringLiteral("   ") + textos[i++], l.cor);
+    }
 }
 
-void CuponsEdoc::linha(const QString& texto, FitaCupom* mmFita, double idCupom, const QColor& cor)
+void CuponsEdoc::gravaLogCupom(std::unique_ptr<db::Query>& consulta, const char* coluna, const QString& texto, double idCupom)
 {
-    d_->cor = mmFita ? cor : QColor(Qt::black);
-    try {
-        RegistrarLogNFCe(texto, mmFita, idCupom);
-    } catch (...) {
-        d_->cor = Qt::black;
-        throw;
+    // the same statement for every line of the coupon's sends, bound anew
+    if (!consulta) {
+        consulta = std::make_unique<db::Query>(banco());
+        consulta->sql() << QStringLiteral("UPDATE KAVRO_PDV.CUPOM SET %1 = :P_DESCRICAO_LOG WHERE ID_CUPOM = :P_ID_CUPOM").arg(QLatin1String(coluna));
     }
-    d_->cor = Qt::black;
+    consulta->paramByName(QStringLiteral("P_DESCRICAO_LOG")).setAsString(texto);
+    consulta->paramByName(QStringLiteral("P_ID_CUPOM")).setAsFloat(idCupom);
+    consulta->execSql();
 }
 
 // --- The send
@@ -392,19 +406,22 @@ core::TRetornoManager CuponsEdoc::enviaCupom(double idCupom, FitaCupom* mmFita, 
     // once the service's answer is written to the coupon, the log lines and the print follow it
     db::FollowUps seguimentos;
     d_->retornoGravado = false;
-    linha(kTracosCupom, mmFita, idCupom);
-    linha(QStringLiteral("Início do Envio da %1 a SEFAZ").arg(palavra), mmFita, idCupom);
-    linha(QStringLiteral(" "), mmFita, idCupom);
+    linhas({{kTracosCupom}, {QStringLiteral("Início do Envio da %1 a SEFAZ").arg(palavra)}, {QStringLiteral(" ")}}, mmFita, idCupom);
+    // the failure's line, written with the closing lines
+    QString falha;
     try {
         if (consultarNumeracaoAutomatica(servico(), nfce ? QStringLiteral("NFCE") : QStringLiteral("NFE")) == QLatin1String("1"))
             throw Error(QStringLiteral("Atenção! Operação não permitida!\r    O ducumento %1 está com numeração\r      automática ativa no "
                                        "ManagerEdoc.")
                             .arg(nfce ? QStringLiteral("NFC-e") : QStringLiteral("NF-e")));
-        // the batch number goes out only in the request below, after the P that reaches the disk with it
+        // the batch number goes out only in the request below, after the P that reaches the disk with
+        // it; the line after it goes with it
         double numeroLote = 0;
-        db::inTransactionWithoutSync(banco(), [&] { numeroLote = GerarNFCeNumeroLote(tipo); });
+        db::inTransactionWithoutSync(banco(), [&] {
+            numeroLote = GerarNFCeNumeroLote(tipo);
+            linha(QStringLiteral("   Enviando arquivo..."), mmFita, idCupom);
+        });
         QStringList lote{QStringLiteral("Formato=tx2"), QStringLiteral("NumLote=") + QString::number(qint64(numeroLote))};
-        linha(QStringLiteral("   Enviando arquivo..."), mmFita, idCupom);
         setarCupomProcessamento(idCupom);
         reabreNFCe(idCupom);
         const QString chaveGuardada = Q_NFCe().fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed();
@@ -436,31 +453,31 @@ core::TRetornoManager CuponsEdoc::enviaCupom(double idCupom, FitaCupom* mmFita, 
         if (r.situacao != QLatin1String("A"))
             validaException(nfce ? envio : r.descricaoRetorno + envio, servico().delimitador);
 
-        const auto imprime = [&] {
-            seguimentos.run(QStringLiteral("impressão do documento"),
-                            [&] { ImprimirNFe_NFCeManagerEdoc(QString::number(idCupom), r.chaveAcesso, tipo, QStringLiteral("I")); });
-        };
+        const bool registrada = forma.codigo != 1 && registradaCupom(r.situacao);
         seguimentos.run(kEtapaRegistroCupom, [&] {
             if (r.situacao == QLatin1String("A"))
                 linha(QStringLiteral("   Autorizado o uso da %1").arg(palavra), mmFita, idCupom, kVerdeCupom);
             else
-                linha(QStringLiteral("   ") + r.descricaoRetorno, mmFita, idCupom,
-                      forma.codigo != 1 && registradaCupom(r.situacao) ? kVerdeCupom : Qt::red);
+                linha(QStringLiteral("   ") + r.descricaoRetorno, mmFita, idCupom, registrada ? kVerdeCupom : QColor(Qt::red));
         });
-        if (r.situacao == QLatin1String("A") || (forma.codigo != 1 && registradaCupom(r.situacao)))
-            imprime();
+        if (r.situacao == QLatin1String("A") || registrada)
+            seguimentos.run(QStringLiteral("impressão do documento"),
+                            [&] { ImprimirNFe_NFCeManagerEdoc(QString::number(idCupom), r.chaveAcesso, tipo, QStringLiteral("I")); });
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
         const QString mensagem = exceptionMessage(e);
         if (nfce)
             exceptionStandBy = mensagem.toUpper().contains(QStringLiteral("EspdManNFCeStandByException").toUpper());
-        seguimentos.run(kEtapaRegistroCupom, [&] { linha(QStringLiteral("   ") + mensagem, mmFita, idCupom, Qt::red); });
+        falha = QStringLiteral("   ") + mensagem;
     }
+    const LinhaFita branco{QStringLiteral(" ")};
+    const LinhaFita termino{QStringLiteral("Término do Envio da %1 a SEFAZ").arg(palavra)};
     seguimentos.run(kEtapaRegistroCupom, [&] {
-        linha(QStringLiteral(" "), mmFita, idCupom);
-        linha(QStringLiteral("Término do Envio da %1 a SEFAZ").arg(palavra), mmFita, idCupom);
-        linha(kTracosCupom, mmFita, idCupom);
+        if (falha.isEmpty())
+            linhas({branco, termino, {kTracosCupom}}, mmFita, idCupom);
+        else
+            linhas({{falha, Qt::red}, branco, termino, {kTracosCupom}}, mmFita, idCupom);
     });
     return r;
 }
@@ -853,8 +870,7 @@ void CuponsEdoc::TratarRejeicaoManagerNFCe(const QString& retorno, double idCupo
 
 void CuponsEdoc::DescartarNFCe(double id_cupom, const QString& chave_Acesso, FitaCupom* mmFita, TTipoEnvioNFCe TipoEnvio)
 {
-    linha(kTracosCupom, mmFita, id_cupom);
-    linha(QStringLiteral("   Descartando %1...").arg(palavraCupom(TipoEnvio)), mmFita, id_cupom);
+    linhas({{kTracosCupom}, {QStringLiteral("   Descartando %1...").arg(palavraCupom(TipoEnvio))}}, mmFita, id_cupom);
     const QString resposta = servico().post(QStringLiteral("/ManagerAPIWeb/%1/descarta").arg(rotaCupom(TipoEnvio)),
                                             {QStringLiteral("chaveNota=") + codificaValorServico(chave_Acesso)});
     try {

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QComboBox;
@@ -147,6 +148,14 @@ private:
     void abreParametrosSeFechado();
     // A line of the operation log in a colour (bold unless black); the tape back to black after it.
     void linha(const QString& texto, FitaCupom* mmFita, double idCupom, const QColor& cor = Qt::black);
+    struct LinhaFita {
+        QString texto;
+        QColor cor = Qt::black;
+    };
+    // Lines that follow one another with nothing between them that waits or may fail: the log written
+    // once, before the tape takes them.
+    void linhas(std::initializer_list<LinhaFita> seguidas, FitaCupom* mmFita, double idCupom);
+    void gravaLogCupom(std::unique_ptr<db::Query>& consulta, const char* coluna, const QString& texto, double idCupom);
     core::TRetornoManager enviaCupom(double idCupom, FitaCupom* mmFita, const TFormaEmissao& forma, TTipoEnvioNFCe tipo);
     void cancelaCupom(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, FitaCupom* mmFita,
                       const QString& UserName, TTipoEnvioNFCe TipoEnvio, TSAT* sat);
