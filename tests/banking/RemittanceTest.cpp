@@ -600,10 +600,11 @@ TEST(Remittance, RecordDatesAndNumbersAsTheirTexts)
         AjustarCampo(QString::number(ano % 100).toStdString(), 2, false, '0', esperado + 12);
         ASSERT_EQ(r.texto(), std::string_view(esperado, 14)) << data.toString(Qt::ISODate).toStdString();
     }
-    for (const std::int64_t valor : {std::int64_t{0}, std::int64_t{7}, std::int64_t{-7}, std::int64_t{123456},
+    for (const std::int64_t valor : {std::int64_t{0}, std::int64_t{7}, std::int64_t{-7}, std::int64_t{10}, std::int64_t{-10},
+                                     std::int64_t{100}, std::int64_t{12345}, std::int64_t{-12345}, std::int64_t{123456},
                                      std::int64_t{-123456}, std::numeric_limits<std::int64_t>::max(),
                                      std::numeric_limits<std::int64_t>::min()}) {
-        for (const int tamanho : {1, 2, 6, 8, 25}) {
+        for (const int tamanho : {1, 2, 3, 4, 5, 6, 7, 8, 19, 20, 25}) {
             Registro r(tamanho);
             r.N(1, tamanho, valor);
             std::string esperado(static_cast<std::size_t>(tamanho), ' ');
