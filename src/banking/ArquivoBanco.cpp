@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 namespace kavro::banking {
 
@@ -259,12 +260,45 @@ void doisDigitos(char* destino, int valor)
     std::memcpy(destino, &ParesDeDigitos[static_cast<std::size_t>(2 * (valor % 100))], 2);
 }
 
+// "ddmmyyyy" of a valid date of the years 1 to 9999 into destino; false for any other year. The
+// dates last written are kept by their day (the titles of a file share a few dates).
+bool ddmmaaaa(const QDate& data, char* destino)
+{
+    struct Escrita {
+        qint64 dia = std::numeric_limits<qint64>::min();
+        char texto[8];
+    };
+    thread_local std::array<Escrita, 64> escritas;
+    const qint64 dia = data.toJulianDay();
+    Escrita& e = escritas[static_cast<std::size_t>(dia) % escritas.size()];
+    if (e.dia != dia) {
+        int ano = 0, mes = 0, d = 0;
+        diaMesAno(data, d, mes, ano);
+        if (ano < 1 || ano > 9999)
+            return false;
+        doisDigitos(e.texto, d);
+        doisDigitos(e.texto + 2, mes);
+        doisDigitos(e.texto + 4, ano / 100);
+        doisDigitos(e.texto + 6, ano % 100);
+        e.dia = dia;
+    }
+    std::memcpy(destino, e.texto, sizeof e.texto);
+    return true;
+}
+
 } // namespace
 
 Registro& Registro::DataDDMMAA(int De, const QDate& Data)
 {
     if (!Data.isValid())
         return Zeros(De, De + 5);
+    char texto[8];
+    if (ddmmaaaa(Data, texto)) {
+        char* destino = em(De, De + 5);
+        std::memcpy(destino, texto, 4);
+        std::memcpy(destino + 4, texto + 6, 2);
+        return *this;
+    }
     int ano = 0, mes = 0, dia = 0;
     diaMesAno(Data, dia, mes, ano);
     if (ano < 0)
@@ -280,16 +314,11 @@ Registro& Registro::DataDDMMAAAA(int De, const QDate& Data)
 {
     if (!Data.isValid())
         return Zeros(De, De + 7);
+    if (ddmmaaaa(Data, em(De, De + 7)))
+        return *this;
     int ano = 0, mes = 0, dia = 0;
     diaMesAno(Data, dia, mes, ano);
-    if (ano < 0 || ano > 9999)
-        return N(De, De + 1, dia).N(De + 2, De + 3, mes).N(De + 4, De + 7, ano);
-    char* destino = em(De, De + 7);
-    doisDigitos(destino, dia);
-    doisDigitos(destino + 2, mes);
-    doisDigitos(destino + 4, ano / 100);
-    doisDigitos(destino + 6, ano % 100);
-    return *this;
+    return N(De, De + 1, dia).N(De + 2, De + 3, mes).N(De + 4, De + 7, ano);
 }
 
 Registro& Registro::HoraHHMMSS(int De, const QTime& Hora)
