@@ -273,7 +273,7 @@ bool GerarRemessaCnab240Caixa(TgbCobranca& ACobranca, LinhasArquivo& ARemessa)
     int n = 0;
     ContasComDigito contas;
     for (const TgbTitulo& t : titulos) {
-        if (CodigoBancoTitulo(t) != CodigoCaixa240)
+        if (!TituloDoBanco(t, CodigoCaixa240))
             tituloDeOutroBanco(t);
         ExigirDatas(t);
         const char* movimento = codigoMovimento(t);

@@ -78,7 +78,7 @@ bool GerarRemessaCnab400Caixa(TgbCobranca& ACobranca, LinhasArquivo& ARemessa)
     int sequencia = 1;
     Montagem digito;
     for (const TgbTitulo& t : titulos) {
-        if (CodigoBancoTitulo(t) != CodigoCaixa400)
+        if (!TituloDoBanco(t, CodigoCaixa400))
             throw kavro::Error(mensagens::texto(mensagens::TituloDeOutroBanco).arg(QLatin1String(CodigoCaixa400), NomeCaixa400));
         ExigirDatas(t);
         const TgbContaBancaria& conta = t.Cedente.ContaBancaria;

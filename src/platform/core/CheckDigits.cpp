@@ -329,8 +329,8 @@ void ajustarLimpos(const char* limpos, const bool* aparavel, std::size_t n, std:
         --fim;
     const std::size_t tomados = std::min(fim - inicio, tamanho);
     const std::size_t faltam = tamanho - tomados;
-    std::memcpy(destino + (alinharEsquerda ? 0 : faltam), limpos + (alinharEsquerda ? inicio : fim - tomados), tomados);
-    std::fill_n(alinharEsquerda ? destino + tomados : destino, faltam, enchimento);
+    bytes::copiarCurto(destino + (alinharEsquerda ? 0 : faltam), limpos + (alinharEsquerda ? inicio : fim - tomados), tomados);
+    bytes::encherCurto(alinharEsquerda ? destino + tomados : destino, faltam, enchimento);
 }
 
 // UTF-8 of Latin-1 (names and addresses with accents): each character cleaned as FormatarCampo
