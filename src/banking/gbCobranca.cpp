@@ -173,8 +173,17 @@ unsigned termos10(const char* p, std::uint64_t& ruins)
     return somas::termos10Palavra(somas::valoresPalavra(palavra(p), escolhidos, ruins), dobra);
 }
 
+// Eight bytes from `de` widened to eight UTF-16 units at `em`.
 using Bytes8 = unsigned char __attribute__((vector_size(8)));
 using Unidades8 = char16_t __attribute__((vector_size(16)));
+
+void alargar8(char16_t* em, const char* de)
+{
+    Bytes8 bytes;
+    std::memcpy(&bytes, de, sizeof bytes);
+    const Unidades8 unidades = __builtin_convertvector(bytes, Unidades8);
+    std::memcpy(em, &unidades, sizeof unidades);
+}
 
 // A word whose byte i is the i-th character (as somas::palavra reads them) written to p.
 void guardarPalavra(char* p, std::uint64_t v) noexcept
@@ -182,17 +191,6 @@ void guardarPalavra(char* p, std::uint64_t v) noexcept
     if constexpr (std::endian::native == std::endian::big)
         v = __builtin_bswap64(v);
     std::memcpy(p, &v, sizeof v);
-}
-
-// The same word's eight characters widened to eight UTF-16 units at p.
-void guardarPalavra(char16_t* p, std::uint64_t v) noexcept
-{
-    if constexpr (std::endian::native == std::endian::big)
-        v = __builtin_bswap64(v);
-    Bytes8 bytes;
-    std::memcpy(&bytes, &v, sizeof bytes);
-    const Unidades8 unidades = __builtin_convertvector(bytes, Unidades8);
-    std::memcpy(p, &unidades, sizeof unidades);
 }
 
 // The code's 48-byte buffer as six words (byte i of word k: character 8k + i).
@@ -233,35 +231,61 @@ void montarLinhaAscii(const char* c, Ch* linha)
 {
     std::uint64_t ruins = 0;
     const auto digito = [](unsigned soma) { return static_cast<Ch>('0' + somas::digitoModulo10(soma)); };
-    PalavrasCodigo p;
-    for (int k = 0; k < 6; ++k)
-        p.w[k] = palavra(c + 8 * k);
-    // 1-4 and 20-24, 25-34, 35-44; each field's rightmost digit doubled
-    const unsigned campo1 = termos10<0x0F, 0x05>(p.em<0>(), ruins) + termos10<0xF8, 0xA8>(p.em<16>(), ruins);
-    const unsigned campo2 = termos10<0xFF, 0xAA>(p.em<24>(), ruins) + termos10<0x03, 0x02>(p.em<32>(), ruins);
-    const unsigned campo3 = termos10<0xFF, 0xAA>(p.em<34>(), ruins) + termos10<0xC0, 0x80>(p.em<36>(), ruins);
-    if (ruins) {
-        if constexpr (std::is_same_v<Ch, char>) {
+    if constexpr (std::is_same_v<Ch, char>) {
+        PalavrasCodigo p;
+        for (int k = 0; k < 6; ++k)
+            p.w[k] = palavra(c + 8 * k);
+        // 1-4 and 20-24, 25-34, 35-44; each field's rightmost digit doubled
+        const unsigned campo1 = termos10<0x0F, 0x05>(p.em<0>(), ruins) + termos10<0xF8, 0xA8>(p.em<16>(), ruins);
+        const unsigned campo2 = termos10<0xFF, 0xAA>(p.em<24>(), ruins) + termos10<0x03, 0x02>(p.em<32>(), ruins);
+        const unsigned campo3 = termos10<0xFF, 0xAA>(p.em<34>(), ruins) + termos10<0xC0, 0x80>(p.em<36>(), ruins);
+        if (ruins) {
             montarLinha(c, linha);
-        } else {
+            return;
+        }
+        const auto d = [&](unsigned soma) { return static_cast<std::uint64_t>(static_cast<unsigned char>(digito(soma))); };
+        constexpr std::uint64_t ponto = '.', branco = ' ';
+        constexpr std::uint64_t bytes4 = 0xFFFFFFFFULL, bytes5 = 0xFFFFFFFFFFULL;
+        // the code's places from 1: 1-4 20 . 21-24 dv, 25-29 . 30-34 dv, 35-39 . 40-44 dv, 5, 6-19
+        guardarPalavra(linha, (p.em<0>() & bytes4) | p.byte<19>() << 32 | ponto << 40 | (p.em<20>() & 0xFFFF) << 48);
+        guardarPalavra(linha + 8, (p.em<22>() & 0xFFFF) | d(campo1) << 16 | branco << 24 | (p.em<24>() & bytes4) << 32);
+        guardarPalavra(linha + 16, p.byte<28>() | ponto << 8 | (p.em<29>() & bytes5) << 16 | d(campo2) << 56);
+        guardarPalavra(linha + 24, branco | (p.em<34>() & bytes5) << 8 | ponto << 48 | p.byte<39>() << 56);
+        guardarPalavra(linha + 32, (p.em<40>() & bytes4) | d(campo3) << 32 | branco << 40 | p.byte<4>() << 48 | branco << 56);
+        guardarPalavra(linha + 40, p.em<5>());
+        guardarPalavra(linha + 46, p.em<11>());
+    } else {
+        const unsigned campo1 = termos10<0x0F, 0x05>(c, ruins) + termos10<0xF8, 0xA8>(c + 16, ruins);
+        const unsigned campo2 = termos10<0xFF, 0xAA>(c + 24, ruins) + termos10<0x03, 0x02>(c + 32, ruins);
+        const unsigned campo3 = termos10<0xFF, 0xAA>(c + 34, ruins) + termos10<0xC0, 0x80>(c + 36, ruins);
+        if (ruins) {
             char bytes[TamanhoLinha];
             montarLinha(c, bytes);
             std::copy(std::begin(bytes), std::end(bytes), linha);
+            return;
         }
-        return;
+        // the same places, each run written eight units wide and its excess by what follows
+        alargar8(linha, c);
+        linha[4] = static_cast<Ch>(c[19]);
+        linha[5] = '.';
+        alargar8(linha + 6, c + 20);
+        linha[10] = digito(campo1);
+        linha[11] = ' ';
+        alargar8(linha + 12, c + 24);
+        linha[17] = '.';
+        alargar8(linha + 18, c + 29);
+        linha[23] = digito(campo2);
+        linha[24] = ' ';
+        alargar8(linha + 25, c + 34);
+        linha[30] = '.';
+        alargar8(linha + 31, c + 39);
+        linha[36] = digito(campo3);
+        linha[37] = ' ';
+        linha[38] = static_cast<Ch>(c[4]);
+        linha[39] = ' ';
+        alargar8(linha + 40, c + 5);
+        alargar8(linha + 46, c + 11);
     }
-    const auto d = [&](unsigned soma) { return static_cast<std::uint64_t>(static_cast<unsigned char>(digito(soma))); };
-    constexpr std::uint64_t ponto = '.', branco = ' ';
-    constexpr std::uint64_t bytes4 = 0xFFFFFFFFULL, bytes5 = 0xFFFFFFFFFFULL;
-    // the code's places from 1: 1-4 20 . 21-24 dv, 25-29 . 30-34 dv, 35-39 . 40-44 dv, 5, 6-19; the
-    // seven words written at 0, 8, ... 40 and 46 (bytes, or each widened to units)
-    guardarPalavra(linha, (p.em<0>() & bytes4) | p.byte<19>() << 32 | ponto << 40 | (p.em<20>() & 0xFFFF) << 48);
-    guardarPalavra(linha + 8, (p.em<22>() & 0xFFFF) | d(campo1) << 16 | branco << 24 | (p.em<24>() & bytes4) << 32);
-    guardarPalavra(linha + 16, p.byte<28>() | ponto << 8 | (p.em<29>() & bytes5) << 16 | d(campo2) << 56);
-    guardarPalavra(linha + 24, branco | (p.em<34>() & bytes5) << 8 | ponto << 48 | p.byte<39>() << 56);
-    guardarPalavra(linha + 32, (p.em<40>() & bytes4) | d(campo3) << 32 | branco << 40 | p.byte<4>() << 48 | branco << 56);
-    guardarPalavra(linha + 40, p.em<5>());
-    guardarPalavra(linha + 46, p.em<11>());
 }
 
 // A line as printed, and the places of its 47 digits.
@@ -783,22 +807,7 @@ char* TgbCobCodBar::abrirAscii(std::size_t ATamanho) noexcept
 
 QString TgbCobCodBar::Codigo() const
 {
-    if (emTexto_)
-        return texto_;
-    if (tamanho_ < 8)
-        return QString::fromLatin1(ascii_, tamanho_);
-    // widened from the words the code was written in: a wider read would wait for those writes
-    QString r(tamanho_, Qt::Uninitialized);
-    char16_t* u = reinterpret_cast<char16_t*>(r.data());
-    const std::size_t cheias = tamanho_ / 8;
-    for (std::size_t k = 0; k < cheias; ++k)
-        guardarPalavra(u + 8 * k, palavra(ascii_ + 8 * k));
-    if (const std::size_t resto = tamanho_ % 8) {
-        char16_t ultimas[8];
-        guardarPalavra(ultimas, palavra(ascii_ + 8 * cheias));
-        std::memcpy(u + 8 * cheias, ultimas, resto * sizeof(char16_t));
-    }
-    return r;
+    return emTexto_ ? texto_ : QString::fromLatin1(ascii_, tamanho_);
 }
 
 void TgbCobCodBar::SetCodigo(QStringView ACodigo)
@@ -807,24 +816,16 @@ void TgbCobCodBar::SetCodigo(QStringView ACodigo)
     const char16_t* u = ACodigo.utf16();
     char16_t bits = 0;
     if (n >= 8 && n <= NoObjeto) {
-        // eight units at a time, written as the words the line reads (at 0, 8, ...); the last
-        // n % 8 units read from n - 8 and written at the word they start
+        // eight units at a time, the last eight from n - 8
         Unidades8 todos{};
-        const qsizetype resto = n % 8;
         for (qsizetype i = 0;; i += 8) {
-            const bool ultima = i + 8 > n;
+            i = std::min(i, n - 8);
             Unidades8 unidades;
-            std::memcpy(&unidades, u + (ultima ? n - 8 : i), sizeof unidades);
+            std::memcpy(&unidades, u + i, sizeof unidades);
             todos |= unidades;
             const Bytes8 bytes = __builtin_convertvector(unidades, Bytes8);
-            std::uint64_t v;
-            std::memcpy(&v, &bytes, sizeof v);
-            if (ultima) {
-                const int fora = static_cast<int>(8 * (8 - resto));
-                v = std::endian::native == std::endian::little ? v >> fora : v << fora;
-            }
-            std::memcpy(ascii_ + i, &v, sizeof v);
-            if (i + 8 >= n)
+            std::memcpy(ascii_ + i, &bytes, sizeof bytes);
+            if (i == n - 8)
                 break;
         }
         std::uint64_t metades[2];
