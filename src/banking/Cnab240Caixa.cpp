@@ -139,18 +139,20 @@ public:
     {
         const std::string_view valores[] = {conta.CodigoAgenciaUtf8(), conta.DigitoAgenciaUtf8(), conta.NumeroContaUtf8(),
                                             conta.DigitoContaUtf8()};
-        if (!std::equal(std::begin(valores), std::end(valores), std::begin(valores_))) {
+        if (!escrita_ || !std::equal(std::begin(valores), std::end(valores), std::begin(valores_))) {
             Registro feito(20);
             contaComDigito(feito, 1, conta);
             std::memcpy(texto_, feito.texto().data(), sizeof texto_);
             std::copy(std::begin(valores), std::end(valores), std::begin(valores_));
+            escrita_ = true;
         }
         r.Literal(de, std::string_view(texto_, sizeof texto_));
     }
 
 private:
+    bool escrita_ = false;
     std::string valores_[4];
-    char texto_[20] = {};
+    char texto_[20];
 };
 
 // Protest or write-off after the due date: the code of "after so many days" and the days, or the

@@ -408,6 +408,15 @@ TEST(Remittance, SegmentPAccountOfEachTitle)
                                "01234300000005678979"};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(campo(linhas, 3 + 2 * i, 18, 37), esperados[i]) << "title " << i + 1;
+    // a first title with no account writes its zeros and their digit
+    TgbCobranca semConta = loteCaixa240(1);
+    TgbContaBancaria& conta = semConta.Titulos[0].Cedente.ContaBancaria;
+    conta.SetCodigoAgencia("");
+    conta.SetDigitoAgencia("");
+    conta.SetNumeroConta("");
+    conta.SetDigitoConta("");
+    EXPECT_EQ(campo(escrever(semConta), 3, 18, 37),
+              std::string(19, '0') + std::to_string(Modulo11Digito(std::string(17, '0'), 9)));
 }
 
 TEST(Remittance, TitlesTheBankCouldNotReadAreRefused)
