@@ -4,6 +4,8 @@
 //   BM_WriteRemittance/...   a remittance of 341 (CNAB 400) and of 104 (CNAB 240, CNAB 400) written
 // Counters: the heap the titles read hold, and the process's peak resident memory (run one benchmark
 // at a time, --benchmark_filter, for a peak of its own).
+// KAVRO_BANKING_BENCH_REMESSAS=DIR keeps each remittance written in DIR (remessa-BANK-LAYOUT.rem), to
+// compare the bytes of two builds with cmp.
 #include "banking/gbCobranca.h"
 
 #include <QFile>
@@ -217,6 +219,14 @@ void BM_WriteRemittance(benchmark::State& state, const char* banco, TLayoutArqui
     }
     state.SetItemsProcessed(state.iterations() * Titulos);
     state.counters["file_MB"] = megabytes(static_cast<std::size_t>(QFile(lote.NomeArquivo).size()));
+    const QString guardar = qEnvironmentVariable("KAVRO_BANKING_BENCH_REMESSAS");
+    if (!guardar.isEmpty()) {
+        const QString copia = QStringLiteral("%1/remessa-%2-%3.rem")
+                                  .arg(guardar, QLatin1String(banco), layout == laCNAB240 ? QStringLiteral("240") : QStringLiteral("400"));
+        QFile::remove(copia);
+        if (!QFile::copy(lote.NomeArquivo, copia))
+            state.SkipWithError("cannot keep the remittance");
+    }
     state.counters["peak_rss_MB"] = picoResidenteMb();
 }
 BENCHMARK_CAPTURE(BM_WriteRemittance, Itau341Cnab400, "341", laCNAB400)->Unit(benchmark::kMillisecond)->MinTime(2);

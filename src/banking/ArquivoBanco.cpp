@@ -3,6 +3,7 @@
 #include "platform/core/BytesCurtos.h"
 #include "platform/core/CheckDigits.h"
 #include "banking/Mensagens.h"
+#include "banking/Montagem.h"
 #include "platform/core/Exceptions.h"
 
 #include <QFileDevice>
@@ -10,7 +11,9 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <limits>
 
 namespace kavro::banking {
 
@@ -75,8 +78,10 @@ void LinhasArquivo::Adicionar(std::string_view linha)
 {
     // Kept with its CR LF, so that the file to write is the buffer itself.
     const auto inicio = static_cast<std::size_t>(dados_.size());
-    dados_.append(linha.data(), static_cast<qsizetype>(linha.size()));
-    dados_.append("\r\n", 2);
+    dados_.resize(static_cast<qsizetype>(inicio + linha.size() + 2));
+    char* destino = dados_.data() + inicio;
+    std::memcpy(destino, linha.data(), linha.size());
+    std::memcpy(destino + linha.size(), "\r\n", 2);
     linhas_.push_back({inicio, linha.size()});
     if (gravando_ && dados_.size() >= BlocoGravacao)
         gravarBloco();
@@ -165,12 +170,6 @@ Registro::Registro(int Tamanho) : tamanho_(static_cast<std::size_t>(std::clamp(T
     std::memset(texto_, ' ', tamanho_);
 }
 
-char* Registro::em(int De, int Ate)
-{
-    Q_ASSERT(De >= 1 && Ate >= De && static_cast<std::size_t>(Ate) <= tamanho_);
-    return texto_ + (De - 1);
-}
-
 Registro& Registro::Campo(int De, int Ate, std::string_view Utf8, bool AlinharEsquerda, char Preenchimento)
 {
     AjustarCampo(Utf8, Ate - De + 1, AlinharEsquerda, Preenchimento, em(De, Ate));
@@ -184,40 +183,49 @@ Registro& Registro::X(int De, int Ate, std::string_view Utf8)
 
 Registro& Registro::N(int De, int Ate, std::string_view Utf8)
 {
+    // a value of digits, as most numbers are, fitted without the fitter
+    if (soDigitosAscii(Utf8)) {
+        encaixarDigitos(Utf8, static_cast<std::size_t>(Ate - De + 1), em(De, Ate));
+        return *this;
+    }
     return Campo(De, Ate, Utf8, false, '0');
 }
+
+namespace {
+
+// "00" to "99", two digits a store.
+constexpr auto ParesDeDigitos = [] {
+    std::array<char, 200> pares{};
+    for (int i = 0; i < 100; ++i) {
+        pares[2 * i] = static_cast<char>('0' + i / 10);
+        pares[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pares;
+}();
+
+} // namespace
 
 Registro& Registro::N(int De, int Ate, std::int64_t Valor)
 {
     // The decimal text of the number fitted as any other 9(n) value, without the fitter: digits and
-    // a minus sign are their own clean text, with no blanks to trim.
-    char texto[24];
-    char* fim = texto + sizeof texto;
-    char* p = fim;
-    std::uint64_t resto = Valor < 0 ? 0 - static_cast<std::uint64_t>(Valor) : static_cast<std::uint64_t>(Valor);
-    do {
-        *--p = static_cast<char>('0' + resto % 10);
-        resto /= 10;
-    } while (resto > 0);
-    if (Valor < 0)
-        *--p = '-';
+    // a minus sign are their own clean text, with no blanks to trim. Written straight into the field
+    // from its right end (its rightmost places when it is longer), zeros before it.
     const auto tamanho = static_cast<std::size_t>(Ate - De + 1);
-    const std::size_t tomados = std::min(static_cast<std::size_t>(fim - p), tamanho);
     char* destino = em(De, Ate);
-    bytes::encherCurto(destino, tamanho - tomados, '0');
-    bytes::copiarCurto(destino + (tamanho - tomados), fim - tomados, tomados);
-    return *this;
-}
-
-Registro& Registro::Literal(int De, std::string_view Texto)
-{
-    std::memcpy(em(De, De + static_cast<int>(Texto.size()) - 1), Texto.data(), Texto.size());
-    return *this;
-}
-
-Registro& Registro::Zeros(int De, int Ate)
-{
-    std::memset(em(De, Ate), '0', static_cast<std::size_t>(Ate - De + 1));
+    std::uint64_t resto = Valor < 0 ? 0 - static_cast<std::uint64_t>(Valor) : static_cast<std::uint64_t>(Valor);
+    std::size_t livres = tamanho;
+    while (resto >= 10 && livres >= 2) {
+        livres -= 2;
+        std::memcpy(destino + livres, &ParesDeDigitos[2 * (resto % 100)], 2);
+        resto /= 100;
+    }
+    if (livres > 0 && (resto > 0 || livres == tamanho)) {
+        destino[--livres] = static_cast<char>('0' + resto % 10);
+        resto /= 10;
+    }
+    if (Valor < 0 && resto == 0 && livres > 0)
+        destino[--livres] = '-';
+    bytes::encherCurto(destino, livres, '0');
     return *this;
 }
 
@@ -249,8 +257,33 @@ void diaMesAno(const QDate& data, int& dia, int& mes, int& ano)
 
 void doisDigitos(char* destino, int valor)
 {
-    destino[0] = static_cast<char>('0' + valor / 10 % 10);
-    destino[1] = static_cast<char>('0' + valor % 10);
+    std::memcpy(destino, &ParesDeDigitos[static_cast<std::size_t>(2 * (valor % 100))], 2);
+}
+
+// "ddmmyyyy" of a valid date of the years 1 to 9999 into destino; false for any other year. The
+// dates last written are kept by their day (the titles of a file share a few dates).
+bool ddmmaaaa(const QDate& data, char* destino)
+{
+    struct Escrita {
+        qint64 dia = std::numeric_limits<qint64>::min();
+        char texto[8];
+    };
+    thread_local std::array<Escrita, 64> escritas;
+    const qint64 dia = data.toJulianDay();
+    Escrita& e = escritas[static_cast<std::size_t>(dia) % escritas.size()];
+    if (e.dia != dia) {
+        int ano = 0, mes = 0, d = 0;
+        diaMesAno(data, d, mes, ano);
+        if (ano < 1 || ano > 9999)
+            return false;
+        doisDigitos(e.texto, d);
+        doisDigitos(e.texto + 2, mes);
+        doisDigitos(e.texto + 4, ano / 100);
+        doisDigitos(e.texto + 6, ano % 100);
+        e.dia = dia;
+    }
+    std::memcpy(destino, e.texto, sizeof e.texto);
+    return true;
 }
 
 } // namespace
@@ -259,6 +292,13 @@ Registro& Registro::DataDDMMAA(int De, const QDate& Data)
 {
     if (!Data.isValid())
         return Zeros(De, De + 5);
+    char texto[8];
+    if (ddmmaaaa(Data, texto)) {
+        char* destino = em(De, De + 5);
+        std::memcpy(destino, texto, 4);
+        std::memcpy(destino + 4, texto + 6, 2);
+        return *this;
+    }
     int ano = 0, mes = 0, dia = 0;
     diaMesAno(Data, dia, mes, ano);
     if (ano < 0)
@@ -274,6 +314,8 @@ Registro& Registro::DataDDMMAAAA(int De, const QDate& Data)
 {
     if (!Data.isValid())
         return Zeros(De, De + 7);
+    if (ddmmaaaa(Data, em(De, De + 7)))
+        return *this;
     int ano = 0, mes = 0, dia = 0;
     diaMesAno(Data, dia, mes, ano);
     return N(De, De + 1, dia).N(De + 2, De + 3, mes).N(De + 4, De + 7, ano);

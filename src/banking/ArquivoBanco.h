@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,8 +88,16 @@ public:
     // Any other fitting.
     Registro& Campo(int De, int Ate, std::string_view Utf8, bool AlinharEsquerda, char Preenchimento);
     // Text exactly as given (a literal of the table).
-    Registro& Literal(int De, std::string_view Texto);
-    Registro& Zeros(int De, int Ate);
+    Registro& Literal(int De, std::string_view Texto)
+    {
+        std::memcpy(em(De, De + static_cast<int>(Texto.size()) - 1), Texto.data(), Texto.size());
+        return *this;
+    }
+    Registro& Zeros(int De, int Ate)
+    {
+        std::memset(em(De, Ate), '0', static_cast<std::size_t>(Ate - De + 1));
+        return *this;
+    }
     // The amount in cents, rounded to whole cents, zeros on the left.
     Registro& Valor(int De, int Ate, const Currency& Valor);
     // "ddmmyy" and "ddmmyyyy"; a date not set writes zeros.
@@ -99,7 +108,11 @@ public:
     std::string_view texto() const { return {texto_, tamanho_}; }
 
 private:
-    char* em(int De, int Ate);
+    char* em(int De, int Ate)
+    {
+        Q_ASSERT(De >= 1 && Ate >= De && static_cast<std::size_t>(Ate) <= tamanho_);
+        return texto_ + (De - 1);
+    }
     std::size_t tamanho_;
     char texto_[MaiorTamanho];   // on the stack: a record a title, 100,000 of them in a file
 };

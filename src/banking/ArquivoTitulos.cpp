@@ -2,6 +2,8 @@
 
 #include "platform/core/CheckDigits.h"
 #include "banking/Mensagens.h"
+#include "banking/Montagem.h"
+#include "platform/core/BytesCurtos.h"
 #include "platform/core/Exceptions.h"
 
 #include <cstring>
@@ -29,6 +31,14 @@ std::string CodigoBancoTitulo(const TgbTitulo& t)
     return codigo;
 }
 
+bool TituloDoBanco(const TgbTitulo& t, std::string_view codigo3)
+{
+    const std::string_view codigo = t.Cedente.ContaBancaria.Banco.CodigoUtf8();
+    if (codigo.size() == 3 && soDigitosAscii(codigo))
+        return codigo == codigo3;
+    return CodigoBancoTitulo(t) == codigo3;
+}
+
 namespace {
 
 // Rua, a blank, Numero, a blank, Complemento: the payer's street line, fitted into X(ate - de + 1);
@@ -48,7 +58,7 @@ void EscreverRuaNumeroComplemento(Registro& r, int de, int ate, const TgbEnderec
     }
     std::size_t n = 0;
     for (const std::string_view p : partes) {
-        std::memcpy(juntos + n, p.data(), p.size());
+        bytes::copiarCurto(juntos + n, p.data(), p.size());
         n += p.size();
     }
     r.X(de, ate, std::string_view(juntos, total));

@@ -16,6 +16,8 @@ void ExigirDatas(const TgbTitulo& ATitulo);
 [[noreturn]] void OcorrenciaInvalida(const TgbTitulo& ATitulo);
 // The bank code of the title's account, fitted to three digits.
 std::string CodigoBancoTitulo(const TgbTitulo& ATitulo);
+// Whether that code is ACodigo3 (three digits), with no text made for a code kept as its digits.
+bool TituloDoBanco(const TgbTitulo& ATitulo, std::string_view ACodigo3);
 // The instruction lines as one text, each line with its CR LF (the fitter makes them blanks).
 std::string InstrucoesComoTexto(const TgbTitulo& ATitulo);
 // "01" person, "02" company, "03" other.

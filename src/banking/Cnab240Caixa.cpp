@@ -7,6 +7,11 @@
 #include "banking/gbCobranca.h"
 #include "platform/core/Exceptions.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
+
 namespace kavro::banking {
 
 using namespace arquivos;
@@ -126,6 +131,30 @@ void contaComDigito(Registro& r, int de, const TgbContaBancaria& conta)
         .N(de + 19, de + 19, Modulo11Digito(agenciaConta.texto(), 9));
 }
 
+// The same 20 positions kept for the last account written: the titles of a file share their
+// beneficiary's account, whose digit would be worked out again for every P segment.
+class ContasComDigito {
+public:
+    void escrever(Registro& r, int de, const TgbContaBancaria& conta)
+    {
+        const std::string_view valores[] = {conta.CodigoAgenciaUtf8(), conta.DigitoAgenciaUtf8(), conta.NumeroContaUtf8(),
+                                            conta.DigitoContaUtf8()};
+        if (!escrita_ || !std::equal(std::begin(valores), std::end(valores), std::begin(valores_))) {
+            Registro feito(20);
+            contaComDigito(feito, 1, conta);
+            std::memcpy(texto_, feito.texto().data(), sizeof texto_);
+            std::copy(std::begin(valores), std::end(valores), std::begin(valores_));
+            escrita_ = true;
+        }
+        r.Literal(de, std::string_view(texto_, sizeof texto_));
+    }
+
+private:
+    bool escrita_ = false;
+    std::string valores_[4];
+    char texto_[20];
+};
+
 // Protest or write-off after the due date: the code of "after so many days" and the days, or the
 // code of "none" and zeros when the date is not after the due date. Days that do not fit the field
 // are refused: written, they would lose their leading digits.
@@ -144,10 +173,10 @@ void prazo(Registro& r, int de, int digitos, const TgbTitulo& t, const QDate& da
     r.Literal(de, "1").N(de + 1, de + digitos, dias);
 }
 
-void segmentoP(Registro& p, const TgbTitulo& t, int n, const char* movimento)
+void segmentoP(Registro& p, const TgbTitulo& t, int n, const char* movimento, ContasComDigito& contas)
 {
     p.Literal(1, CodigoCaixa240).Literal(4, "0001").Literal(8, "3").N(9, 13, 2 * n + 1).Literal(14, "P").Literal(16, movimento);
-    contaComDigito(p, 18, t.Cedente.ContaBancaria);
+    contas.escrever(p, 18, t.Cedente.ContaBancaria);
     p.N(47, 57, t.NossoNumeroUtf8())
         .Literal(58, "111")
         .Literal(61, codigoEmissao(t))
@@ -244,13 +273,14 @@ bool GerarRemessaCnab240Caixa(TgbCobranca& ACobranca, LinhasArquivo& ARemessa)
     ARemessa.Adicionar(lote.texto());
 
     int n = 0;
+    ContasComDigito contas;
     for (const TgbTitulo& t : titulos) {
-        if (CodigoBancoTitulo(t) != CodigoCaixa240)
+        if (!TituloDoBanco(t, CodigoCaixa240))
             tituloDeOutroBanco(t);
         ExigirDatas(t);
         const char* movimento = codigoMovimento(t);
         Registro p(240), q(240);
-        segmentoP(p, t, n, movimento);
+        segmentoP(p, t, n, movimento, contas);
         segmentoQ(q, t, n, movimento);
         ARemessa.Adicionar(p.texto());
         ARemessa.Adicionar(q.texto());

@@ -2,6 +2,7 @@
 
 #include "banking/ArquivoTitulos.h"
 #include "banking/Mensagens.h"
+#include "banking/Montagem.h"
 #include "banking/gbCobranca.h"
 #include "platform/core/Exceptions.h"
 
@@ -41,6 +42,14 @@ TTipoOcorrencia ocorrenciaLida400(std::int64_t codigo)
     }
 }
 
+// The nosso número's check digit, written into the caller's assembly.
+std::string_view digitoNossoNumero(const TgbTitulo& t, Montagem& digito)
+{
+    digito.limpar();
+    t.MontarDigitoNossoNumero(digito);
+    return digito.texto();
+}
+
 } // namespace
 
 bool GerarRemessaCnab400Caixa(TgbCobranca& ACobranca, LinhasArquivo& ARemessa)
@@ -67,8 +76,9 @@ bool GerarRemessaCnab400Caixa(TgbCobranca& ACobranca, LinhasArquivo& ARemessa)
     ARemessa.Adicionar(header.texto());
 
     int sequencia = 1;
+    Montagem digito;
     for (const TgbTitulo& t : titulos) {
-        if (CodigoBancoTitulo(t) != CodigoCaixa400)
+        if (!TituloDoBanco(t, CodigoCaixa400))
             throw kavro::Error(mensagens::texto(mensagens::TituloDeOutroBanco).arg(QLatin1String(CodigoCaixa400), NomeCaixa400));
         ExigirDatas(t);
         const TgbContaBancaria& conta = t.Cedente.ContaBancaria;
@@ -82,7 +92,7 @@ bool GerarRemessaCnab400Caixa(TgbCobranca& ACobranca, LinhasArquivo& ARemessa)
             .Literal(36, "00")
             .X(38, 62, t.SeuNumeroUtf8())
             .N(63, 72, t.NossoNumeroUtf8())
-            .N(73, 73, t.CalcularDigitoNossoNumero().toStdString())
+            .N(73, 73, digitoNossoNumero(t, digito))
             .X(77, 106, InstrucoesComoTexto(t))
             .N(107, 108, t.CarteiraUtf8())
             .Literal(109, "01")

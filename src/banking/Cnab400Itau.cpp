@@ -125,7 +125,7 @@ bool GerarRemessaCnab400Itau(const TgbRegraBanco& ABanco, TgbCobranca& ACobranca
 
     int sequencia = 1;
     for (const TgbTitulo& t : ACobranca.Titulos) {
-        if (CodigoBancoTitulo(t) != codigo)
+        if (!TituloDoBanco(t, codigo))
             throw kavro::Error(mensagens::texto(mensagens::TituloDeOutroBanco).arg(ABanco.Codigo(), nome));
         ExigirDatas(t);
         const TgbContaBancaria& conta = t.Cedente.ContaBancaria;

@@ -56,6 +56,15 @@ inline bool soDigitosAscii(std::string_view valor) noexcept
     return true;
 }
 
+// A value of ASCII digits (soDigitosAscii) fitted as FormatarCampo fits it to n places, right-aligned
+// with zeros on the left, there being nothing to trim or clean: its rightmost n digits, zeros before.
+[[gnu::always_inline]] inline void encaixarDigitos(std::string_view digitos, std::size_t n, char* destino) noexcept
+{
+    const std::size_t tomados = std::min(digitos.size(), n);
+    bytes::encherCurto(destino, n - tomados, '0');
+    bytes::copiarCurto(destino + (n - tomados), digitos.data() + (digitos.size() - tomados), tomados);
+}
+
 class Montagem {
 public:
     Montagem() = default;
@@ -74,11 +83,7 @@ public:
     {
         if (n <= 0 || !soDigitosAscii(valor))
             return campo(valor, n, false, '0');
-        const auto tamanho = static_cast<std::size_t>(n);
-        const std::size_t tomados = std::min(valor.size(), tamanho);
-        char* p = abrir(tamanho);
-        bytes::encherCurto(p, tamanho - tomados, '0');
-        bytes::copiarCurto(p + (tamanho - tomados), valor.data() + (valor.size() - tomados), tomados);
+        encaixarDigitos(valor, static_cast<std::size_t>(n), abrir(static_cast<std::size_t>(n)));
         return *this;
     }
     // FormatarCampo to n characters with the given alignment and filler.

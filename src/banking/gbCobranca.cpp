@@ -707,6 +707,14 @@ QString TgbTitulo::CalcularDigitoNossoNumero() const
     return executar(numero, [&] { return regra.CalcularDigitoNossoNumero(*this); });
 }
 
+void TgbTitulo::MontarDigitoNossoNumero(Montagem& ADigito) const
+{
+    const CodigoBanco codigo = tresDigitos(Cedente.ContaBancaria.Banco.CodigoUtf8());
+    const CodigoBanco numero = numeroBancoTitulo(codigo);
+    const TgbRegraBanco& regra = regraOuErro(codigo, numero, mensagens::BoletosIndisponiveis);
+    executar(numero, [&] { regra.MontarDigitoNossoNumero(*this, ADigito); });
+}
+
 TgbCobCodBar TgbTitulo::CodigoBarra()
 {
     const CodigoBanco codigo = tresDigitos(Cedente.ContaBancaria.Banco.CodigoUtf8());

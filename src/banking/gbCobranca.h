@@ -306,6 +306,8 @@ public:
     // The check digit of NossoNumero by the rule class of the beneficiary's bank.
     QString CalcularDigitoNossoNumero() const;
     QString DigitoNossoNumero() const { return CalcularDigitoNossoNumero(); }
+    // The same digit appended to ADigito.
+    void MontarDigitoNossoNumero(Montagem& ADigito) const;
     // Builds the bar code; sets ChaveASBACE to the free field for bank 021 and clears it otherwise.
     // Refuses (kavro::Error) a title whose bank has no rule class, or whose due date, amount or free
     // field cannot make a valid 44-digit code.

@@ -2,6 +2,7 @@
 #include "Fixtures.h"
 #include "TestSupport.h"
 #include "platform/core/CheckDigits.h"
+#include "banking/ArquivoBanco.h"
 #include "banking/Montagem.h"
 #include "banking/gbCobranca.h"
 #include "banking/gbRegraBanco.h"
@@ -205,8 +206,9 @@ TEST(CodigoBarra, BankCodeFittedToThreeDigits)
     }
 }
 
-// A value of digits is fitted by the assembly itself; whatever it is, the result is the fitter's,
-// a byte that is no digit (of any class, at any place of values up to 17 bytes) sending it there.
+// A value of digits is fitted by the assembly (and a record's 9(n) field) itself; whatever it is, the
+// result is the fitter's, a byte that is no digit (of any class, at any place of values up to 17
+// bytes) sending it there.
 TEST(Montagem, ZerosFitsAsTheFitterDoes)
 {
     const std::string digitos = "12345678901234567";
@@ -231,6 +233,10 @@ TEST(Montagem, ZerosFitsAsTheFitterDoes)
             feita.bruto("ab").zeros(v, largura);
             esperada.bruto("ab").campo(v, largura, false, '0');
             EXPECT_EQ(feita.texto(), esperada.texto()) << v << " " << largura;
+            // a record's 9(n) field likewise
+            Registro registro(largura + 2);
+            registro.Literal(1, "ab").N(3, largura + 2, v);
+            EXPECT_EQ(registro.texto(), esperada.texto()) << v << " " << largura;
         }
     }
 }

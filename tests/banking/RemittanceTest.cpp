@@ -391,6 +391,34 @@ TEST(Remittance, SegmentPFieldsOfBank104)
     }
 }
 
+// Each P segment writes its own title's agency, account and their digit, whatever the account of the
+// title before it: 0057-3 / 12345-7 weigh 127 (digit 5), 1234-3 / 56789-7 give 9.
+TEST(Remittance, SegmentPAccountOfEachTitle)
+{
+    TgbCobranca lote = loteCaixa240(2);
+    TgbCobranca mais = loteCaixa240(2);
+    lote.Titulos.Insert(2, std::move(mais.Titulos[0]));
+    lote.Titulos.Insert(3, std::move(mais.Titulos[1]));
+    for (const int i : {1, 3}) {
+        lote.Titulos[i].Cedente.ContaBancaria.SetCodigoAgencia("1234");
+        lote.Titulos[i].Cedente.ContaBancaria.SetNumeroConta("56789");
+    }
+    const LinhasArquivo linhas = escrever(lote);
+    const char* esperados[] = {"00057300000001234575", "01234300000005678979", "00057300000001234575",
+                               "01234300000005678979"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(campo(linhas, 3 + 2 * i, 18, 37), esperados[i]) << "title " << i + 1;
+    // a first title with no account writes its zeros and their digit
+    TgbCobranca semConta = loteCaixa240(1);
+    TgbContaBancaria& conta = semConta.Titulos[0].Cedente.ContaBancaria;
+    conta.SetCodigoAgencia("");
+    conta.SetDigitoAgencia("");
+    conta.SetNumeroConta("");
+    conta.SetDigitoConta("");
+    EXPECT_EQ(campo(escrever(semConta), 3, 18, 37),
+              std::string(19, '0') + std::to_string(Modulo11Digito(std::string(17, '0'), 9)));
+}
+
 TEST(Remittance, TitlesTheBankCouldNotReadAreRefused)
 {
     const struct {
@@ -600,10 +628,19 @@ TEST(Remittance, RecordDatesAndNumbersAsTheirTexts)
         AjustarCampo(QString::number(ano % 100).toStdString(), 2, false, '0', esperado + 12);
         ASSERT_EQ(r.texto(), std::string_view(esperado, 14)) << data.toString(Qt::ISODate).toStdString();
     }
-    for (const std::int64_t valor : {std::int64_t{0}, std::int64_t{7}, std::int64_t{-7}, std::int64_t{123456},
+    // written again out of order, days that share a place among those kept following each other
+    for (const qint64 dia : {2460776LL, 2460840LL, 2460776LL, 2460777LL, 2460840LL, 1721426LL, 1721490LL, 1721426LL, 5373484LL}) {
+        const QDate data = QDate::fromJulianDay(dia);
+        Registro r(14);
+        r.DataDDMMAAAA(1, data).DataDDMMAA(9, data);
+        const std::string esperado = (data.toString(QStringLiteral("ddMMyyyy")) + data.toString(QStringLiteral("ddMMyy"))).toStdString();
+        EXPECT_EQ(r.texto(), esperado) << data.toString(Qt::ISODate).toStdString();
+    }
+    for (const std::int64_t valor : {std::int64_t{0}, std::int64_t{7}, std::int64_t{-7}, std::int64_t{10}, std::int64_t{-10},
+                                     std::int64_t{100}, std::int64_t{12345}, std::int64_t{-12345}, std::int64_t{123456},
                                      std::int64_t{-123456}, std::numeric_limits<std::int64_t>::max(),
                                      std::numeric_limits<std::int64_t>::min()}) {
-        for (const int tamanho : {1, 2, 6, 8, 25}) {
+        for (const int tamanho : {1, 2, 3, 4, 5, 6, 7, 8, 19, 20, 25}) {
             Registro r(tamanho);
             r.N(1, tamanho, valor);
             std::string esperado(static_cast<std::size_t>(tamanho), ' ');

@@ -329,8 +329,44 @@ void ajustarLimpos(const char* limpos, const bool* aparavel, std::size_t n, std:
         --fim;
     const std::size_t tomados = std::min(fim - inicio, tamanho);
     const std::size_t faltam = tamanho - tomados;
-    std::memcpy(destino + (alinharEsquerda ? 0 : faltam), limpos + (alinharEsquerda ? inicio : fim - tomados), tomados);
-    std::fill_n(alinharEsquerda ? destino + tomados : destino, faltam, enchimento);
+    bytes::copiarCurto(destino + (alinharEsquerda ? 0 : faltam), limpos + (alinharEsquerda ? inicio : fim - tomados), tomados);
+    bytes::encherCurto(alinharEsquerda ? destino + tomados : destino, faltam, enchimento);
+}
+
+// UTF-8 of Latin-1 (names and addresses with accents): each character cleaned as FormatarCampo
+// cleans it, one byte for each; anything else (other scripts, broken UTF-8, a long text) goes
+// through FormatarCampo itself. Apart, so that the ASCII fields do not pay for its buffers.
+[[gnu::noinline]] void ajustarNaoAscii(std::string_view Texto, int Tamanho, bool AlinharEsquerda, char Preenchimento,
+                                       char enchimento, char* Destino)
+{
+    const auto tamanho = static_cast<std::size_t>(Tamanho);
+    constexpr std::size_t MaiorTexto = 256;
+    char limpos[MaiorTexto];
+    bool aparavel[MaiorTexto];
+    std::size_t n = 0;
+    bool latin1 = Texto.size() <= MaiorTexto;
+    for (std::size_t i = 0; latin1 && i < Texto.size(); ++i) {
+        const auto c = static_cast<unsigned char>(Texto[i]);
+        if (c < 0x80) {
+            limpos[n] = limpoAscii[c];
+            aparavel[n++] = c <= 0x20;
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < Texto.size()
+                   && (static_cast<unsigned char>(Texto[i + 1]) & 0xC0) == 0x80) {
+            const unsigned ponto = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(Texto[++i]) & 0x3Fu);
+            limpos[n] = limpoLatin1[ponto - 0x80];
+            aparavel[n++] = false;
+        } else {
+            latin1 = false;
+        }
+    }
+    if (latin1) {
+        ajustarLimpos(limpos, aparavel, n, tamanho, AlinharEsquerda, enchimento, Destino);
+        return;
+    }
+    const QString r = FormatarCampo(QString::fromUtf8(Texto.data(), static_cast<qsizetype>(Texto.size())), Tamanho,
+                                    AlinharEsquerda, QLatin1Char(Preenchimento));
+    for (int i = 0; i < Tamanho; ++i)
+        Destino[i] = static_cast<char>(r.at(i).unicode()); // the fitter leaves only ASCII
 }
 
 } // namespace
@@ -365,36 +401,7 @@ void AjustarCampo(std::string_view Texto, int Tamanho, bool AlinharEsquerda, cha
         bytes::encherCurto(AlinharEsquerda ? Destino + tomados : Destino, faltam, enchimento);
         return;
     }
-    // UTF-8 of Latin-1 (names and addresses with accents): each character cleaned as FormatarCampo
-    // cleans it, one byte for each; anything else (other scripts, broken UTF-8, a long text) goes
-    // through FormatarCampo itself.
-    constexpr std::size_t MaiorTexto = 256;
-    char limpos[MaiorTexto];
-    bool aparavel[MaiorTexto];
-    std::size_t n = 0;
-    bool latin1 = Texto.size() <= MaiorTexto;
-    for (std::size_t i = 0; latin1 && i < Texto.size(); ++i) {
-        const auto c = static_cast<unsigned char>(Texto[i]);
-        if (c < 0x80) {
-            limpos[n] = limpoAscii[c];
-            aparavel[n++] = c <= 0x20;
-        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < Texto.size()
-                   && (static_cast<unsigned char>(Texto[i + 1]) & 0xC0) == 0x80) {
-            const unsigned ponto = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(Texto[++i]) & 0x3Fu);
-            limpos[n] = limpoLatin1[ponto - 0x80];
-            aparavel[n++] = false;
-        } else {
-            latin1 = false;
-        }
-    }
-    if (latin1) {
-        ajustarLimpos(limpos, aparavel, n, tamanho, AlinharEsquerda, enchimento, Destino);
-        return;
-    }
-    const QString r = FormatarCampo(QString::fromUtf8(Texto.data(), static_cast<qsizetype>(Texto.size())), Tamanho,
-                                    AlinharEsquerda, QLatin1Char(Preenchimento));
-    for (int i = 0; i < Tamanho; ++i)
-        Destino[i] = static_cast<char>(r.at(i).unicode()); // the fitter leaves only ASCII
+    ajustarNaoAscii(Texto, Tamanho, AlinharEsquerda, Preenchimento, enchimento, Destino);
 }
 
 QString FormatarMascara(const QString& Mascara, const QString& Texto)
