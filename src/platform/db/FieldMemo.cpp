@@ -6,13 +6,13 @@
 namespace kavro::db {
 namespace {
 
-constexpr size_t kFieldMemos = 256;
-
 std::array<FieldMemo, kFieldMemos>& fieldMemos()
 {
     thread_local std::array<FieldMemo, kFieldMemos> memos;
     return memos;
 }
+
+} // namespace
 
 size_t fieldMemoSlot(const Query* dataSet, const QString& name)
 {
@@ -22,14 +22,20 @@ size_t fieldMemoSlot(const Query* dataSet, const QString& name)
     return (h ^ (h >> 11)) % kFieldMemos;
 }
 
-} // namespace
-
-FieldMemo& fieldMemo(const Query* dataSet, const QString& name) { return fieldMemos()[fieldMemoSlot(dataSet, name)]; }
+FieldMemo& fieldMemoAt(size_t slot) { return fieldMemos()[slot]; }
 
 void forgetFieldMemos(const Query* dataSet)
 {
     for (FieldMemo& m : fieldMemos())
         if (m.dataSet == dataSet)
+            m = FieldMemo{};
+}
+
+void forgetFieldMemos(const Query* dataSet, const unsigned char* places, size_t count)
+{
+    auto& memos = fieldMemos();
+    for (size_t i = 0; i < count; ++i)
+        if (FieldMemo& m = memos[places[i]]; m.dataSet == dataSet)
             m = FieldMemo{};
 }
 
