@@ -1,5 +1,7 @@
 #include "platform/db/FieldMemo.h"
 
+#include <QHashFunctions>
+
 #include <array>
 #include <cstdint>
 
@@ -16,10 +18,9 @@ std::array<FieldMemo, kFieldMemos>& fieldMemos()
 
 size_t fieldMemoSlot(const Query* dataSet, const QString& name)
 {
-    size_t h = 2166136261u ^ reinterpret_cast<uintptr_t>(dataSet);
-    for (const QChar c : name)
-        h = (h ^ c.unicode()) * 16777619u;
-    return (h ^ (h >> 11)) % kFieldMemos;
+    // Qt's hash of a text reads it by blocks, not a character at a time
+    const size_t h = qHash(QStringView(name), size_t(reinterpret_cast<uintptr_t>(dataSet)));
+    return (h ^ (h >> 11) ^ (h >> 23)) % kFieldMemos;
 }
 
 FieldMemo& fieldMemoAt(size_t slot) { return fieldMemos()[slot]; }

@@ -24,16 +24,17 @@ Field* Query::findField(const QString& name)
         && sameText(memo.field->fieldName(), memo.fieldName))
         return memo.field;
     Field* found = nullptr;
-    // names are looked up in the spelling callers write, again and again (each row of a list)
+    // names are looked up in the spelling callers write, again and again (each row of a list); a name
+    // of no field too (an update object's parameters), kept as none until the fields change
     if (const auto it = fieldsByName_.constFind(name); it != fieldsByName_.cend()) {
         found = *it;
     } else {
         for (auto& f : fields_)
             if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0) {
-                fieldsByName_.insert(name, f.get());
                 found = f.get();
                 break;
             }
+        fieldsByName_.insert(name, found);
     }
     if (found) {
         memo = FieldMemo{this, name, found->fieldName(), found, size_t(found->index_)};
