@@ -43,11 +43,9 @@ QString textoDoNumero(double v)
     return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'g', 15);
 }
 
-} // namespace
-
-std::optional<NumberRefusal> numberRefusal(const QString& table, const QString& column, const QVariant& value, NumberSign sign)
+// The refusal of a value for a column of that NUMBER (or none).
+std::optional<NumberRefusal> refusalFor(const std::optional<NumberColumn>& coluna, const QVariant& value, NumberSign sign)
 {
-    const std::optional<NumberColumn> coluna = Catalog::shared().columnNumber(table, column);
     if (!coluna)
         return std::nullopt;
     const std::optional<double> lido = numeroDoValor(value);
@@ -75,6 +73,13 @@ std::optional<NumberRefusal> numberRefusal(const QString& table, const QString& 
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<NumberRefusal> numberRefusal(const QString& table, const QString& column, const QVariant& value, NumberSign sign)
+{
+    return refusalFor(Catalog::shared().columnNumber(table, column), value, sign);
+}
+
 QString numberRefusalMessage(const NumberRefusal& r, const QString& caption, const QString& where)
 {
     const QString campo = where.isEmpty() ? QStringLiteral("O campo \"%1\"").arg(caption)
@@ -95,18 +100,31 @@ QString numberRefusalMessage(const NumberRefusal& r, const QString& caption, con
 
 std::optional<StatementNumberRefusal> numberOutsideColumns(Query& statement, const std::function<NumberSign(const ColumnParam&)>& sign)
 {
-    // the statements are few and run again and again: read each once
-    static QHash<QString, std::vector<ColumnParam>> lidos;
+    // the statements are few and run again and again: read each once, with its columns' numbers (the
+    // catalogue is the schema's, made once)
+    struct Column {
+        ColumnParam written;
+        std::optional<NumberColumn> number;
+    };
+    static QHash<QString, std::vector<Column>> lidos;
     const QString text = statement.sqlText();
     auto it = lidos.find(text);
-    if (it == lidos.end())
-        it = lidos.insert(text, columnsWrittenFromParams(text));
-    for (const ColumnParam& c : *it) {
-        const Param* p = statement.findParam(c.param);
+    if (it == lidos.end()) {
+        std::vector<Column> columns;
+        for (ColumnParam& c : columnsWrittenFromParams(text)) {
+            std::optional<NumberColumn> number = Catalog::shared().columnNumber(c.table, c.column);
+            columns.push_back({std::move(c), number});
+        }
+        it = lidos.insert(text, std::move(columns));
+    }
+    for (const Column& c : *it) {
+        if (!c.number)
+            continue;
+        const Param* p = statement.findParam(c.written.param);
         if (!p)
             continue;
-        if (auto r = numberRefusal(c.table, c.column, p->value(), sign ? sign(c) : NumberSign::Any))
-            return StatementNumberRefusal{c, *r};
+        if (auto r = refusalFor(c.number, p->value(), sign ? sign(c.written) : NumberSign::Any))
+            return StatementNumberRefusal{c.written, *r};
     }
     return std::nullopt;
 }

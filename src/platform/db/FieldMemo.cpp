@@ -1,12 +1,12 @@
 #include "platform/db/FieldMemo.h"
 
+#include <QHashFunctions>
+
 #include <array>
 #include <cstdint>
 
 namespace kavro::db {
 namespace {
-
-constexpr size_t kFieldMemos = 256;
 
 std::array<FieldMemo, kFieldMemos>& fieldMemos()
 {
@@ -14,22 +14,29 @@ std::array<FieldMemo, kFieldMemos>& fieldMemos()
     return memos;
 }
 
-size_t fieldMemoSlot(const Query* dataSet, const QString& name)
-{
-    size_t h = 2166136261u ^ reinterpret_cast<uintptr_t>(dataSet);
-    for (const QChar c : name)
-        h = (h ^ c.unicode()) * 16777619u;
-    return (h ^ (h >> 11)) % kFieldMemos;
-}
-
 } // namespace
 
-FieldMemo& fieldMemo(const Query* dataSet, const QString& name) { return fieldMemos()[fieldMemoSlot(dataSet, name)]; }
+size_t fieldMemoSlot(const Query* dataSet, const QString& name)
+{
+    // Qt's hash of a text reads it by blocks, not a character at a time
+    const size_t h = qHash(QStringView(name), size_t(reinterpret_cast<uintptr_t>(dataSet)));
+    return (h ^ (h >> 11) ^ (h >> 23)) % kFieldMemos;
+}
+
+FieldMemo& fieldMemoAt(size_t slot) { return fieldMemos()[slot]; }
 
 void forgetFieldMemos(const Query* dataSet)
 {
     for (FieldMemo& m : fieldMemos())
         if (m.dataSet == dataSet)
+            m = FieldMemo{};
+}
+
+void forgetFieldMemos(const Query* dataSet, const unsigned char* places, size_t count)
+{
+    auto& memos = fieldMemos();
+    for (size_t i = 0; i < count; ++i)
+        if (FieldMemo& m = memos[places[i]]; m.dataSet == dataSet)
             m = FieldMemo{};
 }
 

@@ -20,8 +20,15 @@ struct FieldMemo {
     size_t index = 0;              // the field's place among the dataset's fields
 };
 
-// The memo slot of a dataset and a name (it may hold another dataset's or name's memo).
-FieldMemo& fieldMemo(const Query* dataSet, const QString& name);
+inline constexpr size_t kFieldMemos = 256;
+
+// The place of the memo slot of a dataset and a name, and the slot there (it may hold another
+// dataset's or name's memo).
+size_t fieldMemoSlot(const Query* dataSet, const QString& name);
+FieldMemo& fieldMemoAt(size_t slot);
+inline FieldMemo& fieldMemo(const Query* dataSet, const QString& name) { return fieldMemoAt(fieldMemoSlot(dataSet, name)); }
+// Every memo of the dataset; or those of the slots at `places` alone, where it wrote all it has.
 void forgetFieldMemos(const Query* dataSet);
+void forgetFieldMemos(const Query* dataSet, const unsigned char* places, size_t count);
 
 } // namespace kavro::db

@@ -7,6 +7,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/ScopeExit.h"
 
+#include <QMetaMethod>
+
 #include <algorithm>
 #include <utility>
 
@@ -47,7 +49,7 @@ void Query::close()
     resetRecordFlags();
     state_ = DatasetState::Inactive;
     notifyReset(false);
-    if (notifying())
+    if (notifying() && listened())
         emit stateChanged();
     fire(afterClose);
 }
@@ -108,6 +110,7 @@ void Query::loadRows(std::vector<std::vector<QVariant>> rows)
     bof_ = true;
     eof_ = view_.empty();
     resetRecordFlags();
+    rowMemory_.giveBackList(std::move(rows));
 }
 
 void Query::refresh()
@@ -160,10 +163,12 @@ void Query::setState(DatasetState s)
     if (state_ == s)
         return;
     state_ = s;
-    if (notifying())
-        emit stateChanged();
-    else
+    if (notifying()) {
+        if (listened())
+            emit stateChanged();
+    } else {
         changedWhileDisabled_ = true;
+    }
 }
 
 QString Query::errorPrefix() const
@@ -612,6 +617,8 @@ void Query::notifyReset(bool before)
         changedWhileDisabled_ = true;
         return;
     }
+    if (!listened())
+        return;
     if (before)
         emit aboutToReset();
     else
@@ -620,18 +627,38 @@ void Query::notifyReset(bool before)
 
 void Query::notifyRecord(Field* f)
 {
-    if (notifying())
-        emit recordChanged(cur_, f);
-    else
+    if (notifying()) {
+        if (listened())
+            emit recordChanged(cur_, f);
+    } else {
         changedWhileDisabled_ = true;
+    }
 }
 
 void Query::notifyScrolled()
 {
-    if (notifying())
-        emit scrolled();
-    else
+    if (notifying()) {
+        if (listened())
+            emit scrolled();
+    } else {
         changedWhileDisabled_ = true;
+    }
+}
+
+void Query::connectNotify(const QMetaMethod& signal)
+{
+    if (signal.isValid())
+        listeners_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Query::disconnectNotify(const QMetaMethod& signal)
+{
+    // a disconnection of everything (an invalid signal) says nothing of how many went: the count stays
+    if (!signal.isValid())
+        return;
+    int n = listeners_.load(std::memory_order_relaxed);
+    while (n > 0 && !listeners_.compare_exchange_weak(n, n - 1, std::memory_order_relaxed)) {
+    }
 }
 
 } // namespace kavro::db

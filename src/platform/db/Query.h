@@ -57,6 +57,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <array>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -130,7 +132,7 @@ public:
     // SQL as lines; changing them re-reads the parameter list (values of kept names stay).
     QStringList& sql() { return sql_; }
     const QStringList& sql() const { return sql_; }
-    QString sqlText() const { return sql_.join('\n'); }
+    QString sqlText() const { return parsed_ && sql_ == parsedLines_ ? parsedText_ : sql_.join('\n'); }
 
     // Parameters
     Param& paramByName(const QString& name);
@@ -320,9 +322,16 @@ protected:
     void notifyReset(bool before);
     void notifyRecord(Field* f);
     void notifyScrolled();
+    // Counts what is connected to the dataset's signals: a dataset no control shows (a read by a
+    // key, a routine's list) sends its notifications to nobody and skips them.
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
+    bool listened() const { return listeners_.load(std::memory_order_relaxed) > 0; }
     void syncParams();
+    // The place of the parameter among params_, -1 when there is none.
+    int paramIndex(const QString& name);
     void resolveDatabase();
     ProcedureArgs argumentsOf(const QStringList& arguments);
     void runBlock(const Block& block);
@@ -365,6 +374,7 @@ private:
     bool matches(const Row& row, const std::vector<Field*>& fields, const QVariantList& values, LocateOptions o) const;
     int findRow(const std::vector<Field*>& fields, const QVariantList& values, LocateOptions o) const;
     int dataFieldCount() const;
+    void forgetOwnFieldMemos();
 
 
     mutable Database db_;
@@ -374,8 +384,14 @@ private:
     bool parsed_ = false;
     QString parsedText_;
     std::vector<std::unique_ptr<Param>> params_;
+    size_t paramHint_ = 0;                      // where the next look-up by name starts (after the last found)
     std::vector<std::unique_ptr<Field>> fields_;
     mutable QHash<QString, Field*> fieldsByName_;   // names as looked up → their field
+    // the memo slots (FieldMemo.h) the dataset wrote since its memos were last forgotten; more than
+    // fit: kManyMemoSlots
+    static constexpr unsigned char kManyMemoSlots = 255;
+    std::array<unsigned char, 7> memoSlots_{};
+    unsigned char memoSlotCount_ = 0;
     std::vector<std::unique_ptr<Row>> store_;   // every row in order, cached deletions included
     std::vector<Row*> view_;                    // the rows the dataset shows
     RowMemory rowMemory_;                       // the last result's row vectors, for the next one
@@ -410,6 +426,7 @@ private:
     std::exception_ptr deferredError_;
     int disabled_ = 0;
     bool changedWhileDisabled_ = false;
+    std::atomic<int> listeners_{0};             // connections to the signals (never fewer than there are)
 
     friend class UpdateSQL;
 };

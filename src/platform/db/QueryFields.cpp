@@ -5,6 +5,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/FieldMemo.h"
 #include "platform/db/FilterExpression.h"
+#include "platform/db/SameText.h"
 #include "platform/db/ScopeExit.h"
 
 #include <algorithm>
@@ -17,24 +18,31 @@ namespace kavro::db {
 
 Field* Query::findField(const QString& name)
 {
-    FieldMemo& memo = fieldMemo(this, name);
-    if (memo.dataSet == this && memo.name == name && memo.index < fields_.size() && fields_[memo.index].get() == memo.field
-        && memo.field->fieldName() == memo.fieldName)
+    const size_t slot = fieldMemoSlot(this, name);
+    FieldMemo& memo = fieldMemoAt(slot);
+    if (memo.dataSet == this && sameText(memo.name, name) && memo.index < fields_.size() && fields_[memo.index].get() == memo.field
+        && sameText(memo.field->fieldName(), memo.fieldName))
         return memo.field;
     Field* found = nullptr;
-    // names are looked up in the spelling callers write, again and again (each row of a list)
+    // names are looked up in the spelling callers write, again and again (each row of a list); a name
+    // of no field too (an update object's parameters), kept as none until the fields change
     if (const auto it = fieldsByName_.constFind(name); it != fieldsByName_.cend()) {
         found = *it;
     } else {
         for (auto& f : fields_)
             if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0) {
-                fieldsByName_.insert(name, f.get());
                 found = f.get();
                 break;
             }
+        fieldsByName_.insert(name, found);
     }
-    if (found)
+    if (found) {
         memo = FieldMemo{this, name, found->fieldName(), found, size_t(found->index_)};
+        if (memoSlotCount_ < memoSlots_.size())
+            memoSlots_[memoSlotCount_++] = static_cast<unsigned char>(slot);
+        else
+            memoSlotCount_ = kManyMemoSlots;
+    }
     return found;
 }
 
@@ -67,7 +75,7 @@ Field& Query::addField(const QString& name, FieldType type, int size)
     Field& ref = *f;
     fields_.insert(fields_.begin() + at, std::move(f));
     fieldsByName_.clear();
-    forgetFieldMemos(this);
+    forgetOwnFieldMemos();
     for (size_t i = 0; i < fields_.size(); ++i)
         fields_[i]->index_ = int(i);
     return ref;
@@ -83,8 +91,18 @@ Field& Query::addCalculatedField(const QString& name, FieldType type, int size)
     Field& ref = *f;
     fields_.push_back(std::move(f));
     fieldsByName_.clear();
-    forgetFieldMemos(this);
+    forgetOwnFieldMemos();
     return ref;
+}
+
+void Query::forgetOwnFieldMemos()
+{
+    // a dataset whose fields few names were looked up by (a statement run once) clears their slots alone
+    if (memoSlotCount_ == kManyMemoSlots)
+        forgetFieldMemos(this);
+    else
+        forgetFieldMemos(this, memoSlots_.data(), memoSlotCount_);
+    memoSlotCount_ = 0;
 }
 
 int Query::dataFieldCount() const
@@ -160,7 +178,7 @@ void Query::setFieldsFrom(const QStringList& names, const std::vector<FieldType>
     fields_ = std::move(next);
     fieldsByName_.clear();
     if (!same)
-        forgetFieldMemos(this);
+        forgetOwnFieldMemos();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "platform/db/FieldMemo.h"
 #include "platform/db/PostgresRows.h"
 #include "platform/db/ReadOnly.h"
+#include "platform/db/SameText.h"
 #include "platform/db/Schema.h"
 #include "platform/db/ScopeExit.h"
 #include "platform/db/SqliteRows.h"
@@ -44,7 +45,7 @@ QVariant bindable(const QVariant& v, FieldType t, Backend b)
         return s.isEmpty() ? QVariant() : QVariant(s);
     }
     case FieldType::Integer: return QVariant(convert::toLargeInt(v));
-    case FieldType::Float: return QVariant(convert::toFloat(v));
+    case FieldType::Float: return v.typeId() == QMetaType::Double ? v : QVariant(convert::toFloat(v));
     case FieldType::Boolean: return QVariant(qlonglong(v.toBool() ? 1 : 0));
     case FieldType::Date: {
         const QDate d = convert::toDate(v);
@@ -285,7 +286,7 @@ Query::~Query()
         for (auto& row : store_)
             spare->keep(std::move(row->values));
     }
-    forgetFieldMemos(this);
+    forgetOwnFieldMemos();
     if (!databaseName_.isEmpty())
         std::erase(namedDatasets(), this);
 }
@@ -353,7 +354,7 @@ void Query::syncParams()
         return;
     parsedLines_ = sql_;
     parsed_ = true;
-    const QString text = sqlText();
+    const QString text = sql_.join('\n');
     if (text == parsedText_)
         return;
     parsedText_ = text;
@@ -371,14 +372,30 @@ void Query::syncParams()
     params_ = std::move(next);
 }
 
-Param* Query::findParam(const QString& name)
+int Query::paramIndex(const QString& name)
 {
     syncParams();
-    // most callers spell a name as the text does: compared as it stands first
-    for (auto& p : params_)
-        if (p->name().size() == name.size() && (p->name() == name || p->name().compare(name, Qt::CaseInsensitive) == 0))
-            return p.get();
-    return nullptr;
+    // most callers spell a name as the text does and ask for the parameters in the text's order
+    // (the slots of a statement, an update object's fields): compared as they stand first, from the
+    // one after the last found; the names differ in more than case
+    const size_t n = params_.size();
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = (paramHint_ + k) % n;
+        if (sameText(params_[i]->name(), name)) {
+            paramHint_ = i + 1;
+            return int(i);
+        }
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (params_[i]->name().compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+Param* Query::findParam(const QString& name)
+{
+    const int i = paramIndex(name);
+    return i < 0 ? nullptr : params_[size_t(i)].get();
 }
 
 Param& Query::paramByName(const QString& name)
@@ -647,8 +664,8 @@ void Query::runTranslated(bool select, LastRun& run)
         return e;
     };
     // the SQLite statement behind the driver's, asked of the driver once a statement
-    sqlite3_stmt* sqliteHandle = nullptr;
-    bool sqliteAsked = false;
+    sqlite3_stmt* sqliteHandle = kept.sqlite;
+    bool sqliteAsked = sqliteHandle != nullptr;
     auto sqliteOfStatement = [&]() -> sqlite3_stmt* {
         if (!sqliteAsked && backend == Backend::SQLite && statement) {
             sqliteHandle = sqliteStatement(*statement);
@@ -695,11 +712,10 @@ void Query::runTranslated(bool select, LastRun& run)
                     run.slotParams.push_back(-1);
                     continue;
                 }
-                Param* p = findParam(slot.name);
-                if (!p)
+                const int at = paramIndex(slot.name);
+                if (at < 0)
                     throw Error(QStringLiteral("Parâmetro '%1' não encontrado").arg(slot.name));
-                const auto at = std::find_if(params_.begin(), params_.end(), [p](const auto& q) { return q.get() == p; });
-                run.slotParams.push_back(int(at - params_.begin()));
+                run.slotParams.push_back(at);
             }
         }
         for (size_t i = 0; i < t.bindings.size(); ++i) {
@@ -770,7 +786,7 @@ void Query::runTranslated(bool select, LastRun& run)
         else if (postgres)
             cache.giveBack(t.text, std::move(postgres), std::move(shape));
         else
-            cache.giveBack(t.text, std::move(statement), std::move(shape));
+            cache.giveBack(t.text, std::move(statement), std::move(shape), sqlite);
     };
     if (!select) {
         keep();

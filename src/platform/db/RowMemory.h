@@ -53,8 +53,21 @@ public:
     }
     std::size_t kept() const { return spare_.size(); }
 
+    // The list the last result's rows came in, emptied: a read by a key opened again and again
+    // allocates no list for its row. Only a short list's room is kept.
+    std::vector<std::vector<QVariant>> takeList() { return std::move(list_); }
+    void giveBackList(std::vector<std::vector<QVariant>>&& rows)
+    {
+        if (rows.capacity() > kListRoom)
+            return;
+        rows.clear();
+        list_ = std::move(rows);
+    }
+
 private:
+    static constexpr std::size_t kListRoom = 64;
     std::vector<std::vector<QVariant>> spare_;
+    std::vector<std::vector<QVariant>> list_;
 };
 
 } // namespace kavro::db

@@ -337,6 +337,8 @@ void SpareRows::keep(std::vector<QVariant>&& values)
 SqliteRead readSqliteRows(sqlite3_stmt* stmt, const std::vector<FieldType>& types, size_t extra, RowMemory* memory, SpareRows* spare)
 {
     SqliteRead out;
+    if (memory)
+        out.rows = memory->takeList();
     const int columns = int(types.size());
     // the first row was stepped when the statement ran; with none the statement is no longer busy
     if (!sqlite3_stmt_busy(stmt))

@@ -10,12 +10,12 @@ KeptStatement StatementCache::takeKept(const QString& text)
     return kept;
 }
 
-void StatementCache::giveBack(const QString& text, std::unique_ptr<QSqlQuery> statement, ResultShape shape)
+void StatementCache::giveBack(const QString& text, std::unique_ptr<QSqlQuery> statement, ResultShape shape, sqlite3_stmt* sqlite)
 {
     if (!statement)
         return;
     statement->finish();   // idle: no result pending, no read lock held
-    statements_.put(text, KeptStatement{std::move(statement), std::move(shape), nullptr});
+    statements_.put(text, KeptStatement{std::move(statement), std::move(shape), nullptr, sqlite});
 }
 
 void StatementCache::giveBack(const QString& text, std::unique_ptr<PostgresStatement> statement, ResultShape shape)

@@ -25,6 +25,8 @@
 #include <memory>
 #include <utility>
 
+struct sqlite3_stmt;
+
 namespace kavro::db {
 
 // A map of bounded size that forgets its least recently used entry first. A value checked out
@@ -158,11 +160,14 @@ struct ResultShape {
     int reprepared = -1;
 };
 
-// A statement kept: Qt's driver's, or on PostgreSQL libpq's own (PostgresRows.h).
+// A statement kept: Qt's driver's, or on PostgreSQL libpq's own (PostgresRows.h). On SQLite the
+// statement behind the driver's, asked of the driver once (it stands until the driver's statement is
+// prepared again or finalized, which only happens after it leaves the cache).
 struct KeptStatement {
     std::unique_ptr<QSqlQuery> query;
     ResultShape shape;
     std::unique_ptr<PostgresStatement> postgres;
+    sqlite3_stmt* sqlite = nullptr;
 };
 
 class StatementCache {
@@ -176,7 +181,8 @@ public:
     std::unique_ptr<QSqlQuery> take(const QString& text) { return takeKept(text).query; }
     KeptStatement takeKept(const QString& text);
     // A statement whose run ended (its rows read): kept for the next run of its text.
-    void giveBack(const QString& text, std::unique_ptr<QSqlQuery> statement, ResultShape shape = {});
+    void giveBack(const QString& text, std::unique_ptr<QSqlQuery> statement, ResultShape shape = {},
+                  sqlite3_stmt* sqlite = nullptr);
     void giveBack(const QString& text, std::unique_ptr<PostgresStatement> statement, ResultShape shape);
     // Counts a statement compiled by the driver.
     void countPrepared() { ++stats_.prepared; }

@@ -164,17 +164,25 @@ std::vector<ColumnParam> columnsWrittenFromParams(const QString& sql)
 
 void refuseTextsWiderThanColumns(Query& statement, const Query* dataSet)
 {
-    // the statements of the update objects are few and run again and again: read each once
-    static QHash<QString, std::vector<ColumnParam>> lidos;
+    // the statements of the update objects are few and run again and again: read each once, with the
+    // widths of its text columns (the catalogue is the schema's, made once)
+    struct Column {
+        ColumnParam written;
+        int width = 0;
+    };
+    static QHash<QString, std::vector<Column>> lidos;
     const QString text = statement.sqlText();
     auto it = lidos.find(text);
-    if (it == lidos.end())
-        it = lidos.insert(text, columnsWrittenFromParams(text));
-    const Catalog& catalog = Catalog::shared();
-    for (const ColumnParam& c : *it) {
-        const int largura = catalog.columnLength(c.table, c.column);
-        if (largura <= 0)
-            continue;
+    if (it == lidos.end()) {
+        std::vector<Column> columns;
+        for (ColumnParam& c : columnsWrittenFromParams(text))
+            if (const int width = Catalog::shared().columnLength(c.table, c.column); width > 0)
+                columns.push_back({std::move(c), width});
+        it = lidos.insert(text, std::move(columns));
+    }
+    for (const Column& column : *it) {
+        const ColumnParam& c = column.written;
+        const int largura = column.width;
         const Param* p = statement.findParam(c.param);
         if (!p || p->value().typeId() != QMetaType::QString)
             continue;

@@ -4,6 +4,8 @@
 #include "platform/db/StoredProcedures.h"
 #include "platform/db/TextWidths.h"
 
+#include <algorithm>
+
 namespace kavro::db {
 namespace {
 
@@ -86,7 +88,10 @@ void UpdateSQL::setParams(UpdateKind kind)
 
 void UpdateSQL::execSQL(UpdateKind kind)
 {
-    if (sql_[slot(kind)].join('\n').trimmed().isEmpty())
+    // blanks only (the lines are not joined for it: this runs for every record written)
+    const QStringList& lines = sql_[slot(kind)];
+    const auto blank = [](const QString& line) { return std::all_of(line.begin(), line.end(), [](QChar c) { return c.isSpace(); }); };
+    if (std::all_of(lines.begin(), lines.end(), blank))
         throw Error(QStringLiteral("Objeto de atualização sem instrução de %1.").arg(kindName(kind)));
     Query& q = query(kind);
     const QString text = q.sqlText();
