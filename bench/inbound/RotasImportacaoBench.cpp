@@ -5,6 +5,8 @@
 //   Lista: the workspace's "Importação XML" tab, "Localiza" and the row ticked (outside the clock),
 //     then the timed click of "Gerar Nota Entrada": the authority's situation, the same form typed the
 //     same way, the save, the close of the invoice, the editor on it and the list again.
+//   Fechamento: what the close adds to the form: the invoice the form left open (imported outside the
+//     clock) found in the workspace's list, "Altera", and the editor's "Fechar Nota".
 // The document is the demo's NF-e 7401 of Boa Vista as another number with its two items repeated,
 // each copy with a supplier code and a material of its own (copies of materials 14002 and 14003)
 // (NFeDemoOutroNumero.h); the materials are made before any clock starts, and every run imports a
@@ -175,8 +177,28 @@ struct Ambiente {
     test::FakeReclassificacao webhook;
 };
 
-// The import form on the stored document, as the workspace opens it, filled and saved; no workspace
-// is open, so the invoice is left open.
+// The import form on the stored document, as the workspace opens it, filled and saved.
+void importaPeloFormulario(const Banco& b, const test::NFeDemo& d)
+{
+    auto form = framework::FormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo>::create(nullptr);
+    form->CodigoEmpresa = 1;
+    form->UfEmpresa = b.ufEmpresa;
+    form->nChaveAcesso = d.chave;
+    form->setXml(d.xml);
+    form->ExecutaWS(QStringLiteral("NFE"));
+    form->codigo_fornecedor = 101;
+    form->nEspecie = QStringLiteral("NFE");
+    form->ShowModal();
+}
+
+void respondeImportacao(ui::ScriptedDialogService& dialogos)
+{
+    dialogos.clear();
+    dialogos.answer(ui::Button::No); // the supplier's open advances: none taken
+    dialogos.answerDialog(QStringLiteral("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), preencheImportacao);
+}
+
+// The import form alone; no workspace is open, so the invoice is left open.
 void formulario(benchmark::State& state, db::Backend backend, int itens)
 {
     Banco& b = banco(backend);
@@ -184,23 +206,57 @@ void formulario(benchmark::State& state, db::Backend backend, int itens)
     for (auto _ : state) {
         state.PauseTiming();
         const test::NFeDemo d = listaDocumento(b, itens);
-        ambiente.dialogos.clear();
-        ambiente.dialogos.answer(ui::Button::No); // the supplier's open advances: none taken
-        ambiente.dialogos.answerDialog(QStringLiteral("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), preencheImportacao);
+        respondeImportacao(ambiente.dialogos);
         state.ResumeTiming();
-        {
-            auto form = framework::FormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo>::create(nullptr);
-            form->CodigoEmpresa = 1;
-            form->UfEmpresa = b.ufEmpresa;
-            form->nChaveAcesso = d.chave;
-            form->setXml(d.xml);
-            form->ExecutaWS(QStringLiteral("NFE"));
-            form->codigo_fornecedor = 101;
-            form->nEspecie = QStringLiteral("NFE");
-            form->ShowModal();
-        }
+        importaPeloFormulario(b, d);
         state.PauseTiming();
         const std::string falha = conferencia(b.banco->db(), d.chave, itens, "A", ambiente.dialogos);
+        state.ResumeTiming();
+        if (!falha.empty()) {
+            state.SkipWithError(falha.c_str());
+            break;
+        }
+    }
+    state.counters["itens"] = itens;
+}
+
+// What the close adds to the form: the invoice the form left open (imported outside the clock) found
+// in the workspace's list, "Altera", and the editor's "Fechar Nota".
+void fechamento(benchmark::State& state, db::Backend backend, int itens)
+{
+    Banco& b = banco(backend);
+    Ambiente ambiente;
+    inbound::instalaEditorNotaEntrada();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const test::NFeDemo d = listaDocumento(b, itens);
+        respondeImportacao(ambiente.dialogos);
+        importaPeloFormulario(b, d);
+        std::string falha = conferencia(b.banco->db(), d.chave, itens, "A", ambiente.dialogos);
+        // the workspace opened after the import: with it open, the import closes the invoice itself
+        framework::FormPtr<inbound::TF_Nota_Entrada_Novo> area = framework::makeOwnedForm<inbound::TF_Nota_Entrada_Novo>();
+        inbound::TF_Nota_Entrada_Novo& f = *area;
+        f.show();
+        f.pgPrincipal->setCurrentWidget(f.tsNotasEntrada);
+        f.btnLocaliza->click();
+        if (falha.empty() && !f.Q_Nota_Entrada.locate(QStringLiteral("CHAVE_ACESSO_NFE"), d.chave))
+            falha = "the invoice is not listed";
+        if (!falha.empty()) {
+            state.SkipWithError(falha.c_str());
+            break;
+        }
+        ambiente.dialogos.clear();
+        ambiente.dialogos.setDefaultAnswer(ui::Button::Yes);
+        ambiente.dialogos.answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Novo"), [](QDialog& e) {
+            dynamic_cast<inbound::TF_Nota_Entrada_Detalhe_Novo&>(e).b_conferir_nota->click();
+            return 0;
+        });
+        state.ResumeTiming();
+        f.B_AlteraClick(f.B_Altera);
+        state.PauseTiming();
+        falha = conferencia(b.banco->db(), d.chave, itens, "F", ambiente.dialogos);
+        ambiente.dialogos.setDefaultAnswer(ui::Button::None);
+        area.reset();
         state.ResumeTiming();
         if (!falha.empty()) {
             state.SkipWithError(falha.c_str());
@@ -230,9 +286,7 @@ void lista(benchmark::State& state, db::Backend backend, int itens)
         }
         QAbstractItemModel* modelo = f.grd_ImportacaoXml->model();
         modelo->setData(modelo->index(f.Q_ImportaXML.recNo() - 1, 0), Qt::Checked, Qt::CheckStateRole);
-        ambiente.dialogos.clear();
-        ambiente.dialogos.answer(ui::Button::No);
-        ambiente.dialogos.answerDialog(QStringLiteral("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), preencheImportacao);
+        respondeImportacao(ambiente.dialogos);
         ambiente.dialogos.answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Novo"), [](QDialog&) { return 0; });
         state.ResumeTiming();
         f.b_importa_nota->click();
@@ -271,6 +325,10 @@ int main(int argc, char** argv)
         for (const int itens : tamanhos) {
             const std::string sufixo = "/" + std::to_string(itens) + "/" + nome;
             benchmark::RegisterBenchmark(("RotasImportacao/Formulario" + sufixo).c_str(), formulario, backend, itens)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(itens < 500 ? 3 : 1);
+            benchmark::RegisterBenchmark(("RotasImportacao/Fechamento" + sufixo).c_str(), fechamento, backend, itens)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->Iterations(itens < 500 ? 3 : 1);

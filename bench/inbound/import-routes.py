@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # The import routes' figures from the JSON of kavro_rotas_importacao_bench (bench/run-all.sh OUT_DIR
 # keeps it): each route's median wall time with its range, the list's click over the form at each
-# size, and each route's growth exponent from the smallest to the largest size, e = ln(t2 / t1) / ln(n2 / n1)
+# size, what the close adds (the form's invoice closed from the workspace) over the form, and each route's growth exponent from the smallest to the largest size, e = ln(t2 / t1) / ln(n2 / n1)
 # on the medians (the range: the exponents of the slowest small run against the fastest large one and back).
 #
 #   bench/inbound/import-routes.py OUT_DIR [OUT_DIR...]
@@ -30,16 +30,19 @@ def main(folders):
         print(f'## {backend}')
         for n in sizes:
             form, lista = runs.get((backend, 'Formulario', n), []), runs.get((backend, 'Lista', n), [])
+            fecho = runs.get((backend, 'Fechamento', n), [])
             line = f'{n} items:'
-            for name, v in (('form', form), ('list', lista)):
+            for name, v in (('form', form), ('close', fecho), ('list', lista)):
                 if v:
                     line += f' {name} {fmt(statistics.median(v))} ({fmt(min(v))}-{fmt(max(v))}, {len(v)} runs);'
             if form and lista:
-                line += f' list / form {statistics.median(lista) / statistics.median(form):.2f}'
+                line += f' list / form {statistics.median(lista) / statistics.median(form):.2f};'
+            if form and fecho:
+                line += f' close / form {statistics.median(fecho) / statistics.median(form):.2f}'
             print(line)
         if len(sizes) >= 2:
             n1, n2 = sizes[0], sizes[-1]
-            for route in ('Formulario', 'Lista'):
+            for route in ('Formulario', 'Fechamento', 'Lista'):
                 a, b = runs.get((backend, route, n1)), runs.get((backend, route, n2))
                 if a and b:
                     e = lambda t1, t2: math.log(t2 / t1) / math.log(n2 / n1)

@@ -1,10 +1,7 @@
 #include "inbound/nota/RegrasNotaEntrada.h"
-#include "inbound/nota/TravaChaveNota.h"
-#include "platform/db/TableLock.h"
 
 #include "inbound/nota/CategoriaEntrada.h"
 
-#include "core/U_KAVRO_ChaveAcesso.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Verificacoes.h"
 #include "core/VersaoRegistro.h"
@@ -26,15 +23,6 @@ QString texto(db::Query& q, const char* campo)
 bool vazio(db::Query& q, const char* campo)
 {
     return q.fieldByName(QString::fromLatin1(campo)).asString().trimmed().isEmpty();
-}
-
-QString soNumeros(const QString& s)
-{
-    QString out;
-    for (const QChar c : s)
-        if (c.isDigit())
-            out += c;
-    return out;
 }
 
 const QString kQuebraLinha = QStringLiteral("\n");
@@ -258,92 +246,6 @@ void RegrasNotaEntrada::verificaCategoriaFornecedor()
     }
     if (!c.fieldByName("ATIVA").isNull() && c.fieldByName("ATIVA").asInteger() == 0 && inserindo())
         recusa(QStringLiteral("Categoria informada não está ativa!"));
-}
-
-QString RegrasNotaEntrada::documentoEmitente()
-{
-    db::Query& n = nota_;
-    if (!n.fieldByName("ID_PROPRIEDADE_RURAL").isNull()) {
-        db::Query p(n.database());
-        p.sql() << "SELECT P.CNPJ_PROPRIEDADE, P.POSSUI_CNPJ, E.CPF_CNPJ"
-                << "  FROM kavro_pec.propriedade_rural P"
-                << "  LEFT JOIN KAVRO_VEN.ENTIDADE E ON E.ID_ENTIDADE = P.ID_ENTIDADE"
-                << " WHERE P.ID_PROPRIEDADE_RURAL = :propriedade";
-        p.paramByName("propriedade").setAsFloat(n.fieldByName("ID_PROPRIEDADE_RURAL").asFloat());
-        p.open();
-        const QString propriedade = soNumeros(p.fieldByName("CNPJ_PROPRIEDADE").asString());
-        if (!propriedade.isEmpty())
-            return propriedade;
-        return soNumeros(p.fieldByName("CPF_CNPJ").asString());
-    }
-    if (!vazio(n, "CODIGO_FORNECEDOR"))
-        return texto(n, "CGC_FORNECEDOR");
-    return texto(n, "CGC_CLIENTE");
-}
-
-QString RegrasNotaEntrada::cnpjEmpresaSelecionada()
-{
-    if (contexto_.empresaSelecionada == 0)
-        return {};
-    db::Query e(nota_.database());
-    e.sql() << "SELECT CGC FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = :empresa";
-    e.paramByName("empresa").setAsFloat(contexto_.empresaSelecionada);
-    e.open();
-    return soNumeros(e.fieldByName("CGC").asString());
-}
-
-void RegrasNotaEntrada::verificaChaveAcesso()
-{
-    db::Query& n = nota_;
-    db::Query m(n.database());
-    m.sql() << "SELECT ELETRONICO FROM KAVRO_FIS.MODELO_DOCUMENTO_EFD WHERE ID_MODELO_DOCUMENTO_EFD = :modelo";
-    m.paramByName("modelo").setAsFloat(n.fieldByName("ID_MODELO_DOCUMENTO_EFD").asFloat());
-    m.open();
-    const bool eletronico = !m.isEmpty() && m.fieldByName("ELETRONICO").asInteger() == 1 && editor_.chaveAcessoHabilitada();
-    if (!eletronico) {
-        n.fieldByName("CHAVE_ACESSO_NFE").clear();
-        return;
-    }
-    const QString chave = texto(n, "CHAVE_ACESSO_NFE").trimmed();
-    if (chave.isEmpty()) {
-        ui::dialogs().warning(QStringLiteral("Para o Modelo de Documento Digitado é Obrigatório Informar a Chave de Acesso!"));
-        editor_.focaChaveAcesso();
-        throw Abort();
-    }
-
-    bool serieNumerica = false;
-    const int serie = texto(n, "SERIE").trimmed().toInt(&serieNumerica);
-    if (!serieNumerica) {
-        ui::dialogs().warning(QStringLiteral("Para Documento Eletrônico é Permitido Apenas Série Numérica, Por Favor Verifique!"));
-        editor_.focaSerie();
-        throw Abort();
-    }
-
-    const QString uf = texto(n, "UF_CLIENTE_FORNECEDOR");
-    db::Query e(n.database());
-    e.sql() << "SELECT /*PRG #1754*/ codigo_orgao_sefaz FROM kavro_mat.estado"
-            << "WHERE UF = :uf ";
-    e.paramByName("uf").setAsString(uf);
-    e.open();
-    if (e.isEmpty())
-        recusaAviso(QStringLiteral("Estado (") + uf
-                    + QStringLiteral(") Informado no Cadastro do fornecedor, Não Informado no Cadastro de Estado, "
-                                     "Por Favor Verifique o Cadastro!"));
-    const int orgao = e.fieldByName("codigo_orgao_sefaz").asInteger();
-    if (orgao == 0)
-        recusaAviso(QStringLiteral("É Necessário informar o Código do Orgão Sefaz para o Estado ") + uf
-                    + QStringLiteral(", Esse Código deve ser informado no Cadastro de estado!"));
-
-    const QString problemas = core::validaChaveAcesso(
-        chave, orgao, documentoEmitente(), cnpjEmpresaSelecionada(), n.fieldByName("NOTA_ENTRADA").asInteger(),
-        serie, texto(n, "CODIGO_MODELO_DOCUMENTO").toInt(), n.fieldByName("DATA_EMISSAO").asDate());
-    if (problemas.isEmpty())
-        return;
-    ui::dialogs().warning(problemas);
-    if (editor_.mostrando()) {
-        editor_.focaChaveAcesso();
-        throw Abort();
-    }
 }
 
 void RegrasNotaEntrada::verificaOrdensEmitidasDepois()
@@ -768,95 +670,6 @@ void RegrasNotaEntrada::verificaDatasEmissao()
         recusa(QStringLiteral("A data de emissão não pode ser posterior à data de hoje! Por favor verifique!"));
 }
 
-void RegrasNotaEntrada::verificaDuplicidadeExata()
-{
-    db::Query& n = nota_;
-    const QString chave = texto(n, "CHAVE_ACESSO_NFE").trimmed();
-    if (chave.isEmpty())
-        return;
-    // the same document of the same counterpart, key and all: never twice
-    const auto verifica = [&] { verificaDuplicidadeExata(chave); };
-    verifica();
-    // A key being written is held against the other roads that write it, and checked again under
-    // the hold. Outside a unit of work there is nothing to hold it in: the database's unique index
-    // refuses a second invoice of the key.
-    const bool chaveEscrita = inserindo() || texto(n, "CHAVE_ACESSO_NFE").trimmed()
-                                                 != db::convert::toString(n.fieldByName("CHAVE_ACESSO_NFE").oldValue()).trimmed();
-    if (!chaveEscrita || !n.database().inTransaction())
-        return;
-    try {
-        travaChaveNota(n.database(), n.fieldByName("CODIGO_EMPRESA").asFloat(), chave, verifica);
-    } catch (const db::TableLockTimeout&) {
-        recusa((n.database().backend() == db::Backend::SQLite
-                    ? QStringLiteral("Outra sessão está gravando no banco de dados: a nota de chave de acesso %1 não pôde ser "
-                                     "gravada agora. Tente de novo quando ela terminar.")
-                    : QStringLiteral("Outra sessão está gravando a nota de chave de acesso %1. Tente de novo quando ela terminar."))
-                   .arg(chave));
-    }
-}
-
-void RegrasNotaEntrada::verificaDuplicidadeExata(const QString& chave)
-{
-    db::Query& n = nota_;
-    db::Query d(n.database());
-    d.sql() << QStringLiteral("SELECT COUNT(*) QTDE FROM KAVRO_MAT.NOTA_ENTRADA")
-            << QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA <> :SEQUENCIAL_NOTA_ENTRADA")
-            << QStringLiteral("   AND CODIGO_EMPRESA = :CODIGO_EMPRESA")
-            << QStringLiteral("   AND NVL(CODIGO_FORNECEDOR, CODIGO_CLIENTE) = :PARTE")
-            << QStringLiteral("   AND NOTA_ENTRADA = :NOTA_ENTRADA AND NVL(SERIE, ' ') = NVL(:SERIE, ' ')")
-            << QStringLiteral("   AND NVL(ID_MODELO_DOCUMENTO_EFD, 0) = NVL(:MODELO, 0)")
-            << QStringLiteral("   AND TRIM(CHAVE_ACESSO_NFE) = :CHAVE");
-    d.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(n.fieldByName("SEQUENCIAL_NOTA_ENTRADA").asFloat());
-    d.paramByName("CODIGO_EMPRESA").setAsFloat(n.fieldByName("CODIGO_EMPRESA").asFloat());
-    d.paramByName("PARTE").setAsFloat(
-        n.fieldByName(n.fieldByName("CODIGO_FORNECEDOR").isNull() ? "CODIGO_CLIENTE" : "CODIGO_FORNECEDOR").asFloat());
-    d.paramByName("NOTA_ENTRADA").setAsFloat(n.fieldByName("NOTA_ENTRADA").asFloat());
-    d.paramByName("SERIE").setAsString(texto(n, "SERIE"));
-    d.paramByName("MODELO").setAsFloat(n.fieldByName("ID_MODELO_DOCUMENTO_EFD").asFloat());
-    d.paramByName("CHAVE").setAsString(chave);
-    d.open();
-    if (d.fieldByName("QTDE").asInteger() > 0)
-        recusa(QStringLiteral("Já existe uma Nota Fiscal lançada com o mesmo fornecedor, número, série, modelo e chave de "
-                              "acesso! Por favor verifique!"));
-}
-
-void RegrasNotaEntrada::verificaDuplicidade()
-{
-    db::Query& n = nota_;
-    db::Query q(n.database());
-    q.sql() << QStringLiteral("SELECT COUNT(*) QTDE FROM KAVRO_MAT.NOTA_ENTRADA")
-            << QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA <> :SEQUENCIAL_NOTA_ENTRADA")
-            << QStringLiteral("   AND CODIGO_EMPRESA = :CODIGO_EMPRESA");
-    const bool temFornecedor = !n.fieldByName("CODIGO_FORNECEDOR").isNull();
-    if (temFornecedor)
-        q.sql() << QStringLiteral("   AND CODIGO_FORNECEDOR IS NOT NULL AND NVL(CODIGO_FORNECEDOR, CODIGO_CLIENTE) = :PARTE");
-    else
-        q.sql() << QStringLiteral("   AND CODIGO_FORNECEDOR IS NULL AND NVL(CODIGO_FORNECEDOR, CODIGO_CLIENTE) = :PARTE");
-    q.sql() << QStringLiteral("   AND NOTA_ENTRADA = :NOTA_ENTRADA AND SERIE = :SERIE")
-            << QStringLiteral("   AND UPPER(ESPECIE) = :ESPECIE AND ORIGEM = :ORIGEM");
-    const bool temPropriedade = !n.fieldByName("ID_PROPRIEDADE_RURAL").isNull();
-    if (temPropriedade)
-        q.sql() << QStringLiteral("   AND ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL");
-    q.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(n.fieldByName("SEQUENCIAL_NOTA_ENTRADA").asFloat());
-    q.paramByName("CODIGO_EMPRESA").setAsFloat(n.fieldByName("CODIGO_EMPRESA").asFloat());
-    q.paramByName("PARTE").setAsFloat(n.fieldByName(temFornecedor ? "CODIGO_FORNECEDOR" : "CODIGO_CLIENTE").asFloat());
-    q.paramByName("NOTA_ENTRADA").setAsFloat(n.fieldByName("NOTA_ENTRADA").asFloat());
-    q.paramByName("SERIE").setAsString(texto(n, "SERIE"));
-    q.paramByName("ESPECIE").setAsString(texto(n, "ESPECIE").toUpper());
-    q.paramByName("ORIGEM").setAsString(texto(n, "ORIGEM"));
-    if (temPropriedade)
-        q.paramByName("ID_PROPRIEDADE_RURAL").setAsFloat(n.fieldByName("ID_PROPRIEDADE_RURAL").asFloat());
-    q.open();
-    verificaDuplicidadeExata();
-    if (q.fieldByName("QTDE").asInteger() > 0
-        && ui::dialogs().confirm(QStringLiteral("Já existe uma Nota Fiscal lançada com os dados informados, divergindo apenas "
-                                                "caracteres em maiúsculo ou minúsculo no campo ")
-                                 + QStringLiteral("\"Espécie\"") + QStringLiteral(".") + QStringLiteral("\n")
-                                 + QStringLiteral("Deseja realmente gravar essa Nota Fiscal?"))
-               != ui::Button::Yes)
-        throw Abort();
-}
-
 void RegrasNotaEntrada::aposGravar()
 {
     db::Query& n = nota_;
@@ -885,119 +698,6 @@ void RegrasNotaEntrada::aposGravar()
         d.paramByName("p_sequencial_nota_entrada").setAsFloat(n.fieldByName("SEQUENCIAL_NOTA_ENTRADA").asFloat());
         d.execSql();
     }
-}
-
-namespace {
-
-// Rows that keep an invoice from being deleted: its own purchase-order links, and what other
-// documents or the finance department built on it. Each count is of the invoice's key.
-struct BloqueioExclusaoNota {
-    const char* sql;
-    const char* mensagem;
-};
-constexpr BloqueioExclusaoNota kBloqueiosExclusaoNota[] = {
-    {"SELECT COUNT(*) FROM kavro_mat.ordem_compra_entregue WHERE sequencial_nota_entrada = :NOTA",
-     "NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE POSSUI ORDEM DE COMPRA. EXCLUA A ORDEM DE COMPRA ANTES DE EXCLUIR A NOTA"},
-    {"SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA",
-     "Não foi possível excluir a nota porque possui ordem de compra de gado. Exclua a ordem antes de excluir a nota."},
-    {"SELECT COUNT(*) FROM KAVRO_FIN.TITULO_PAGAR T"
-     " WHERE T.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND COALESCE(T.ORIGEM, 'M') NOT IN ('A', 'T')"
-     "   AND (T.DATA_BAIXA IS NOT NULL OR COALESCE(T.VALOR_PAGO, 0) > 0 OR T.SITUACAO_APROVACAO = 'A')",
-     "Não foi possível excluir a nota porque possui títulos a pagar pagos ou aprovados para pagamento."},
-    {"SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA_COMPENSACAO WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA",
-     "Não foi possível excluir a nota porque possui títulos a receber compensados."},
-    {"SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA_DOCUMENTOS D"
-     " WHERE D.NOTA_ENTRADA_RELACIONADA = :NOTA AND D.SEQUENCIAL_NOTA_ENTRADA <> :NOTA",
-     "Não foi possível excluir a nota porque ela está relacionada em outra nota de entrada."},
-    {"SELECT COUNT(*) FROM KAVRO_VEN.BOLETIM_OCORRENCIA_DEV WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA",
-     "Não foi possível excluir a nota porque está vinculada a um boletim de ocorrência."},
-    {"SELECT COUNT(*) FROM KAVRO_FIS.BEM B, KAVRO_MAT.ITEM_ENTRADA I"
-     " WHERE B.SEQUENCIAL_ITEM_ENTRADA = I.SEQUENCIAL_ITEM_ENTRADA AND I.SEQUENCIAL_NOTA_ENTRADA = :NOTA",
-     "Não foi possível excluir a nota porque seus itens geraram bens do patrimônio."},
-};
-
-// What goes with the invoice, children before parents.
-constexpr const char* kExclusoesNota[] = {
-    "DELETE FROM KAVRO_MAT.ITEM_ENTRADA_BEM WHERE SEQUENCIAL_ITEM_ENTRADA IN"
-    " (SELECT SEQUENCIAL_ITEM_ENTRADA FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA)",
-    "DELETE FROM KAVRO_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA IN"
-    " (SELECT SEQUENCIAL_ITEM_ENTRADA FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA)",
-    "DELETE FROM KAVRO_MAT.ITEM_ENTRADA_PROCESSO WHERE SEQUENCIAL_ITEM_ENTRADA IN"
-    " (SELECT SEQUENCIAL_ITEM_ENTRADA FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA)",
-    "DELETE FROM KAVRO_MAT.ITEM_ENTRADA_ADICAO WHERE SEQUENCIAL_ITEM_ENTRADA IN"
-    " (SELECT SEQUENCIAL_ITEM_ENTRADA FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA)",
-    "DELETE FROM KAVRO_MAT.ITEM_ENTRADA_COMPOSTO WHERE SEQUENCIAL_ITEM_ENTRADA IN"
-    " (SELECT SEQUENCIAL_ITEM_ENTRADA FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA)",
-    "DELETE FROM KAVRO_MAT.LOTE_VALIDADE WHERE SEQUENCIAL_ITEM_ENTRADA IN"
-    " (SELECT SEQUENCIAL_ITEM_ENTRADA FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA)",
-    "DELETE FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA IN"
-    " (SELECT SEQUENCIAL_ITEM_ENTRADA FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA)",
-    "DELETE FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA",
-    "DELETE FROM KAVRO_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA",
-    "DELETE FROM KAVRO_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA",
-    "DELETE FROM KAVRO_MAT.FRETE_NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA",
-    "DELETE FROM KAVRO_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA",
-    "DELETE FROM KAVRO_MAT.NOTA_ENTRADA_ANEXOS WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA",
-    "DELETE FROM KAVRO_MAT.NOTA_ENTRADA_INVOICE WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA",
-    "DELETE FROM KAVRO_MAT.HISTORICO_NOTA_EQUIPAMENTO WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA",
-    "DELETE FROM KAVRO_MAT.NOTA_ENTRADA_OCORR_ITEM WHERE ID_NOTA_ENTRADA_DIVERGENCIA IN"
-    " (SELECT ID_NOTA_ENTRADA_DIVERGENCIA FROM KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA)",
-    "DELETE FROM KAVRO_MAT.NOTA_ENTRADA_OCORRENCIA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA",
-    "DELETE FROM KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA",
-    // the invoice's own titles (open, unpaid: checked above) with their cost shares and payment methods
-    "DELETE FROM KAVRO_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR IN"
-    " (SELECT SEQUENCIAL_TITULO_PAGAR FROM KAVRO_FIN.TITULO_PAGAR"
-    "   WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA AND COALESCE(ORIGEM, 'M') NOT IN ('A', 'T'))",
-    "DELETE FROM KAVRO_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR IN"
-    " (SELECT SEQUENCIAL_TITULO_PAGAR FROM KAVRO_FIN.TITULO_PAGAR"
-    "   WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA AND COALESCE(ORIGEM, 'M') NOT IN ('A', 'T'))",
-    "DELETE FROM KAVRO_FIN.TITULO_PAGAR_ANEXOS WHERE SEQUENCIAL_TITULO_PAGAR IN"
-    " (SELECT SEQUENCIAL_TITULO_PAGAR FROM KAVRO_FIN.TITULO_PAGAR"
-    "   WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA AND COALESCE(ORIGEM, 'M') NOT IN ('A', 'T'))",
-    "DELETE FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA AND COALESCE(ORIGEM, 'M') NOT IN ('A', 'T')",
-    // advance and contract titles are only unlinked: they belong to their own origin
-    "UPDATE KAVRO_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA",
-    "DELETE FROM KAVRO_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA",
-};
-
-} // namespace
-
-void RegrasNotaEntrada::antesDeExcluir()
-{
-    verificaExclusao();
-    const db::Database base = nota_.database();
-    const double chave = nota_.fieldByName("SEQUENCIAL_NOTA_ENTRADA").asFloat();
-    for (const char* sql : kExclusoesNota) {
-        db::Query d(base);
-        d.sql() << QString::fromUtf8(sql);
-        d.paramByName("NOTA").setAsFloat(chave);
-        d.execSql();
-    }
-}
-
-void RegrasNotaEntrada::verificaExclusao() const
-{
-    const db::Database base = nota_.database();
-    const double chave = nota_.fieldByName("SEQUENCIAL_NOTA_ENTRADA").asFloat();
-    auto conta = [&](const char* sql) {
-        db::Query q(base);
-        q.sql() << QString::fromUtf8(sql);
-        q.paramByName("NOTA").setAsFloat(chave);
-        q.open();
-        return q.field(0).asInteger();
-    };
-    // the stored situation, not the one on screen
-    {
-        db::Query s(base);
-        s.sql() << "SELECT SITUACAO FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA";
-        s.paramByName("NOTA").setAsFloat(chave);
-        s.open();
-        if (!s.isEmpty() && s.field(0).asString() == QLatin1String("F"))
-            recusa(QStringLiteral("Não é possível excluir uma nota fechada. Reabra a nota antes de excluí-la."));
-    }
-    for (const BloqueioExclusaoNota& b : kBloqueiosExclusaoNota)
-        if (conta(b.sql) > 0)
-            recusa(QString::fromUtf8(b.mensagem));
 }
 
 } // namespace kavro::inbound
