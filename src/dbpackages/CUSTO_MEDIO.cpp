@@ -39,17 +39,15 @@ std::map<double, double> CUSTO_MEDIO_ITENS_NOTA(const db::Database& db, double s
                                                 double codigoEmpresa)
 {
     db::Query q(db);
-    // The same sums, one group a material of the invoice; a material no item counts for has no group.
-    q.sql() << "SELECT X.CODIGO_MATERIAL, S.VALOR, S.QUANTIDADE"
+    // The same sums, one group a material of the invoice, each reached through the material's index
+    // as the single figure is; a material no item counts for sums nothing.
+    q.sql() << "SELECT X.CODIGO_MATERIAL, SUM(I.VALOR_TOTAL) VALOR, SUM(I.QUANTIDADE_UND) QUANTIDADE"
             << "  FROM (SELECT DISTINCT CODIGO_MATERIAL FROM KAVRO_MAT.ITEM_ENTRADA"
             << "         WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA AND CODIGO_MATERIAL IS NOT NULL) X"
-            << "  LEFT JOIN (SELECT I.CODIGO_MATERIAL, SUM(I.VALOR_TOTAL) VALOR, SUM(I.QUANTIDADE_UND) QUANTIDADE"
-            << "               FROM KAVRO_MAT.ITEM_ENTRADA I"
-            << "              WHERE I.CODIGO_MATERIAL IN (SELECT M.CODIGO_MATERIAL FROM KAVRO_MAT.ITEM_ENTRADA M"
-            << "                                           WHERE M.SEQUENCIAL_NOTA_ENTRADA = :NOTA)";
+            << "  LEFT JOIN KAVRO_MAT.ITEM_ENTRADA I ON I.CODIGO_MATERIAL = X.CODIGO_MATERIAL";
     for (const char* linha : kItensQueContam)
         q.sql() << linha;
-    q.sql() << "              GROUP BY I.CODIGO_MATERIAL) S ON S.CODIGO_MATERIAL = X.CODIGO_MATERIAL";
+    q.sql() << " GROUP BY X.CODIGO_MATERIAL";
     q.paramByName("NOTA").setAsFloat(sequencialNota);
     q.paramByName("CODIGO_EMPRESA").setAsFloat(codigoEmpresa);
     q.paramByName("DATA").setAsDate(data.date());
