@@ -136,6 +136,8 @@ void MapeamentoDePara::escreveLinhas(const std::vector<LinhaMapeada>& linhas)
     // the grids follow once, when every line is written: each appended row moved their current row
     t.disableControls();
     const db::ScopeExit religa{[&t] { t.enableControls(); }};
+    motor_.itens().lembraReferencias(true);
+    const db::ScopeExit esquece{[this] { motor_.itens().lembraReferencias(false); }};
     try {
         for (const LinhaMapeada& l : linhas) {
             if (l.permiteAlterarAliquotas)

@@ -390,6 +390,45 @@ TEST_P(MapeamentoDeParaDb, regraDeCadaChaveLidaUmaVezPorMapeamentoEDeNovoNoSegui
     EXPECT_TRUE(dialogos.texts().isEmpty()) << dialogos.texts().join(QStringLiteral(" | ")).toStdString();
 }
 
+// The registers the mapped codes are checked against are read once a code while the lines are
+// written, and again at the next mapping: three items of ICMS "000" are written; another workstation
+// then removes the situation "000", and the document loaded again is refused at its first line with
+// "ICMS inválido.", no line kept.
+TEST_P(MapeamentoDeParaDb, situacaoConferidaUmaVezPorMapeamentoEDeNovoNoSeguinte)
+{
+    ligaRegras();
+    regraIcms("1102");
+    regraIpi();
+    regraPisCofins();
+    exec("INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO) VALUES (1102, 'Compra', 'E')");
+    ui::ScopedScriptedDialogs dialogos;
+    ItemMapeamento a, b, c;
+    b.nItem = QStringLiteral("2");
+    c.nItem = QStringLiteral("3");
+    const QString xml = nfeMapeamento({a, b, c});
+    carrega(xml);
+    estados();
+    sai();
+    ASSERT_EQ(itens().recordCount(), 3);
+    for (itens().first(); !itens().eof(); itens().next())
+        EXPECT_EQ(texto("IcmsPara"), QStringLiteral("000"));
+    EXPECT_TRUE(dialogos.texts().isEmpty()) << dialogos.texts().join(QStringLiteral(" | ")).toStdString();
+
+    {
+        const db::Database outra = database().openAnother(QStringLiteral("segunda_estacao"));
+        db::Query q(outra);
+        q.sql() << "DELETE FROM KAVRO_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = '000'";
+        q.execSql();
+    }
+    db::Database::close(QStringLiteral("segunda_estacao"));
+    carrega(xml);
+    estados();
+    motor_->tela.categoriaEntrada = QStringLiteral("12");
+    EXPECT_THROW(motor_->categoria().edt_CategoriaEntradaExit(), Abort);
+    EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("ICMS inválido.")});
+    EXPECT_EQ(itens().recordCount(), 0);
+}
+
 // A value that is no number refuses the document at its loading, naming the item's position: the
 // mapping never sees it.
 TEST_P(MapeamentoDeParaDb, valorQueNaoENumeroNomeiaOItemEOElemento)
