@@ -6,6 +6,7 @@
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
+#include "xmlimport/GravacaoImportacao.h"
 #include "xmlimport/IImportacaoXml.h"
 #include "xmlimport/MotorImportacaoXml.h"
 
@@ -212,7 +213,9 @@ ValoresItemDistribuicao DistribuicaoCustoImportacao::valoresItem()
     // The second generation shares neither the IPI nor the retained ST.
     if (!motor_.geracao().rateioComIpiEStRetido())
         return {v("ProdutoValor"), v("DescontoItem"), v("DespesasAcessorias"), v("ValorFrete"), 0, 0};
-    return {v("ProdutoValor"), v("DescontoItem"), v("DespesasAcessorias"), v("ValorFrete"), v("ValorIPI"), v("VALOR_ICMS_ST_RETIDO")};
+    // the IPI the item will store: under automatic taxes the rules', which the line does not hold
+    return {v("ProdutoValor"), v("DescontoItem"), v("DespesasAcessorias"), v("ValorFrete"),
+            motor_.gravacao().ipiGravadoLinha(i, i.recNo() - 1), v("VALOR_ICMS_ST_RETIDO")};
 }
 
 void DistribuicaoCustoImportacao::insereLinha(const LinhaNova& l)

@@ -404,11 +404,15 @@ void GravacaoImportacao::verificaAplicacaoDireta()
                 total += db::convert::toFloat(itens.valueAt(r, fLiquido));
         return total;
     };
+    // Under automatic taxes the line's net value lacks the IPI its item will store, which its cost
+    // rows carry.
+    const bool ipiDaRegra = motor_.estado.vImpostoEntradaAutomatico && motor_.geracao().rateioComIpiEStRetido();
     for (const QString& m : materiais) {
         double totalItens = 0, totalDistribuicao = 0;
         for (int r = 0; r < itens.recordCount(); ++r)
             if (numeroPadraoGravacao(db::convert::toFloat(itens.valueAt(r, fPara))) == m)
-                totalItens += db::convert::toFloat(itens.valueAt(r, fLiquido)) + db::convert::toFloat(itens.valueAt(r, fSt));
+                totalItens += db::convert::toFloat(itens.valueAt(r, fLiquido)) + db::convert::toFloat(itens.valueAt(r, fSt))
+                            + (ipiDaRegra ? ipiGravadoLinha(itens, r) : 0);
         for (int r = 0; r < distribuicao.recordCount(); ++r)
             if (numeroPadraoGravacao(db::convert::toFloat(distribuicao.valueAt(r, dPara))) == m)
                 totalDistribuicao += db::convert::toFloat(distribuicao.valueAt(r, dValor));

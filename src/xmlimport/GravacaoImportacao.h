@@ -117,6 +117,10 @@ public:
     // A tax the save recomputes, base x rate / 100, rounded to the cent as its column holds it (the
     // database's rounding, halves away from zero).
     static double impostoCentavos(double base, double aliquota);
+    // The IPI the save gives the line `linha` of the item table: under automatic taxes (an NF-e) its
+    // rules' rate on its base, the computed base when it has none, to the cent, when its situation is
+    // taxed (or not in the register); otherwise the value the line holds (the document's).
+    double ipiGravadoLinha(const db::Query& itens, int linha) const;
     // A header text of the XML as a number: every "." as the decimal comma; empty or not a number: 0.
     static double numeroTextoXml(const QString& texto);
     // A code left-padded with "0" to three characters (a longer one as it is).

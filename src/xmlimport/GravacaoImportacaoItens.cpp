@@ -69,7 +69,37 @@ QString situacaoIpiCadastrada(const QString& codigo)
     return GravacaoImportacao::tresDigitos(codigo);
 }
 
+// The type of taxation of the plant's IPI situation; none when the register lacks it.
+std::optional<QVariantMap> tributacaoIpi(const QString& ipiPara)
+{
+    return linhaGravacao(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :CODIGO"),
+                         {{QStringLiteral("CODIGO"), situacaoIpiCadastrada(ipiPara)}}, {QStringLiteral("CODIGO_TIPO_TRIBUTACAO")});
+}
+
+bool ipiTributado(const std::optional<QVariantMap>& tributacao)
+{
+    return !tributacao || db::convert::toFloat(tributacao->value(QStringLiteral("CODIGO_TIPO_TRIBUTACAO"))) == 1;
+}
+
 } // namespace
+
+double GravacaoImportacao::ipiGravadoLinha(const db::Query& itens, int linha) const
+{
+    const auto valor = [&](const char* campo) {
+        const db::Field* f = itens.findField(QLatin1String(campo));
+        return f ? itens.valueAt(linha, f->index()) : QVariant();
+    };
+    const auto numero = [&](const char* campo) { return db::convert::toFloat(valor(campo)); };
+    const double documento = numero("ValorIPI");
+    const double aliquota = numero("AliquotaIPI");
+    if (!motor_.estado.vImpostoEntradaAutomatico || cte() || aliquota <= 0
+        || !ipiTributado(tributacaoIpi(db::convert::toString(valor("IpiPara")))))
+        return documento;
+    double base = numero("BaseCalculoIPI");
+    if (base == 0)
+        base = baseCalculada(numero("ProdutoValor"), numero("DescontoItem"), numero("DespesasAcessorias"), numero("ValorFrete"));
+    return impostoCentavos(base, aliquota);
+}
 
 void gravaTributacaoDePara(RegistroItemEntrada& r, db::Query& dePara)
 {
@@ -431,8 +461,7 @@ void GravacaoImportacao::gravaItem(int numero)
     const double base = baseCalculada(valor, desconto, numeroGravacao(a, "DespesasAcessorias"), numeroGravacao(a, "ValorFrete"));
 
     // The taxes' situation codes.
-    const auto ipi = linhaGravacao(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :CODIGO"),
-                                   {{QStringLiteral("CODIGO"), situacaoIpiCadastrada(textoGravacao(a, "IpiPara"))}}, {QStringLiteral("CODIGO_TIPO_TRIBUTACAO")});
+    const auto ipi = tributacaoIpi(textoGravacao(a, "IpiPara"));
     const auto icms = linhaGravacao(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO"
                                                    " FROM KAVRO_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO"),
                                     {{QStringLiteral("CODIGO"), tresDigitos(textoGravacao(a, "IcmsPara"))}},
@@ -516,8 +545,8 @@ void GravacaoImportacao::gravaItem(int numero)
     // IPI
     const double valorIpiDocumento = numeroGravacao(a, "ValorIPI");
     double aliquotaIpiNfe = 0, baseIpi = 0;
-    const bool ipiTributado = !ipi || numeroDe(ipi, "CODIGO_TIPO_TRIBUTACAO") == 1;
-    if (!ipiTributado) {
+    const bool tributado = ipiTributado(ipi);
+    if (!tributado) {
         aliquotaIpiNfe = 0;
         baseIpi = 0;
     } else {
@@ -537,7 +566,7 @@ void GravacaoImportacao::gravaItem(int numero)
     }
     f("ALIQUOTA_IPI_NFE", aliquotaIpiNfe);
     f("BASE_CALCULO_IPI", baseIpi);
-    f("CREDITA_IPI", pelaTributacao ? (ipiTributado ? 1 : 0) : e.V_Categoria_CreditaIPI);
+    f("CREDITA_IPI", pelaTributacao ? (tributado ? 1 : 0) : e.V_Categoria_CreditaIPI);
     f("IPI", numeroGravacao(a, "AliquotaIPI"));
     double valorIpiNfe = valorIpiDocumento;
     if (aliquotaIpiNfe > 0)

@@ -448,11 +448,13 @@ TEST_P(TelasDoEscriturario, TheItemsGridShowsEachItemsQuantityAndUnit)
 
 // The demo items in the item editor as the clerk's typing left them: "Valor Produtos" the quantity
 // times the unit value, "Custo Médio Unitário" that value over the stock quantity (no credit box of
-// these items is ticked, and they carry no IPI, freight, ST or DIFAL), and no empty strip of lower
-// tabs where the item has none:
-//   45871: 40 head x 3.500,00 = 140.000,00, cost 140.000,00 / 40 = 3.500,0000000;
-//          10.000 kg x 4,64205 = 46.420,50, cost 46.420,50 / 10.000 = 4,6420500;
-//   45902: 2.900 kg x 31,831034 = 92.309,9986, to the cent 92.310,00; cost 92.310,00 / 2.900 = 31,8310345.
+// these items is ticked, and they carry no IPI, freight, ST or DIFAL), the tax tabs' "Valor ICMS" and
+// "Valor IPI" rate x base, and no empty strip of lower tabs where the item has none:
+//   45871: 40 head x 3.500,00 = 140.000,00, cost 140.000,00 / 40 = 3.500,0000000, ICMS 12 % = 16.800,00;
+//          10.000 kg x 4,64205 = 46.420,50, cost 46.420,50 / 10.000 = 4,6420500, no ICMS (situation 040);
+//   45902: 2.900 kg x 31,831034 = 92.309,9986, to the cent 92.310,00; cost 92.310,00 / 2.900 = 31,8310345,
+//          ICMS 92.310,00 x 7 % = 6.461,70;
+//   IPI rate 0 on base 0: 0,00 on every item.
 TEST_P(TelasDoEscriturario, TheItemEditorShowsEachDemoItemsGoodsValueAndUnitCost)
 {
     const struct {
@@ -460,10 +462,11 @@ TEST_P(TelasDoEscriturario, TheItemEditorShowsEachDemoItemsGoodsValueAndUnitCost
         int material;
         const char* valorProdutos;
         const char* custoMedio;
+        const char* valorIcms;
     } casos[] = {
-        {45871, 14001, "140.000,00", "3.500,0000000"},
-        {45871, 14002, "46.420,50", "4,6420500"},
-        {45902, 14003, "92.310,00", "31,8310345"},
+        {45871, 14001, "140.000,00", "3.500,0000000", "16.800,00"},
+        {45871, 14002, "46.420,50", "4,6420500", "0,00"},
+        {45902, 14003, "92.310,00", "31,8310345", "6.461,70"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.material);
@@ -473,6 +476,14 @@ TEST_P(TelasDoEscriturario, TheItemEditorShowsEachDemoItemsGoodsValueAndUnitCost
                 auto& f = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo&>(d);
                 EXPECT_EQ(f.DBEdit14->text().toStdString(), c.valorProdutos);
                 EXPECT_EQ(f.DBEdit10->text().toStdString(), c.custoMedio);
+                // the ICMS and IPI tabs as the clerk clicks them
+                const auto valorNaAba = [&](const char* aba, const char* edit) {
+                    f.PageControl4->setCurrentWidget(f.findChild<QWidget*>(QString::fromLatin1(aba)));
+                    const auto* valor = f.findChild<QLineEdit*>(QString::fromLatin1(edit));
+                    return valor ? valor->text().toStdString() : std::string("(no ") + edit + ")";
+                };
+                EXPECT_EQ(valorNaAba("TabSheet10", "DBEdit44"), c.valorIcms);
+                EXPECT_EQ(valorNaAba("TabSheet12", "DBEdit48"), "0,00");
                 // none of the lower tabs is the item's: no strip of tabs is left below the taxes
                 EXPECT_FALSE(f.PageControl1->isVisible());
                 if (c.nota != 45902)

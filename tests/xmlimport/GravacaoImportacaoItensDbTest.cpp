@@ -206,6 +206,52 @@ TEST_P(GravacaoImportacaoDb, theDeliveredOrdersOfTheMemo)
 }
 
 
+// A direct-application item of 1.000,00 with IPI 5 % on its 1.000,00 = 50,00, bought on order 2024/5
+// whose two requests split it 600/400 between two accounts: the item stores 1.050,00 and its cost
+// rows 1.050,00 x 0,6 = 630,00 and 1.050,00 x 0,4 = 420,00, whether the document's IPI is copied
+// (the line holds 50,00 and a net 1.050,00) or the automatic rules give the 5 % (the line holds the
+// rate alone, the item's IPI is computed on save).
+TEST_P(GravacaoImportacaoDb, aDirectItemsCostRowsCarryTheIpiItsItemStores)
+{
+    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('050', 'Tributada', 1)");
+    exec("INSERT INTO KAVRO_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, NUMERO_ORDEM, CODIGO_EMPRESA, CODIGO_FORNECEDOR) VALUES (2024, 5, '2024/5', 1, 10)");
+    for (int i : {1, 2}) {
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.ITEM_COMPRA (SEQUENCIAL_ITEM_COMPRA, ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA,"
+                            " CODIGO_MATERIAL, VALOR_TOTAL, APLICACAO_DIRETA) VALUES (%1, %1, 2024, 5, 100, %2, 0)")
+                 .arg(i)
+                 .arg(i == 1 ? 600 : 400));
+        exec(QStringLiteral("INSERT INTO KAVRO_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CONTA, DESCRICAO, CODIGO_EMPRESA) VALUES (%1, %2, 'Conta %2', 1)")
+                 .arg(i)
+                 .arg(i == 1 ? 3205 : 3101));
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.SOLICITACAO_COMPRA (ID_SOLICITACAO_COMPRA, ID_ITEM_COMPRA, CODIGO_MATERIAL, CODIGO_EMPENHO)"
+                            " VALUES (%1, %1, 100, %2)")
+                 .arg(i)
+                 .arg(i == 1 ? 3205 : 3101));
+    }
+    struct Caso {
+        bool automatico;
+        Linha linha;
+    } const casos[] = {
+        {false, {{"AplicacaoDireta", 1}, {"IpiPara", "050"}, {"AliquotaIPI", 5}, {"BaseCalculoIPI", 1000.0}, {"ValorIPI", 50.0},
+                 {"ProdutoValorLiquido", 1050.0}}},
+        {true, {{"AplicacaoDireta", 1}, {"IpiPara", "050"}, {"AliquotaIPI", 5}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.automatico);
+        apagaGravacao();
+        MotorImportacaoXml& m = prepara();
+        escreveItens({c.linha});
+        m.itens().Memo_OrdemCompra = {QStringLiteral("2024/5")};
+        m.estado.vImpostoEntradaAutomatico = c.automatico;
+        ui::ScopedScriptedDialogs dialogos;
+        ASSERT_EQ(grava(), QString());
+        EXPECT_DOUBLE_EQ(item("VALOR_IPI_NFE").toDouble(), 50);
+        EXPECT_DOUBLE_EQ(item("VALOR_TOTAL").toDouble(), 1050);
+        EXPECT_EQ(linhas("SELECT CODIGO_EMPENHO, VALOR FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA ORDER BY CODIGO_EMPENHO"),
+                  (QStringList{"3101|420", "3205|630"}));
+    }
+}
+
 TEST_P(GravacaoImportacaoDb, thePublicNfeOf41ItemsMappedAndSaved)
 {
     QFile arquivo(fixturePath(QStringLiteral("sped-da/tests/fixtures/xml/nfe.xml")));

@@ -1,7 +1,9 @@
 #include "edoc/motor/ObservacoesDocumento.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextWidths.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 
@@ -32,18 +34,18 @@ std::optional<DestinoObservacao> destinoObservacao(const QString& tipo)
 {
     const QString t = tipo.trimmed().toLower();
     if (t == QLatin1String("ne"))
-        return DestinoObservacao{QStringLiteral("UPDATE KAVRO_MAT.NOTA_ENTRADA SET observacoes_adicionais = :observacao"
+        return DestinoObservacao{QStringLiteral("UPDATE KAVRO_MAT.NOTA_ENTRADA SET observacoes_adicionais = :OBSERVACOES"
                                                 " WHERE id_nota_fiscal = :chave"),
                                  QStringLiteral("id_nota_fiscal"), kPerguntaVariasNFe};
     if (t == QLatin1String("ns"))
-        return DestinoObservacao{QStringLiteral("UPDATE KAVRO_MAT.NOTA_SAIDA SET observacoes_corpo = :observacao"
+        return DestinoObservacao{QStringLiteral("UPDATE KAVRO_MAT.NOTA_SAIDA SET observacoes_corpo = :OBSERVACOES"
                                                 " WHERE id_nota_fiscal = :chave"),
                                  QStringLiteral("id_nota_fiscal"), kPerguntaVariasNFe};
     if (t == QLatin1String("ct"))
-        return DestinoObservacao{QStringLiteral("UPDATE KAVRO_FIS.CTE SET observacoes_gerais = :observacao WHERE id_cte = :chave"),
+        return DestinoObservacao{QStringLiteral("UPDATE KAVRO_FIS.CTE SET observacoes_gerais = :OBSERVACOES WHERE id_cte = :chave"),
                                  QStringLiteral("id_cte"), kPerguntaVariosCTe};
     if (t == QLatin1String("mdf"))
-        return DestinoObservacao{QStringLiteral("UPDATE KAVRO_FIS.MDFE SET informacao_complementar = :observacao"
+        return DestinoObservacao{QStringLiteral("UPDATE KAVRO_FIS.MDFE SET informacao_complementar = :OBSERVACOES"
                                                 " WHERE id_mdfe = :chave"),
                                  QStringLiteral("id_mdfe"), QString()};
     return std::nullopt;
@@ -60,16 +62,32 @@ QVariantList chavesDocumentos(db::Query* documentos, const QString& campoChave)
     return chaves;
 }
 
+QString recusaLarguraObservacao(const db::Database& db, const DestinoObservacao& destino, const QString& texto,
+                                const db::Query* origem)
+{
+    db::Query grava(db);
+    grava.sql() << destino.sql;
+    grava.paramByName(QStringLiteral("OBSERVACOES")).setAsString(texto);
+    try {
+        db::refuseTextsWiderThanColumns(grava, origem);
+    } catch (const Error& e) {
+        return e.message();
+    }
+    return {};
+}
+
 bool gravaObservacao(const db::Database& db, const DestinoObservacao& destino, const QVariantList& chaves,
                      const QString& texto)
 {
+    if (const QString recusa = recusaLarguraObservacao(db, destino, texto, nullptr); !recusa.isEmpty())
+        throw Error(recusa);
     if (chaves.size() > 1 && !confirmaVariosDocumentos(destino.pergunta))
         return false;
     db::Transaction unidade(db);
     db::Query grava(db);
     grava.sql() << destino.sql;
     for (const QVariant& chave : chaves) {
-        grava.paramByName(QStringLiteral("observacao")).setAsString(texto);
+        grava.paramByName(QStringLiteral("OBSERVACOES")).setAsString(texto);
         grava.paramByName(QStringLiteral("chave")).setAsFloat(db::convert::toFloat(chave));
         grava.execSql();
     }

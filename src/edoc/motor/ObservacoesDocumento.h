@@ -14,7 +14,7 @@ class Query;
 namespace kavro::edoc {
 
 struct DestinoObservacao {
-    QString sql;          // the statement, with :observacao and :chave
+    QString sql;          // the statement, with :OBSERVACOES and :chave
     QString campoChave;   // the key column of the selected rows (or of the observation row, "mdf")
     QString pergunta;     // asked before writing into more than one document
 };
@@ -28,9 +28,16 @@ std::optional<DestinoObservacao> destinoObservacao(const QString& tipo);
 // The keys of the rows of a query of selected documents (none for no query).
 QVariantList chavesDocumentos(db::Query* documentos, const QString& campoChave);
 
-// Writes texto into the documents of the keys. With more than one, asks the destination's question
-// first (warning, Yes/No, No the default, title "Atenção"): false, with nothing written, on No. An
-// empty text is written as Null. A failure undoes the unit and passes on.
+// The refusal of a text longer than the destination's column ("O campo "<caption>" aceita no máximo N
+// caracteres ..."), the caption that of the field OBSERVACOES of `origem` when it has one; empty when
+// the text fits.
+QString recusaLarguraObservacao(const db::Database& db, const DestinoObservacao& destino, const QString& texto,
+                                const db::Query* origem);
+
+// Writes texto into the documents of the keys. A text longer than the column is refused (kavro::Error)
+// before anything else. With more than one key, asks the destination's question first (warning,
+// Yes/No, No the default, title "Atenção"): false, with nothing written, on No. An empty text is
+// written as Null. A failure undoes the unit and passes on.
 bool gravaObservacao(const db::Database& db, const DestinoObservacao& destino, const QVariantList& chaves,
                      const QString& texto);
 

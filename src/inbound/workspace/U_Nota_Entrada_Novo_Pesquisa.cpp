@@ -273,8 +273,13 @@ void TF_Nota_Entrada_Novo::FormKeyDown(QObject* Sender, int& key, Qt::KeyboardMo
 
 void TF_Nota_Entrada_Novo::Word_SearchKeyDown(QObject* /*Sender*/, int& key)
 {
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && btnLocaliza->isEnabled())
-        btnLocalizaClick(Word_Search);
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) || !btnLocaliza->isEnabled())
+        return;
+    // the Enter runs the search and goes no further: the clerk is left on the list it found
+    key = 0;
+    btnLocalizaClick(Word_Search);
+    const AbaPesquisa aba = abaAtiva();
+    (aba == AbaPesquisa::NotasEntrada ? grd_NotasEntrada : aba == AbaPesquisa::ImportacaoXml ? grd_ImportacaoXml : grd_MultiCTE)->setFocus();
 }
 
 void TF_Nota_Entrada_Novo::btnPesquisaEmitenteClick(QObject* /*Sender*/)

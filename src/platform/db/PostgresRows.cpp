@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlResult>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -248,6 +250,27 @@ QVariant postgresValue(const char* s, int n, unsigned oid)
         return QVariant(out);
     }
     default: return QVariant(textFromUtf8(s, n));
+    }
+}
+
+void keepDriverTextsWhole(const QSqlQuery& query, std::vector<QVariant>& row)
+{
+    const QSqlResult* result = query.result();
+    const QVariant h = result ? result->handle() : QVariant();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGresult*") != 0 && qstrcmp(h.typeName(), "pg_result*") != 0))
+        return;
+    const pg_result* r = *static_cast<pg_result* const*>(h.constData());
+    // a forward-only query holds its current row alone, as the driver reads it
+    const int at = query.isForwardOnly() ? 0 : query.at();
+    if (!r || at < 0 || at >= PQntuples(r) || PQnfields(r) != int(row.size()))
+        return;
+    for (int i = 0; i < int(row.size()); ++i) {
+        if (row[size_t(i)].typeId() != QMetaType::QString || PQgetisnull(r, at, i))
+            continue;
+        const char* s = PQgetvalue(r, at, i);
+        const int n = PQgetlength(r, at, i);
+        if (n >= 3 && s[0] == '\xEF' && s[1] == '\xBB' && s[2] == '\xBF')
+            row[size_t(i)] = QVariant(textFromUtf8(s, n));
     }
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 class QSqlDatabase;
+class QSqlQuery;
 class QSqlDriver;
 struct pg_conn;
 struct pg_result;
@@ -38,6 +39,10 @@ QString numberedPlaceholders(const QString& text, int* count);
 // `metaType` is the type the driver gives such a column (postgresMetaType).
 QVariant postgresValue(const char* text, int length, unsigned oid);
 int postgresMetaType(unsigned oid);
+
+// The texts of the current row of a query of Qt's PostgreSQL driver put back as stored, where the
+// driver's conversion dropped a leading byte order mark; `row` holds the driver's values of the row.
+void keepDriverTextsWhole(const QSqlQuery& query, std::vector<QVariant>& row);
 
 // Runs through libpq for a dataset on PostgreSQL (on unless a test turns it off to compare).
 bool postgresStatementsEnabled();

@@ -862,6 +862,8 @@ void Query::runTranslated(bool select, LastRun& run)
             row.reserve(size_t(columns) + calculated);
             for (int i = 0; i < columns; ++i)
                 row.push_back(q->value(i));
+            if (backend == Backend::PostgreSQL)
+                keepDriverTextsWhole(*q, row);
             rows.push_back(std::move(row));
         }
         if (q->lastError().isValid())

@@ -1,7 +1,7 @@
 // The observation dialog on both backends, headless through the scripted dialogs, with a fake manager
 // whose selection it asks for: one document or several (the question once), each kind's table and
 // column, the read-only cancelled document, the empty text, a failing statement rolled back, and a
-// caller's open transaction left open.
+// caller's open transaction left open, and a text too long for its column refused by the memo's label.
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/gerenciador/dialogos/U_eDocObservacao.h"
@@ -14,6 +14,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 
+#include <QApplication>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -275,6 +276,59 @@ TEST_P(ObservacaoDb, ACallersOpenTransactionStaysOpenAndUncommitted)
         doGerenciador.rollback();
     }
     EXPECT_EQ(entradas(), (QStringList{"901|antes", "902|antes", "903|antes", "904|antes"})) << "the dialog committed nothing";
+}
+
+// Each kind's column holds 4.000 characters as both backends count them (one outside the Basic
+// Multilingual Plane is one): one more, pasted into the memo, is refused on save by the memo's label
+// with the dialog still open and nothing written; the text cut to 4.000 is then saved whole.
+TEST_P(ObservacaoDb, ATextLongerThanItsColumnIsRefusedByTheMemosLabel)
+{
+    const QString foraDoPlano = QString::fromUcs4(U"\U0001F402");
+    struct Caso {
+        const char* tipo;
+        const char* observacoes;
+        const char* gravado;
+        QList<int> marcados;
+    };
+    const Caso casos[] = {
+        {"ne", "SELECT 'ne' TIPO, OBSERVACOES_ADICIONAIS OBSERVACOES FROM KAVRO_MAT.NOTA_ENTRADA WHERE ID_NOTA_FISCAL = 901",
+         "SELECT OBSERVACOES_ADICIONAIS FROM KAVRO_MAT.NOTA_ENTRADA WHERE ID_NOTA_FISCAL = 901", {901}},
+        {"ns", "SELECT 'ns' TIPO, OBSERVACOES_CORPO OBSERVACOES FROM KAVRO_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = 902",
+         "SELECT OBSERVACOES_CORPO FROM KAVRO_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = 902", {902}},
+        {"ct", "SELECT 'ct' TIPO, OBSERVACOES_GERAIS OBSERVACOES FROM KAVRO_FIS.CTE WHERE ID_CTE = 31",
+         "SELECT OBSERVACOES_GERAIS FROM KAVRO_FIS.CTE WHERE ID_CTE = 31", {31}},
+        {"mdf", "SELECT 'mdf' TIPO, ID_MDFE, INFORMACAO_COMPLEMENTAR OBSERVACOES FROM KAVRO_FIS.MDFE WHERE ID_MDFE = 41",
+         "SELECT INFORMACAO_COMPLEMENTAR FROM KAVRO_FIS.MDFE WHERE ID_MDFE = 41", {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        abreObservacoes(QString::fromLatin1(c.tipo), QString::fromLatin1(c.observacoes));
+        gerenciador->marcados = c.marcados;
+        dialogos.clear();
+        auto f = dialogo();
+        QApplication::setActiveWindow(f.get());
+        const auto cola = [&](const QString& texto) {
+            f->DBMemo1->setFocus();
+            f->DBMemo1->selectAll();
+            f->DBMemo1->insertPlainText(texto);
+        };
+        cola(foraDoPlano + QString(4000, QLatin1Char('x')));
+        f->B_Grava->click();
+        ASSERT_EQ(dialogos.shown().size(), 1u);
+        EXPECT_EQ(dialogos.shown().front().kind, ui::MessageKind::Warning);
+        EXPECT_EQ(dialogos.shown().front().text, "O campo \"Observações\" aceita no máximo 4000 caracteres e o texto informado tem 4001. "
+                                                 "Por favor, verifique!");
+        EXPECT_TRUE(f->isVisible()) << "the dialog stays open with the text to be shortened";
+        EXPECT_EQ(f->DBMemo1->toPlainText().size(), 4002);
+        EXPECT_EQ(linhas(QString::fromLatin1(c.gravado)), QStringList{"antes"}) << "nothing written";
+
+        const QString cabe = foraDoPlano + QString(3999, QLatin1Char('x'));
+        cola(cabe);
+        f->B_Grava->click();
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_EQ(dialogos.shown().size(), 1u);
+        EXPECT_EQ(linhas(QString::fromLatin1(c.gravado)), QStringList{cabe});
+    }
 }
 
 KAVRO_DB_TEST_SUITE(ObservacaoDb);

@@ -343,6 +343,50 @@ TEST_P(NotaEntradaForm, ChangingTabsReloadsAndSwitchesTheCommands)
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
 }
 
+// Enter in "Conteúdo" runs the search and leaves the clerk on the list it found, on each of the three
+// tabs, not on the next field ("Período Entrada"); a text the field cannot take keeps the focus in the
+// box, after the message.
+TEST_P(NotaEntradaForm, EnterInTheSearchLeavesTheFocusOnTheListFound)
+{
+    insereNota({.numero = 46101, .fornecedor = 101, .diasEntrada = 2});
+    insereNota({.numero = 46102, .fornecedor = 101, .diasEntrada = 2});
+    TF_Nota_Entrada_Novo& f = formMostrado();
+    QApplication::setActiveWindow(&f);
+    const auto digitaEEnter = [&](const QString& texto) {
+        f.Word_Search->setFocus();
+        QTest::keyClick(f.Word_Search, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(f.Word_Search, texto);
+        QTest::keyClick(f.Word_Search, Qt::Key_Return);
+    };
+    struct Caso {
+        QWidget* aba;
+        QWidget* grade;
+        db::Query& lista;
+    } const casos[] = {
+        {f.tsNotasEntrada, f.grd_NotasEntrada, f.Q_Nota_Entrada},
+        {f.tsImportacaoXML, f.grd_ImportacaoXml, f.Q_ImportaXML},
+        {f.tsMultiCte, f.grd_MultiCTE, f.Q_MultiCTE},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.aba->objectName().toStdString());
+        mostraAba(f, c.aba);
+        c.lista.close();
+        digitaEEnter(QStringLiteral("46101"));
+        EXPECT_TRUE(c.lista.active()) << "the search ran";
+        ASSERT_NE(f.focusWidget(), nullptr);
+        EXPECT_EQ(f.focusWidget(), c.grade) << f.focusWidget()->objectName().toStdString();
+    }
+    EXPECT_EQ(coluna(f.Q_Nota_Entrada, "NOTA_ENTRADA"), QStringList{"46101"});
+
+    // "46X01" is no document number: the message, and the clerk stays in the box to mend it
+    mostraAba(f, f.tsNotasEntrada);
+    dialogs->clear();
+    digitaEEnter(QStringLiteral("46X01"));
+    ASSERT_EQ(dialogs->shown().size(), 1u);
+    EXPECT_EQ(dialogs->shown().front().text, "Conteúdo digitado é inválido para pesquisar o campo \"Documento\".");
+    EXPECT_EQ(f.focusWidget(), f.Word_Search);
+}
+
 // The search typed on the invoices' tab narrows the other tabs' lists too, and each tab says so over
 // its list; emptied and found again, every list is whole and the line goes.
 TEST_P(NotaEntradaForm, ASearchNarrowsEveryTabAndEachTabSaysSo)

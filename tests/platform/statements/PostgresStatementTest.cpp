@@ -229,6 +229,43 @@ TEST_P(PostgresStatementDb, ADatasetReadsAlikeEitherWay)
     EXPECT_EQ(libpq, driver);
 }
 
+// A stored text that begins with a byte order mark (a supplier's file as it came) reads back whole by
+// each road a dataset's rows take: libpq's statement, Qt's driver when libpq's is off, and Qt's driver
+// for a value libpq's text form would not send alike (a number the driver writes in exponent form).
+TEST_P(PostgresStatementDb, ATextBeginningWithAByteOrderMarkReadsBackWhole)
+{
+    const QString comMarca = QChar(0xFEFF) + QStringLiteral("<?xml version=\"1.0\"?><nfeProc>ração</nfeProc>");
+    Query ins(db());
+    ins.sql() << "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, OBSERVACOES, OBSERVACOES_ADICIONAIS) "
+                 "VALUES (1, 1, :OBSERVACOES, 'sem marca')";
+    ins.paramByName("OBSERVACOES").setAsString(comMarca);
+    ins.execSql();
+    QSqlQuery bytes(db().qt());
+    ASSERT_TRUE(bytes.exec("SELECT octet_length(observacoes) FROM kavro_mat.nota_entrada"));
+    ASSERT_TRUE(bytes.next());
+    EXPECT_EQ(bytes.value(0).toInt(), comMarca.toUtf8().size()) << "stored with its three bytes";
+    struct Caminho {
+        const char* nome;
+        bool libpq;
+        bool expoente;
+    } const caminhos[] = {{"libpq", true, false}, {"driver", false, false}, {"driver for a number in exponent form", true, true}};
+    for (const Caminho& c : caminhos) {
+        SCOPED_TRACE(c.nome);
+        setPostgresStatementsEnabled(c.libpq);
+        db().releaseStatements();
+        Query q(db());
+        q.sql() << "SELECT OBSERVACOES, OBSERVACOES_ADICIONAIS, 'x' || OBSERVACOES COM_PREFIXO FROM KAVRO_MAT.NOTA_ENTRADA"
+                << (c.expoente ? " WHERE SEQUENCIAL_NOTA_ENTRADA > :MINIMO" : "");
+        if (c.expoente)
+            q.paramByName("MINIMO").setAsFloat(1e-7);
+        q.open();
+        ASSERT_EQ(q.recordCount(), 1);
+        EXPECT_EQ(q.fieldByName("OBSERVACOES").asString(), comMarca);
+        EXPECT_EQ(q.fieldByName("OBSERVACOES_ADICIONAIS").asString(), "sem marca");
+        EXPECT_EQ(q.fieldByName("COM_PREFIXO").asString(), QLatin1Char('x') + comMarca) << "a mark inside a text was always kept";
+    }
+}
+
 // The server's refusal is the driver's error; a failure inside a transaction leaves the connection
 // fit for the rollback and what follows; released statements are freed on the server.
 TEST_P(PostgresStatementDb, ErrorsAndReleasedStatementsAreTheDriversAlike)

@@ -27,6 +27,7 @@ TF_eDocObservacao::TF_eDocObservacao(QWidget* parent) : framework::TF_DetailGrid
     DBMemo1 = new framework::TDBMemo(clientArea());
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->setDataField(QStringLiteral("OBSERVACOES"));
+    Label1->setBuddy(DBMemo1);
     layout->addWidget(DBMemo1);
     FirstTabField = DBMemo1;
     B_Novo->hide();
@@ -53,6 +54,16 @@ void TF_eDocObservacao::FormShow(QObject* Sender)
 
 void TF_eDocObservacao::B_GravaClick(QObject* /*Sender*/)
 {
+    // a text too long for its column is refused with the dialog still open, the text kept to be shortened
+    if (const std::optional<DestinoObservacao> destino = destinoObservacao(_tipoObservacao); destino && _database.isValid()) {
+        const QString recusa =
+            recusaLarguraObservacao(_database, *destino, DBMemo1->toPlainText(), _dataSource ? _dataSource->dataSet() : nullptr);
+        if (!recusa.isEmpty()) {
+            ui::dialogs().warning(recusa);
+            DBMemo1->setFocus();
+            return;
+        }
+    }
     db::ScopeExit fecha{[this] { close(); }};
     gravaObservacoes();
 }
