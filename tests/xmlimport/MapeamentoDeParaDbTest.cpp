@@ -140,6 +140,17 @@ protected:
             throw;
         }
     }
+    // A statement of another workstation, committed on its own connection.
+    void naOutraEstacao(const char* sql)
+    {
+        {
+            const db::Database outra = database().openAnother(QStringLiteral("segunda_estacao"));
+            db::Query q(outra);
+            q.sql() << sql;
+            q.execSql();
+        }
+        db::Database::close(QStringLiteral("segunda_estacao"));
+    }
     db::MemDataset& itens() { return motor_->tabelas.RxMemoryData; }
     QVariant campo(const char* nome) { return itens().fieldByName(QLatin1String(nome)).value(); }
     double numero(const char* nome) { return itens().fieldByName(QLatin1String(nome)).asFloat(); }
@@ -376,13 +387,7 @@ TEST_P(MapeamentoDeParaDb, regraDeCadaChaveLidaUmaVezPorMapeamentoEDeNovoNoSegui
     sai();
     EXPECT_EQ(regras(), (QStringList{"100 71 1102 17", "101 74 1101 12", "100 71 1102 17"}));
 
-    {
-        const db::Database outra = database().openAnother(QStringLiteral("segunda_estacao"));
-        db::Query q(outra);
-        q.sql() << "UPDATE KAVRO_FIS.PARAMETRO_IMP_ENT_ICMS SET ALIQUOTA = 18 WHERE ID_PARAMETRO_IMP_ENT_ICMS = 71";
-        q.execSql();
-    }
-    db::Database::close(QStringLiteral("segunda_estacao"));
+    naOutraEstacao("UPDATE KAVRO_FIS.PARAMETRO_IMP_ENT_ICMS SET ALIQUOTA = 18 WHERE ID_PARAMETRO_IMP_ENT_ICMS = 71");
     carrega(xml);
     estados();
     sai();
@@ -414,13 +419,7 @@ TEST_P(MapeamentoDeParaDb, situacaoConferidaUmaVezPorMapeamentoEDeNovoNoSeguinte
         EXPECT_EQ(texto("IcmsPara"), QStringLiteral("000"));
     EXPECT_TRUE(dialogos.texts().isEmpty()) << dialogos.texts().join(QStringLiteral(" | ")).toStdString();
 
-    {
-        const db::Database outra = database().openAnother(QStringLiteral("segunda_estacao"));
-        db::Query q(outra);
-        q.sql() << "DELETE FROM KAVRO_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = '000'";
-        q.execSql();
-    }
-    db::Database::close(QStringLiteral("segunda_estacao"));
+    naOutraEstacao("DELETE FROM KAVRO_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = '000'");
     carrega(xml);
     estados();
     motor_->tela.categoriaEntrada = QStringLiteral("12");
