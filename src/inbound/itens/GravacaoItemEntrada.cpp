@@ -6,9 +6,11 @@
 #include "core/U_Utilitarios_Numeros.h"
 #include "inbound/itens/AlmoxarifadoItem.h"
 #include "inbound/itens/ComparacaoCustoItem.h"
+#include "inbound/itens/UpdItemEntrada.h"
 #include "inbound/nota/CamposLinha.h"
 #include "inbound/nota/ImportacaoLoteCte.h"
 #include "inbound/nota/TotaisNotaEntrada.h"
+#include "inbound/tributos/LeiturasCaminhada.h"
 #include "inbound/tributos/TributacaoNota.h"
 #include "inbound/tributos/U_KAVRO_Fiscal.h"
 #include "inbound/tributos/ValidacoesFiscaisItem.h"
@@ -25,15 +27,58 @@ db::Database riBase() { return db::Database::named(QStringLiteral("Data_Base"));
 // Shortest decimal form of a number, as the messages write codes.
 QString riNumeroTexto(double v) { return QString::number(v, 'g', 15); }
 
-// The invoice's entry category, read in full.
-std::unique_ptr<db::Query> riCategoria(const db::Query& nota)
+// The invoice's entry category, read in full: its columns by name (upper case); none without a row.
+class CategoriaItem {
+public:
+    explicit CategoriaItem(const db::Query& q)
+    {
+        if (q.isEmpty())
+            return;
+        existe_ = true;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            colunas_.insert(q.field(i).fieldName().toUpper(), q.field(i).value());
+    }
+    bool existe() const { return existe_; }
+    QVariant valor(const char* coluna) const { return colunas_.value(QString::fromLatin1(coluna)); }
+    double numero(const char* coluna) const { return db::convert::toFloat(valor(coluna)); }
+
+private:
+    bool existe_ = false;
+    QHash<QString, QVariant> colunas_;
+};
+
+// The ICMS situation's substitution and reduction type, once per code in a walk over the items.
+struct SituacaoIcmsItem {
+    bool existe = false;
+    double substituicao = 0;
+    double tipoReducao = 0;
+};
+SituacaoIcmsItem riSituacaoIcms(const QString& codigo)
 {
-    auto q = std::make_unique<db::Query>(riBase());
-    q->sql() << "SELECT /*PRG #1754*/ * FROM KAVRO_MAT.CATEGORIA_NOTA_ENTRADA"
-             << " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA";
-    q->paramByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).setValue(campos::valor(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"));
-    q->open();
-    return q;
+    return LeiturasCaminhada::lembra<SituacaoIcmsItem>(QStringLiteral("SITUACAO_TRIBUTARIA_ITEM|") + codigo, [&codigo] {
+        db::Query q(riBase());
+        q.sql() << "SELECT SUBSTITUICAO_TRIBUTARIA, NVL(CODIGO_TIPO_REDUCAO, 0) CODIGO_TIPO_REDUCAO FROM KAVRO_FIS.SITUACAO_TRIBUTARIA"
+                << " WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO_SITUACAO_TRIBUTARIA";
+        q.paramByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA")).setAsString(codigo);
+        q.open();
+        if (q.isEmpty())
+            return SituacaoIcmsItem{};
+        return SituacaoIcmsItem{true, q.field(0).asFloat(), q.field(1).asFloat()};
+    });
+}
+
+// Once per category in a walk over the items (LeiturasCaminhada).
+CategoriaItem riCategoria(const db::Query& nota)
+{
+    const QVariant chave = campos::valor(nota, "SEQUENCIAL_CATEGORIA_ENTRADA");
+    return LeiturasCaminhada::lembra<CategoriaItem>(QStringLiteral("CATEGORIA_NOTA_ENTRADA|") + db::convert::toString(chave), [&chave] {
+        db::Query q(riBase());
+        q.sql() << "SELECT /*PRG #1754*/ * FROM KAVRO_MAT.CATEGORIA_NOTA_ENTRADA"
+                << " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA";
+        q.paramByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).setValue(chave);
+        q.open();
+        return CategoriaItem(q);
+    });
 }
 
 } // namespace
@@ -92,10 +137,10 @@ ValoresNovoItem GravacaoItemEntrada::valoresIniciais()
     if (db::Field* material = item_.findField(QStringLiteral("CODIGO_MATERIAL")))
         material->readOnly = false;
 
-    const auto categoria = riCategoria(nota_);
-    const bool comCategoria = !categoria->isEmpty();
-    campos::grava(item_, "CREDITA_ICMS", comCategoria ? campos::valor(*categoria, "CREDITA_ICMS") : QVariant(1));
-    campos::grava(item_, "CREDITA_IPI", comCategoria ? campos::valor(*categoria, "CREDITA_IPI") : QVariant(0));
+    const CategoriaItem categoria = riCategoria(nota_);
+    const bool comCategoria = categoria.existe();
+    campos::grava(item_, "CREDITA_ICMS", comCategoria ? categoria.valor("CREDITA_ICMS") : QVariant(1));
+    campos::grava(item_, "CREDITA_IPI", comCategoria ? categoria.valor("CREDITA_IPI") : QVariant(0));
     campos::grava(item_, "CREDITA_PIS", 0);
     campos::grava(item_, "CREDITA_COFINS", 0);
     campos::grava(item_, "SEQUENCIAL_NOTA_ENTRADA", campos::valor(nota_, "SEQUENCIAL_NOTA_ENTRADA"));
@@ -124,7 +169,7 @@ ValoresNovoItem GravacaoItemEntrada::valoresIniciais()
                              campos::valor(nota_, "SEQUENCIAL_CATEGORIA_ENTRADA")));
     if (campos::numero(nota_, "CODIGO_PAIS") != 55 || riPaisSemIcms())
         campos::grava(item_, "SITUACAO_TRIBUTARIA_IPI", QStringLiteral("003"));
-    const double importacao = nota_.findField(QStringLiteral("IMPORTACAO")) ? campos::numero(nota_, "IMPORTACAO") : campos::numero(*categoria, "IMPORTACAO");
+    const double importacao = nota_.findField(QStringLiteral("IMPORTACAO")) ? campos::numero(nota_, "IMPORTACAO") : categoria.numero("IMPORTACAO");
     if (importacao == 1)
         campos::grava(item_, "TIPO_DI", 0);
 
@@ -202,8 +247,8 @@ void GravacaoItemEntrada::confereTudo()
         recusa(Caixa::Aviso, QStringLiteral("UF do desembaraço deve ser diferente de EX!"), FocoItem::UfDesembaraco, true);
 
 
-    const auto categoria = riCategoria(nota_);
-    if ((campos::numero(*categoria, "OBJETO_CUSTO_ITEM_NOTA_ENTRADA") == 1 || campos::numero(item_, "APLICACAO_DIRETA") == 1)
+    const CategoriaItem categoria = riCategoria(nota_);
+    if ((categoria.numero("OBJETO_CUSTO_ITEM_NOTA_ENTRADA") == 1 || campos::numero(item_, "APLICACAO_DIRETA") == 1)
         && !Verifica_RateioItem()) {
         campos::edita(item_);
         recusaMostrada();
@@ -211,7 +256,7 @@ void GravacaoItemEntrada::confereTudo()
 
     verificaAgregado();
 
-    if (campos::numero(*categoria, "IMPORTACAO") == 1)
+    if (categoria.numero("IMPORTACAO") == 1)
         validaDadosImportacao();
 
     if (campos::numero(item_, "VALOR_UNITARIO") < 0)
@@ -277,8 +322,10 @@ void GravacaoItemEntrada::segueEscrita()
     const double precoItem = campos::numero(item_, "VALOR_UNITARIO_ITEM");
     const bool escrito = itemEscritoAoGravar(item_);
     if (escrito) {
-        // the row reaches the table now, not with the invoice's save
-        item_.applyUpdates();
+        // the row reaches the table now, not with the invoice's save (a walk's row that would be
+        // written as it is stored is left as it is)
+        if (!editor_.lote || !editor_.lote->escritaDispensavel(item_))
+            item_.applyUpdates();
         item_.commitUpdates();
     }
     // an item without price stays for the invoice's save, and still regenerates the taxes
@@ -315,12 +362,19 @@ LoteGravacaoItens::LoteGravacaoItens(IEditorItensNota& editor, db::Query& nota)
     : editor_(editor), nota_(nota), anterior_(editor.lote)
 {
     editor_.lote = this;
+    leituras_.emplace();
 }
 
 LoteGravacaoItens::~LoteGravacaoItens() { editor_.lote = anterior_; }
 
+bool LoteGravacaoItens::escritaDispensavel(const db::Query& item) const
+{
+    return itensLidos_ == &item && semPendentes_ && itemComoGravado(item);
+}
+
 void LoteGravacaoItens::anota(db::Query& item, bool escrito, bool regenera)
 {
+    semPendentes_ = semPendentes_ && escrito;
     if (escrito)
         itemEscrito_ = &item;
     regenera_ = regenera_ || regenera;
@@ -328,6 +382,8 @@ void LoteGravacaoItens::anota(db::Query& item, bool escrito, bool regenera)
 
 void LoteGravacaoItens::conclui()
 {
+    // what follows on the invoice reads everything afresh
+    leituras_.reset();
     editor_.lote = anterior_;
     if (itemEscrito_)
         atualizaNotaAposItens(nota_, editor_, *itemEscrito_);
@@ -500,21 +556,11 @@ void GravacaoItemEntrada::confereGravacao()
 
 void GravacaoItemEntrada::verificaSubstituicao()
 {
-    {
-        db::Query q(riBase());
-        q.sql() << "select ressarcimento_st from kavro_mat.categoria_nota_entrada "
-                << " where sequencial_categoria_entrada = :sequencial_categoria_entrada";
-        q.paramByName(QStringLiteral("sequencial_categoria_entrada")).setValue(campos::valor(nota_, "SEQUENCIAL_CATEGORIA_ENTRADA"));
-        q.open();
-        if (!q.isEmpty() && q.field(0).asFloat() != 0)
-            return;
-    }
-    db::Query st(riBase());
-    st.sql() << "SELECT SUBSTITUICAO_TRIBUTARIA FROM KAVRO_FIS.SITUACAO_TRIBUTARIA"
-             << " WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO_SITUACAO_TRIBUTARIA";
-    st.paramByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA")).setAsString(campos::texto(item_, "CODIGO_SITUACAO_TRIBUTARIA"));
-    st.open();
-    const bool comCredito = !st.isEmpty() && st.field(0).asFloat() == 1;
+    // the category's ressarcimento_st, among its columns read in full
+    if (const CategoriaItem categoria = riCategoria(nota_); categoria.existe() && categoria.numero("RESSARCIMENTO_ST") != 0)
+        return;
+    const SituacaoIcmsItem st = riSituacaoIcms(campos::texto(item_, "CODIGO_SITUACAO_TRIBUTARIA"));
+    const bool comCredito = st.existe && st.substituicao == 1;
     const auto recusaSt = [this](const char* mensagem, FocoItem foco) { recusa(Caixa::Erro, QString::fromUtf8(mensagem), foco, false); };
     if (comCredito) {
         if (campos::numero(item_, "BASE_CALCULO_ICMS_ST") == 0)
@@ -590,7 +636,7 @@ bool GravacaoItemEntrada::Verifica_RateioItem()
     const double quantidade = campos::numero(item_, "QUANTIDADE_CONVERSAO");
     double exigeOs = campos::numero(nota_, "EXIGE_OS_MNT_APLICACAO_DIRETA");
     if (!nota_.findField(QStringLiteral("EXIGE_OS_MNT_APLICACAO_DIRETA")))
-        exigeOs = campos::numero(*riCategoria(nota_), "EXIGE_OS_MNT_APLICACAO_DIRETA");
+        exigeOs = riCategoria(nota_).numero("EXIGE_OS_MNT_APLICACAO_DIRETA");
     if (quantidade != quantidadeOs && exigeOs == 1 && campos::texto(nota_, "SITUACAO") != QLatin1String("F")) {
         ui::dialogs().error(QStringLiteral("A quantidade ( ") + riNumeroTexto(quantidadeOs)
                             + QStringLiteral(" ) da ordem de serviço na distribuição não confere com a ") + QLatin1Char('\n')
@@ -739,14 +785,10 @@ void GravacaoItemEntrada::verificaSituacaoIcms()
 {
     if (campos::nulo(item_, "CODIGO_SITUACAO_TRIBUTARIA"))
         return;
-    db::Query q(riBase());
-    q.sql() << "SELECT NVL(CODIGO_TIPO_REDUCAO, 0) CODIGO_TIPO_REDUCAO FROM KAVRO_FIS.Situacao_Tributaria"
-            << " WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO_SITUACAO_TRIBUTARIA";
-    q.paramByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA")).setAsString(campos::texto(item_, "CODIGO_SITUACAO_TRIBUTARIA"));
-    q.open();
-    if (q.isEmpty())
+    const SituacaoIcmsItem situacao = riSituacaoIcms(campos::texto(item_, "CODIGO_SITUACAO_TRIBUTARIA"));
+    if (!situacao.existe)
         recusa(Caixa::Erro, QStringLiteral("Código Situação Tributária ICMS inválido!"), FocoItem::Nenhum, true);
-    if (q.field(0).asFloat() > 0 && campos::numero(item_, "REDUCAO_ICMS") == 0)
+    if (situacao.tipoReducao > 0 && campos::numero(item_, "REDUCAO_ICMS") == 0)
         recusa(Caixa::Erro,
                QStringLiteral("Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo, é necessário informar a Aliquota de "
                               "Redução."),

@@ -17,6 +17,7 @@
 // The rules read the row's columns by name: a column the row does not have reads as Null and is not
 // written. Asset records are written only after every other check has passed.
 #include "inbound/nota/ContextoEditorNota.h"
+#include "inbound/tributos/LeiturasCaminhada.h"
 #include "platform/db/Query.h"
 
 #include <QString>
@@ -203,7 +204,8 @@ void regeraTributacaoItens(db::Query& nota, IEditorItensNota& editor);
 // A walk that writes many items of one invoice through the item's save: while it lives, the saves
 // on `editor` leave what follows on the invoice to `conclui`, which runs it once for all of them,
 // with the same stored result as after the last item's own. A walk left without `conclui` (a failure)
-// runs none of it.
+// runs none of it. Until `conclui` the fiscal rows every item reads are read once per key
+// (LeiturasCaminhada).
 class LoteGravacaoItens {
 public:
     LoteGravacaoItens(IEditorItensNota& editor, db::Query& nota);
@@ -214,6 +216,11 @@ public:
     // An item's save inside the walk: its row was written (`escrito`), or it asks the tax lines anew.
     void anota(db::Query& item, bool escrito, bool regenera);
     void conclui();
+    // The walk goes over `itens` as just read from the table, each row saved once.
+    void percorreItensLidos(const db::Query& itens) { itensLidos_ = &itens; }
+    // A row of those whose save would write again what is stored (itemComoGravado), while no row
+    // before it waits for the invoice's save: it need not be sent.
+    bool escritaDispensavel(const db::Query& item) const;
 
 private:
     IEditorItensNota& editor_;
@@ -221,6 +228,9 @@ private:
     LoteGravacaoItens* anterior_;
     db::Query* itemEscrito_ = nullptr;
     bool regenera_ = false;
+    const db::Query* itensLidos_ = nullptr;
+    bool semPendentes_ = true;
+    std::optional<LeiturasCaminhada> leituras_;
 };
 
 // A row with a material, a price and an amount: its save writes it at once, with what follows on

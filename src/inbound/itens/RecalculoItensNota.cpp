@@ -340,7 +340,9 @@ std::optional<RecusaItem> RecalculoItensNota::atualizaDadosCustoMedioUnitario()
     itens->first();
     if (!primeiroItemCreditaImpostos(*itens))
         return std::nullopt;
-    itens = editor_.reabreItens();
+    // The items as just read: nothing was written between, so reading them again would give the same rows.
+    if (!itens->active() || itens->updatesPending())
+        itens = editor_.reabreItens();
     if (!itens)
         return std::nullopt;
     editor_.solicita_boletim_ocorrencia = 0;
@@ -352,6 +354,7 @@ std::optional<RecusaItem> RecalculoItensNota::atualizaDadosCustoMedioUnitario()
     try {
         db::inTransaction(rcBase(), [&] {
             LoteGravacaoItens lote(editor_, nota_);
+            lote.percorreItensLidos(*itens);
             for (itens->first(); !itens->eof(); itens->next()) {
                 const ContextoGravacaoItem contexto = editor_.contextoGravacaoItem(*itens);
                 itens->edit();

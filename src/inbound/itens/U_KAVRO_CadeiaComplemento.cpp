@@ -1,5 +1,7 @@
 #include "inbound/itens/U_KAVRO_CadeiaComplemento.h"
 
+#include "inbound/tributos/LeiturasCaminhada.h"
+
 #include <QSet>
 
 namespace kavro::core {
@@ -116,22 +118,40 @@ LinhaCustoNota linhaCustoNotaDe(const db::Query& q)
     return l;
 }
 
+namespace {
+
+// The invoice's link, once per walk over its items (inbound::LeiturasCaminhada): the walk writes no
+// invoice header.
+std::optional<EloNotaComplemento> eloLembrado(const char* sentido, db::Query& consulta, const EloNotaComplemento& n)
+{
+    const auto numero = [](double v) { return QString::number(v, 'g', 15); };
+    const QString chave = QLatin1String(sentido) + u'|' + numero(n.sequencialNota) + u'|' + numero(n.empresa) + u'|' + numero(n.devolucao)
+                          + u'|' + numero(n.cliFor);
+    return inbound::LeiturasCaminhada::lembra<std::optional<EloNotaComplemento>>(chave,
+                                                                                [&] { return eloCadeiaComplemento(consulta, n); });
+}
+
+} // namespace
+
 double FonteCustoCadeiaBanco::devolucaoCategoria(double sequencialCategoria)
 {
-    db::Query q(complementar_.database());
-    q.sql() << "SELECT COALESCE(DEVOLUCAO, 0) DEVOLUCAO FROM KAVRO_MAT.CATEGORIA_NOTA_ENTRADA"
-            << " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA";
-    q.paramByName("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(sequencialCategoria);
-    q.open();
-    return q.isEmpty() ? 0 : numeroCadeia(q, "DEVOLUCAO");
+    return inbound::LeiturasCaminhada::lembra<double>(
+        QStringLiteral("CATEGORIA_DEVOLUCAO|") + QString::number(sequencialCategoria, 'g', 15), [&] {
+            db::Query q(complementar_.database());
+            q.sql() << "SELECT COALESCE(DEVOLUCAO, 0) DEVOLUCAO FROM KAVRO_MAT.CATEGORIA_NOTA_ENTRADA"
+                    << " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA";
+            q.paramByName("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(sequencialCategoria);
+            q.open();
+            return q.isEmpty() ? 0.0 : numeroCadeia(q, "DEVOLUCAO");
+        });
 }
 
 std::optional<EloNotaComplemento> FonteCustoCadeiaBanco::complementar(const EloNotaComplemento& nota)
 {
-    return eloCadeiaComplemento(complementar_, nota);
+    return eloLembrado("COMPLEMENTAR", complementar_, nota);
 }
 
-std::optional<EloNotaComplemento> FonteCustoCadeiaBanco::origem(const EloNotaComplemento& nota) { return eloCadeiaComplemento(origem_, nota); }
+std::optional<EloNotaComplemento> FonteCustoCadeiaBanco::origem(const EloNotaComplemento& nota) { return eloLembrado("ORIGEM", origem_, nota); }
 
 std::optional<LinhaCustoNota> FonteCustoCadeiaBanco::itemDaNota(double sequencialNota, double codigoMaterial)
 {

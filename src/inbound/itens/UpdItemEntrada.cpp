@@ -2,6 +2,7 @@
 
 #include "core/VersaoRegistro.h"
 
+#include <QRegularExpression>
 #include <QString>
 #include <stdexcept>
 #include <string>
@@ -256,6 +257,83 @@ QStringList sqlExcluiItemEntrada()
 {
     return {QStringLiteral("DELETE /*PRG #1754*/ FROM KAVRO_MAT.ITEM_ENTRADA"),
             QStringLiteral("WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA")};
+}
+
+namespace {
+
+// A column the modify statement sets from one field: ":CAMPO", or "NVL(:CAMPO, n)" with its value for Null.
+struct AlteracaoColuna {
+    QString coluna;
+    QString campo;
+    std::optional<double> seNulo;
+};
+
+// The modify statement's columns read back from its expressions; nothing when one has another form.
+std::optional<std::vector<AlteracaoColuna>> leAlteracoes()
+{
+    std::vector<AlteracaoColuna> r{{QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), std::nullopt}};
+    static const QRegularExpression simples(QStringLiteral("^:([A-Z0-9_]+)$"));
+    static const QRegularExpression comPadrao(QStringLiteral("^NVL\\(:([A-Z0-9_]+), (-?[0-9]+)\\)$"));
+    for (const ColunaItem& c : colunasItem()) {
+        if (!c.altera)
+            continue;
+        const QString expressao = QString::fromLatin1(c.altera);
+        if (const auto m = simples.match(expressao); m.hasMatch())
+            r.push_back({QString::fromLatin1(c.nome), m.captured(1), std::nullopt});
+        else if (const auto n = comPadrao.match(expressao); n.hasMatch())
+            r.push_back({QString::fromLatin1(c.nome), n.captured(1), n.captured(2).toDouble()});
+        else
+            return std::nullopt;
+    }
+    return r;
+}
+
+bool numerico(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The same value: both Null, the same number, or the same type and value.
+bool mesmoValor(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    if (numerico(a) && numerico(b))
+        return a.toDouble() == b.toDouble();
+    return a.typeId() == b.typeId() && a == b;
+}
+
+} // namespace
+
+bool itemComoGravado(const db::Query& item)
+{
+    static const std::optional<std::vector<AlteracaoColuna>> alteracoes = leAlteracoes();
+    if (!alteracoes)
+        return false;
+    for (const AlteracaoColuna& a : *alteracoes) {
+        const db::Field* campo = item.findField(a.campo);
+        const db::Field* coluna = item.findField(a.coluna);
+        if (!campo || !coluna || campo->isCalculated() || coluna->isCalculated())
+            return false;
+        // the field as read, in value and in type
+        const QVariant lido = campo->oldValue();
+        if (!mesmoValor(campo->value(), lido) || (!lido.isNull() && campo->value().typeId() != lido.typeId()))
+            return false;
+        // the column as read holds what the statement writes into it
+        const QVariant escrito = lido.isNull() && a.seNulo ? QVariant(*a.seNulo) : lido;
+        if (!mesmoValor(coluna->oldValue(), escrito))
+            return false;
+    }
+    return true;
 }
 
 void montaUpdItemEntrada(db::UpdateSQL& upd)

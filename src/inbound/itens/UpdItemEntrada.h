@@ -34,6 +34,12 @@ QStringList sqlExcluiItemEntrada();
 // Fills the three statements of an update object.
 void montaUpdItemEntrada(db::UpdateSQL& upd);
 
+// The item row (read from KAVRO_MAT.ITEM_ENTRADA and not written since) is what the modify statement
+// would write again: every field it binds holds its value as read, and every column it sets holds,
+// as read, its expression's value. Writing it would change nothing but the record's version. False
+// when a field or column it needs is missing.
+bool itemComoGravado(const db::Query& item);
+
 // The columns an item row is inserted with, in their order: each bound under its own name
 // (":COLUNA") unless the layout gives it an expression of the program's own SQL (a literal, a
 // look-up on another bound column such as ":CODIGO_NATUREZA_OPERACAO"). A column not named keeps

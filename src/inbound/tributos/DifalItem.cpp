@@ -2,6 +2,7 @@
 
 #include "platform/core/Arredondamento.h"
 #include "inbound/nota/CamposLinha.h"
+#include "inbound/tributos/LeiturasCaminhada.h"
 #include "platform/db/Query.h"
 
 namespace kavro::inbound {
@@ -56,15 +57,16 @@ QString BuscaFormaCalculoDifal(const db::Database& db, const QString& codigo_sit
                                double enquadramento_estabelecimento, double id_classificacao_fiscal, double codigo_natureza_operacao,
                                const QDate& data_entrada)
 {
-    QString marcador = QStringLiteral("N");
-    {
+    // the automatic entry taxes switched on: the rules of the parameter table count
+    const QString marcador = LeiturasCaminhada::lembra<QString>(QStringLiteral("CONFIG_KAVRO|IMPOSTO_ENTRADA_AUTO"), [&db] {
         db::Query c(db);
         c.sql() << "SELECT ATIVA_NOTA_ENTRADA_UNIFICADA, INICIO_IMPOSTO_ENTRADA_AUTO FROM KAVRO.CONFIG_KAVRO";
         c.open();
-        if (!c.isEmpty() && !c.fieldByName("INICIO_IMPOSTO_ENTRADA_AUTO").asString().trimmed().isEmpty()
-            && c.fieldByName("ATIVA_NOTA_ENTRADA_UNIFICADA").asFloat() > 0)
-            marcador = QStringLiteral("S");
-    }
+        return !c.isEmpty() && !c.fieldByName("INICIO_IMPOSTO_ENTRADA_AUTO").asString().trimmed().isEmpty()
+                       && c.fieldByName("ATIVA_NOTA_ENTRADA_UNIFICADA").asFloat() > 0
+                   ? QStringLiteral("S")
+                   : QStringLiteral("N");
+    });
     db::Query q(db);
     q.sql() << "SELECT DIFAL_FORMA_CALCULO, ORDEM, ID FROM ("
             << " SELECT P.DIFAL_FORMA_CALCULO,"

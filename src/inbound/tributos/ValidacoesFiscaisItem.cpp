@@ -1,7 +1,10 @@
 #include "inbound/tributos/ValidacoesFiscaisItem.h"
 
+#include "inbound/tributos/LeiturasCaminhada.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
+
+#include <optional>
 
 namespace kavro::inbound {
 namespace {
@@ -47,7 +50,7 @@ struct Situacao {
 };
 
 // One tax-situation row by its code.
-Situacao leSituacao(const QString& tabela, const QString& colunaCodigo, const QString& codigo, bool comOperacao)
+Situacao leSituacaoBanco(const QString& tabela, const QString& colunaCodigo, const QString& codigo, bool comOperacao)
 {
     Situacao s;
     db::Query q(baseDados());
@@ -70,38 +73,58 @@ Situacao leSituacao(const QString& tabela, const QString& colunaCodigo, const QS
     return s;
 }
 
+// The same row once per walk over the items (LeiturasCaminhada).
+Situacao leSituacao(const QString& tabela, const QString& colunaCodigo, const QString& codigo, bool comOperacao)
+{
+    return LeiturasCaminhada::lembra<Situacao>(tabela + u'|' + codigo,
+                                               [&] { return leSituacaoBanco(tabela, colunaCodigo, codigo, comOperacao); });
+}
+
 double ressarcimentoSt(const QString& categoria)
 {
     bool ok = false;
     const double chave = categoria.trimmed().toDouble(&ok);
-    db::Query q(baseDados());
-    q.sql() << "select ressarcimento_st from kavro_mat.categoria_nota_entrada"
-            << " where sequencial_categoria_entrada = :sequencial_categoria_entrada";
-    q.paramByName("sequencial_categoria_entrada").setAsFloat(ok ? chave : 0);
-    q.open();
-    return q.eof() ? 0 : q.fieldByName("ressarcimento_st").asFloat();
+    const double sequencial = ok ? chave : 0;
+    return LeiturasCaminhada::lembra<double>(QStringLiteral("RESSARCIMENTO_ST|") + QString::number(sequencial, 'g', 15), [sequencial] {
+        db::Query q(baseDados());
+        q.sql() << "select ressarcimento_st from kavro_mat.categoria_nota_entrada"
+                << " where sequencial_categoria_entrada = :sequencial_categoria_entrada";
+        q.paramByName("sequencial_categoria_entrada").setAsFloat(sequencial);
+        q.open();
+        return q.eof() ? 0.0 : q.fieldByName("ressarcimento_st").asFloat();
+    });
 }
+
+// A credit (type or base) allowed for a CFOP: found, and its description.
+struct CreditoCfop {
+    bool encontrado = false;
+    QString descricao;
+};
 
 // The credit (type or base) allowed for the CFOP: the description control's field takes its description
 // (or an empty text, with the refusal).
 bool validaCreditoCfop(db::Field* campo, double cfop, double credito, const QString& tabelaCredito, const QString& tabelaCfop,
                        const QString& colunaCfop, const QString& mensagem)
 {
-    db::Query q(baseDados());
-    // Identifiers from the fixed list of this unit only.
-    q.sql() << "/*PRG #1757*/"
-            << QStringLiteral("select t.codigo_credito \"Código\", t.descricao \"Descrição\"")
-            << QStringLiteral("  from %1 t").arg(tabelaCredito)
-            << QStringLiteral("  join %1 tc on t.codigo_credito = tc.%2").arg(tabelaCfop, colunaCfop)
-            << " where tc.codigo_natureza_operacao = :codigo_natureza_operacao"
-            << "   and t.codigo_credito = :codigo_credito"
-            << " order by t.codigo_credito";
-    q.paramByName("codigo_natureza_operacao").setAsFloat(cfop);
-    q.paramByName("codigo_credito").setAsFloat(credito);
-    q.open();
-    if (!q.eof()) {
+    const CreditoCfop c = LeiturasCaminhada::lembra<CreditoCfop>(
+        tabelaCfop + u'|' + QString::number(cfop, 'g', 15) + u'|' + QString::number(credito, 'g', 15), [&] {
+        db::Query q(baseDados());
+        // Identifiers from the fixed list of this unit only.
+        q.sql() << "/*PRG #1757*/"
+                << QStringLiteral("select t.codigo_credito \"Código\", t.descricao \"Descrição\"")
+                << QStringLiteral("  from %1 t").arg(tabelaCredito)
+                << QStringLiteral("  join %1 tc on t.codigo_credito = tc.%2").arg(tabelaCfop, colunaCfop)
+                << " where tc.codigo_natureza_operacao = :codigo_natureza_operacao"
+                << "   and t.codigo_credito = :codigo_credito"
+                << " order by t.codigo_credito";
+        q.paramByName("codigo_natureza_operacao").setAsFloat(cfop);
+        q.paramByName("codigo_credito").setAsFloat(credito);
+        q.open();
+        return q.eof() ? CreditoCfop{} : CreditoCfop{true, q.fieldByName(QStringLiteral("Descrição")).asString()};
+    });
+    if (c.encontrado) {
         if (campo)
-            campo->setValue(q.fieldByName(QStringLiteral("Descrição")).asString());
+            campo->setValue(c.descricao);
         return true;
     }
     if (campo)
@@ -259,16 +282,23 @@ bool ValidaSituacaoTributariaPisCofins(const QString& situacao, bool valida, IEd
 
 bool ValidaCFOPEntrada(double cfop)
 {
-    db::Query q(validacoesfiscais::baseDados());
-    q.sql() << "select codigo_natureza_operacao, operacao from kavro_mat.natureza_operacao"
-            << " where codigo_natureza_operacao = :codigo_natureza_operacao";
-    q.paramByName("codigo_natureza_operacao").setAsFloat(cfop);
-    q.open();
-    if (q.eof()) {
+    // the CFOP's operation; none when it is not registered
+    const auto operacao = LeiturasCaminhada::lembra<std::optional<QString>>(
+        QStringLiteral("NATUREZA_OPERACAO|") + QString::number(cfop, 'g', 15), [cfop]() -> std::optional<QString> {
+            db::Query q(validacoesfiscais::baseDados());
+            q.sql() << "select codigo_natureza_operacao, operacao from kavro_mat.natureza_operacao"
+                    << " where codigo_natureza_operacao = :codigo_natureza_operacao";
+            q.paramByName("codigo_natureza_operacao").setAsFloat(cfop);
+            q.open();
+            if (q.eof())
+                return std::nullopt;
+            return q.fieldByName("operacao").asString();
+        });
+    if (!operacao) {
         validacoesfiscais::erro(QStringLiteral("É necessário informar um CFOP válido! Por favor verifique!"));
         return false;
     }
-    if (q.fieldByName("operacao").asString() != QLatin1String("E")) {
+    if (*operacao != QLatin1String("E")) {
         validacoesfiscais::erro(QStringLiteral("O CFOP informado não é de Entrada! Por favor, verifique! "));
         return false;
     }
@@ -291,17 +321,22 @@ bool ValidaBaseCreditoCFOP(db::Field* descricao, double cfop, double baseCredito
 
 bool ValidaPisCofinsPessoaFisica(const QString& situacao, double codigoFornecedor)
 {
-    db::Query q(validacoesfiscais::baseDados());
-    q.sql() << "select e.tipo_entidade, s.permite_pessoa_fisica"
-            << "  from kavro_mat.fornecedor f"
-            << "  join kavro_ven.entidade e on e.id_entidade = f.id_entidade"
-            << "  join kavro_fis.situacao_tributaria_pis_cofins s on s.codigo_situacao_pis_cofins = :codigo_situacao"
-            << " where f.codigo_fornecedor = :codigo_fornecedor";
-    q.paramByName("codigo_situacao").setAsString(situacao);
-    q.paramByName("codigo_fornecedor").setAsFloat(codigoFornecedor);
-    q.open();
-    if (q.eof() || q.fieldByName("tipo_entidade").asString() != QLatin1String("F")
-        || q.fieldByName("permite_pessoa_fisica").isNull() || q.fieldByName("permite_pessoa_fisica").asFloat() != 0)
+    // a natural person as supplier, with a situation that does not allow one
+    const bool recusada = LeiturasCaminhada::lembra<bool>(
+        QStringLiteral("PIS_COFINS_PESSOA_FISICA|") + situacao + u'|' + QString::number(codigoFornecedor, 'g', 15), [&] {
+            db::Query q(validacoesfiscais::baseDados());
+            q.sql() << "select e.tipo_entidade, s.permite_pessoa_fisica"
+                    << "  from kavro_mat.fornecedor f"
+                    << "  join kavro_ven.entidade e on e.id_entidade = f.id_entidade"
+                    << "  join kavro_fis.situacao_tributaria_pis_cofins s on s.codigo_situacao_pis_cofins = :codigo_situacao"
+                    << " where f.codigo_fornecedor = :codigo_fornecedor";
+            q.paramByName("codigo_situacao").setAsString(situacao);
+            q.paramByName("codigo_fornecedor").setAsFloat(codigoFornecedor);
+            q.open();
+            return !(q.eof() || q.fieldByName("tipo_entidade").asString() != QLatin1String("F")
+                     || q.fieldByName("permite_pessoa_fisica").isNull() || q.fieldByName("permite_pessoa_fisica").asFloat() != 0);
+        });
+    if (!recusada)
         return true;
     ui::dialogs().warning(QStringLiteral("Situação Tributária ") + situacao
                               + QStringLiteral(" de Pis/Cofins não permitida para pessoa física!\rVerifique o parâmetro "

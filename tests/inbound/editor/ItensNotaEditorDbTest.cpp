@@ -3,6 +3,7 @@
 // rows and questions, the marking of every row and the header values the tab refreshes.
 #include "FakeFormularios.h"
 #include "NotaEntradaTestSupport.h"
+#include "OutraEstacao.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
 #include "core/VersaoRegistro.h"
@@ -394,6 +395,84 @@ TEST_P(ItensNotaEditor, AFaultAtAnyStatementOfTheUnitCostWalkLeavesItemsTaxLines
     EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR_TOTAL, SUBSTITUICAO_ICMS, FRETE FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
                          .arg(nota)),
               QStringList{"608.5|6|2.5"});
+}
+
+// The ICMS situation's reduction check on the invoice's items, as the close's unit-cost walk meets it.
+constexpr const char* kReducaoSemAliquota =
+    "Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo, é necessário informar a Aliquota de Redução.";
+
+// The three-item invoice whose first and last items share their CFOP, credits and IPI and PIS/COFINS
+// situations, and whose middle item has an ICMS situation with a reduction but no reduction rate: the
+// walk stops at that item with the check's refusal (the first and the last alike are read once), and
+// nothing of the walk stays written, the first item included.
+TEST_P(ItensNotaEditor, TheUnitCostWalkStopsAtTheItemACheckRefusesAndWritesNothing)
+{
+    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO, DIFERIMENTO, "
+         "SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO) VALUES ('020', 3, 0, 0, 1)");
+    const int nota = notaParaCaminhada(34, 9340);
+    exec("UPDATE KAVRO_MAT.ITEM_ENTRADA SET CODIGO_SITUACAO_TRIBUTARIA = '020' WHERE SEQUENCIAL_ITEM_ENTRADA = 9341");
+    const QStringList antes = linhasSemChaves(db(), nota);
+    const double chavesAntes = db::nextSequenceValue(db(), QStringLiteral("KAVRO_MAT.SQ_TRIBUTACAO_ENTRADA"));
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        EXPECT_THROW(e.atualizaDadosCustoMedioUnitario(), Abort);
+        EXPECT_EQ(db().transactionDepth(), 0);
+        EXPECT_EQ(e.Q_Item_Entrada.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).asInteger(), 9341) << "the refused item";
+    });
+    EXPECT_EQ(dialogs->texts(), QStringList{QString::fromUtf8(kReducaoSemAliquota)});
+    EXPECT_EQ(linhasSemChaves(db(), nota).join(u'\n').toStdString(), antes.join(u'\n').toStdString());
+    EXPECT_EQ(db::nextSequenceValue(db(), QStringLiteral("KAVRO_MAT.SQ_TRIBUTACAO_ENTRADA")), chavesAntes + 1) << "no tax lines made";
+}
+
+// The fiscal rows a walk reads once are read again by the next walk: another workstation gives the
+// ICMS situation "090" of the second and third items a reduction type between two walks over the same
+// invoice; the first walk went through, the second stops at the second item.
+TEST_P(ItensNotaEditor, AnotherWorkstationsChangeToATaxSituationCountsFromTheNextWalk)
+{
+    const int nota = notaParaCaminhada(35, 9350);
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        e.atualizaDadosCustoMedioUnitario();
+        EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join('\n').toStdString();
+        {
+            test::OutraEstacao outra(database(), [](const db::Database& d) {
+                db::Query q(d);
+                q.sql() << "UPDATE KAVRO_FIS.SITUACAO_TRIBUTARIA SET CODIGO_TIPO_REDUCAO = 1 WHERE CODIGO_SITUACAO_TRIBUTARIA = '090'";
+                q.execSql();
+            });
+            EXPECT_TRUE(outra.termina().isEmpty());
+        }
+        EXPECT_THROW(e.atualizaDadosCustoMedioUnitario(), Abort);
+        EXPECT_EQ(e.Q_Item_Entrada.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).asInteger(), 9351);
+    });
+    EXPECT_EQ(dialogs->texts(), QStringList{QString::fromUtf8(kReducaoSemAliquota)});
+}
+
+// A walk over items that already hold what their saves write sends none of them again: a second
+// walk leaves the rows as the first left them, their versions included; after a change to the second
+// item stored in between (its usage emptied, its version moved on as a save does), the third walk
+// writes that item alone, its usage "C" again, and the rows are the first walk's but for its version.
+TEST_P(ItensNotaEditor, AWalkWritesOnlyTheItemsWhoseSaveChangesThem)
+{
+    const int nota = notaParaCaminhada(36, 9360);
+    const auto versoes = [&] {
+        return linhas(QStringLiteral("SELECT SEQUENCIAL_ITEM_ENTRADA, NVL(VERSAO_REGISTRO, 0) FROM KAVRO_MAT.ITEM_ENTRADA"
+                                     " WHERE SEQUENCIAL_NOTA_ENTRADA = %1 ORDER BY 1").arg(nota));
+    };
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        e.atualizaDadosCustoMedioUnitario();
+        EXPECT_EQ(versoes(), (QStringList{"9360|1", "9361|1", "9362|1"}));
+        const QStringList primeira = linhasSemChaves(db(), nota);
+
+        e.atualizaDadosCustoMedioUnitario();
+        EXPECT_EQ(linhasSemChaves(db(), nota).join(u'\n').toStdString(), primeira.join(u'\n').toStdString());
+
+        exec("UPDATE KAVRO_MAT.ITEM_ENTRADA SET UTILIZACAO = NULL, VERSAO_REGISTRO = 2 WHERE SEQUENCIAL_ITEM_ENTRADA = 9361");
+        e.atualizaDadosCustoMedioUnitario();
+        EXPECT_EQ(versoes(), (QStringList{"9360|1", "9361|3", "9362|1"}));
+        QStringList esperado = primeira;
+        esperado[1].replace(QStringLiteral("VERSAO_REGISTRO=1"), QStringLiteral("VERSAO_REGISTRO=3"));
+        EXPECT_EQ(linhasSemChaves(db(), nota).join(u'\n').toStdString(), esperado.join(u'\n').toStdString());
+    });
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join('\n').toStdString();
 }
 
 TEST_P(ItensNotaEditor, MarkedItemsAreDeletedOneByOneWithTheirQuestions)
