@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 
 #include <QDateTime>
+#include <map>
 
 namespace kavro::dbpackages {
 
@@ -12,5 +13,9 @@ namespace kavro::dbpackages {
 // Items without a positive quantity and invoices that are cancelled (SITUACAO 'C') are left out; 0
 // when no item counts. Not rounded. Reads only.
 double CUSTO_MEDIO(const db::Database& db, double codigoMaterial, const QDateTime& data, double codigoEmpresa);
+
+// CUSTO_MEDIO of every material on the items of one invoice, by material code, in one statement.
+std::map<double, double> CUSTO_MEDIO_ITENS_NOTA(const db::Database& db, double sequencialNota, const QDateTime& data,
+                                                double codigoEmpresa);
 
 } // namespace kavro::dbpackages

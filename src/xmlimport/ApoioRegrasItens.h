@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "xmlimport/PesquisaImportacao.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariantMap>
 
@@ -25,6 +26,36 @@ struct ConsultaItens {
     bool vazia() const { return q.isEmpty(); }
     QVariant valor(const char* campo) { return q.fieldByName(QLatin1String(campo)).value(); }
 };
+
+// The first row of a look-up of the registers (situations, CFOPs, suppliers); none when it found nothing.
+struct LinhaReferencia {
+    bool semLinha = true;
+    QVariantMap valores;   // by the column's name in upper case
+    bool vazia() const { return semLinha; }
+    QVariant valor(const char* campo) const { return valores.value(QString::fromLatin1(campo).toUpper()); }
+};
+// The look-ups already answered, by statement and values, while the registers cannot change under them.
+using MemoReferencias = QHash<QString, LinhaReferencia>;
+
+inline LinhaReferencia consultaReferencia(MemoReferencias* memo, const QString& sql, const QVariantMap& valores)
+{
+    QString chave = sql;
+    if (memo) {
+        for (auto it = valores.begin(); it != valores.end(); ++it)
+            chave += QChar(0x1f) + it.key() + QLatin1Char('=') + it.value().toString() + QLatin1Char('/') + QString::number(it.value().typeId());
+        if (const auto achada = memo->constFind(chave); achada != memo->cend())
+            return *achada;
+    }
+    ConsultaItens c(sql, valores);
+    LinhaReferencia linha;
+    linha.semLinha = c.vazia();
+    if (!linha.semLinha)
+        for (const QString& nome : c.q.fieldNames())
+            linha.valores.insert(nome.toUpper(), c.q.fieldByName(nome).isNull() ? QVariant() : c.q.fieldByName(nome).value());
+    if (memo)
+        memo->insert(chave, linha);
+    return linha;
+}
 
 inline QString textoItem(db::Query& t, const char* campo) { return t.fieldByName(QLatin1String(campo)).asString(); }
 inline db::Field& campoItem(db::Query& t, const char* campo) { return t.fieldByName(QLatin1String(campo)); }

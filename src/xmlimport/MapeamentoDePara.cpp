@@ -99,6 +99,7 @@ std::vector<LinhaMapeada> MapeamentoDePara::mapeiaDocumento(const DocumentoXml& 
     cacheIcms_.clear();
     cacheIpi_.clear();
     cachePisCofins_.clear();
+    cacheRegras_.clear();
     std::vector<LinhaMapeada> linhas;
     // the kind the workspace named for the import; the document's own while none is named
     const QString* tipo = motor_.tipoDocumentoXML;
@@ -135,6 +136,8 @@ void MapeamentoDePara::escreveLinhas(const std::vector<LinhaMapeada>& linhas)
     // the grids follow once, when every line is written: each appended row moved their current row
     t.disableControls();
     const db::ScopeExit religa{[&t] { t.enableControls(); }};
+    motor_.itens().lembraReferencias(true);
+    const db::ScopeExit esquece{[this] { motor_.itens().lembraReferencias(false); }};
     try {
         for (const LinhaMapeada& l : linhas) {
             if (l.permiteAlterarAliquotas)
@@ -335,6 +338,20 @@ void guardaRegra(const char* imposto, bool emCaixa, const std::function<void()>&
         sair();
 }
 
+// The rule of a tax for a key, looked up once a mapping; a look-up that fails is not kept.
+template <typename F>
+const inbound::TRetornaRegra& regraDaChave(QHash<QString, inbound::TRetornaRegra>& cache, const char* imposto,
+                                           std::initializer_list<QVariant> chave, F&& busca)
+{
+    QString texto = QLatin1String(imposto);
+    for (const QVariant& v : chave)
+        texto += QChar(0x1f) + v.toString();
+    auto it = cache.find(texto);
+    if (it == cache.end())
+        it = cache.insert(texto, busca());
+    return *it;
+}
+
 // A decimal text of the document; a text that is no number names the item and the element.
 double numeroDocumento(const QString& item, const char* elementoXml, const QString& texto)
 {
@@ -351,8 +368,13 @@ void MapeamentoDePara::regraIcms(LinhaMapeada& l, bool extrasSt)
 {
     guardaRegra("ICMS", motor_.geracao().regraAusenteEmCaixa(), motor_.B_SairClick, [&] {
         const EstadoImportacao& e = motor_.estado;
-        const inbound::TRetornaRegra r = inbound::BuscaRegraICMSEntrada(categoria(), e.UF, motor_.contexto.UfEmpresa, e.NaturezaEstabelecimento,
-                                                                        enquadramento(), e.IdClassificacaoFiscal, motor_.tela.dataEntrada);
+        const int cat = categoria(), enq = enquadramento();
+        const inbound::TRetornaRegra r = regraDaChave(
+            cacheRegras_, "ICMS",
+            {cat, e.UF, motor_.contexto.UfEmpresa, e.NaturezaEstabelecimento, enq, e.IdClassificacaoFiscal, motor_.tela.dataEntrada}, [&] {
+                return inbound::BuscaRegraICMSEntrada(cat, e.UF, motor_.contexto.UfEmpresa, e.NaturezaEstabelecimento, enq,
+                                                      e.IdClassificacaoFiscal, motor_.tela.dataEntrada);
+            });
         if (semRegra(r))
             faltaRegra(textoFaltaRegra("ICMS", l));
         l.define(QStringLiteral("id_parametro_imp_ent_ICMS"), r[0]);
@@ -383,8 +405,11 @@ void MapeamentoDePara::regraIpi(LinhaMapeada& l)
 {
     guardaRegra("IPI", motor_.geracao().regraAusenteEmCaixa(), motor_.B_SairClick, [&] {
         const EstadoImportacao& e = motor_.estado;
+        const int cat = categoria();
         const inbound::TRetornaRegra r =
-            inbound::BuscaRegraIPIEntrada(categoria(), e.IdClassificacaoFiscal, int(e.IdEntidade), motor_.tela.dataEntrada);
+            regraDaChave(cacheRegras_, "IPI", {cat, e.IdClassificacaoFiscal, int(e.IdEntidade), motor_.tela.dataEntrada}, [&] {
+                return inbound::BuscaRegraIPIEntrada(cat, e.IdClassificacaoFiscal, int(e.IdEntidade), motor_.tela.dataEntrada);
+            });
         if (semRegra(r))
             faltaRegra(textoFaltaRegra("IPI", l));
         l.define(QStringLiteral("id_parametro_imp_ent_IPI"), r[0]);
@@ -397,8 +422,11 @@ void MapeamentoDePara::regraPisCofins(LinhaMapeada& l)
 {
     guardaRegra("PISCOFINS", motor_.geracao().regraAusenteEmCaixa(), motor_.B_SairClick, [&] {
         const EstadoImportacao& e = motor_.estado;
-        const inbound::TRetornaRegra r = inbound::BuscaRegraPisCofinsEntrada(categoria(), e.IdClassificacaoFiscal, enquadramento(),
-                                                                             int(e.IdEntidade), motor_.tela.dataEntrada);
+        const int cat = categoria(), enq = enquadramento();
+        const inbound::TRetornaRegra r = regraDaChave(
+            cacheRegras_, "PISCOFINS", {cat, e.IdClassificacaoFiscal, enq, int(e.IdEntidade), motor_.tela.dataEntrada}, [&] {
+                return inbound::BuscaRegraPisCofinsEntrada(cat, e.IdClassificacaoFiscal, enq, int(e.IdEntidade), motor_.tela.dataEntrada);
+            });
         if (semRegra(r))
             faltaRegra(textoFaltaRegra("PISCOFINS", l));
         l.define(QStringLiteral("id_parametro_imp_ent_PISCOFINS"), r[0]);

@@ -77,6 +77,8 @@ private:
     // One look-up per DE code and mapping: the tables do not change while it runs.
     QHash<QString, std::optional<QString>> cacheCfop_, cacheIcms_, cacheIpi_;
     QHash<QString, std::optional<ParaPisCofins>> cachePisCofins_;
+    // The same for the entry-tax rules: one look-up per tax and key of the rule in a mapping.
+    QHash<QString, std::vector<QVariant>> cacheRegras_;
     QString item_;   // the item being mapped, for the conversion message
 };
 

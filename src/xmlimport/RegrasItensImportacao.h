@@ -6,6 +6,7 @@
 // (a message and a silent abort, or an exception during the batch import); what a handler had
 // written before it refused stays. The form reads the screen state kept here (column editability,
 // the cost-distribution panel, the focused column) and passes its search dialog in.
+#include "xmlimport/ApoioRegrasItens.h"
 #include "xmlimport/PesquisaImportacao.h"
 
 #include <QHash>
@@ -130,6 +131,10 @@ public:
     // After a scroll of the item table (also called by the form when it shows).
     void aposRolagemItens();
 
+    // From the first call to the second, the checks of the mapped codes read each register row once
+    // (the mapping's writing of its lines: nothing writes the registers meanwhile).
+    void lembraReferencias(bool lembra);
+
 private:
     struct SelecaoAlmoxarifado {
         bool achou = false;
@@ -168,7 +173,10 @@ private:
     void validaNotaRemessa(const QVariant& valor);
     PedidoPesquisaImportacao pedidoNotasRemessa(const QVariant& nota = {});
 
+    apoioitens::LinhaReferencia referencia(const QString& sql, const QVariantMap& valores);
+
     MotorImportacaoXml& motor_;
+    std::optional<apoioitens::MemoReferencias> referencias_;
 };
 
 } // namespace kavro::xmlimport

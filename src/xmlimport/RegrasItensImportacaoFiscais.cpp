@@ -14,6 +14,19 @@ using namespace apoioitens;
 // ---------------------------------------------------------------------------------------------
 // The mapped fiscal codes
 
+void RegrasItensImportacao::lembraReferencias(bool lembra)
+{
+    if (lembra)
+        referencias_.emplace();
+    else
+        referencias_.reset();
+}
+
+LinhaReferencia RegrasItensImportacao::referencia(const QString& sql, const QVariantMap& valores)
+{
+    return consultaReferencia(referencias_ ? &*referencias_ : nullptr, sql, valores);
+}
+
 double RegrasItensImportacao::fornecedorPorEntidade()
 {
     ConsultaItens c(QStringLiteral("SELECT F.CODIGO_FORNECEDOR FROM KAVRO_MAT.FORNECEDOR F, KAVRO_VEN.ENTIDADE E WHERE E.ID_ENTIDADE = F.ID_ENTIDADE"
@@ -24,8 +37,8 @@ double RegrasItensImportacao::fornecedorPorEntidade()
 
 double RegrasItensImportacao::fornecedorPorCgc()
 {
-    ConsultaItens c(QStringLiteral("SELECT CODIGO_FORNECEDOR FROM KAVRO_MAT.FORNECEDOR WHERE CGC = :CGC ORDER BY CODIGO_FORNECEDOR"),
-                    {{QStringLiteral("CGC"), motor_.contexto.CNPJEmitente}});
+    const LinhaReferencia c = referencia(QStringLiteral("SELECT CODIGO_FORNECEDOR FROM KAVRO_MAT.FORNECEDOR WHERE CGC = :CGC ORDER BY CODIGO_FORNECEDOR"),
+                                         {{QStringLiteral("CGC"), motor_.contexto.CNPJEmitente}});
     return c.vazia() ? 0 : db::convert::toFloat(c.valor("CODIGO_FORNECEDOR"));
 }
 
@@ -61,8 +74,9 @@ bool RegrasItensImportacao::excecaoUf()
         return false;
     bool ok = false;
     const double categoria = motor_.tela.categoriaEntrada.trimmed().toDouble(&ok);
-    ConsultaItens c(QStringLiteral("SELECT 1 UM FROM KAVRO_MAT.CATEGORIA_EXCECAO_UF_CFOP WHERE UF = :UF AND SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"),
-                    {{QStringLiteral("UF"), motor_.contexto.UfDestinatario}, {QStringLiteral("CATEGORIA"), ok ? QVariant(categoria) : QVariant()}});
+    const LinhaReferencia c =
+        referencia(QStringLiteral("SELECT 1 UM FROM KAVRO_MAT.CATEGORIA_EXCECAO_UF_CFOP WHERE UF = :UF AND SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"),
+                   {{QStringLiteral("UF"), motor_.contexto.UfDestinatario}, {QStringLiteral("CATEGORIA"), ok ? QVariant(categoria) : QVariant()}});
     return !c.vazia();
 }
 
@@ -98,7 +112,7 @@ void RegrasItensImportacao::validaCfopPara(const QVariant& valor)
     if (texto.isEmpty())
         return;
     const PedidoPesquisaImportacao p = listaCfop(fornecedorPorCgc(), numeroItem(texto));
-    ConsultaItens c(p.sql, p.valores);
+    const LinhaReferencia c = referencia(p.sql, p.valores);
     if (motor_.geracao().cfopComIpiPadrao()) {
         if (c.vazia()) {
             ui::dialogs().information(QStringLiteral("CFOP inválido."), QStringLiteral("CFOP"));
@@ -174,7 +188,8 @@ void RegrasItensImportacao::validaSituacao(const QString& campo, const QVariant&
     // The item rows' refusals carry the generation's prefix.
     const QString prefixo = motor_.geracao().prefixoMensagemMaterial();
     if (campo == QLatin1String("IcmsPara")) {
-        ConsultaItens c(QStringLiteral("SELECT 1 UM FROM KAVRO_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO"), {{QStringLiteral("CODIGO"), codigo}});
+        const LinhaReferencia c = referencia(QStringLiteral("SELECT 1 UM FROM KAVRO_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO"),
+                                             {{QStringLiteral("CODIGO"), codigo}});
         if (c.vazia()) {
             ui::dialogs().information(prefixo + QStringLiteral("ICMS inválido."), QStringLiteral("ICMS"));
             throw Abort();
@@ -182,18 +197,20 @@ void RegrasItensImportacao::validaSituacao(const QString& campo, const QVariant&
         return;
     }
     if (campo == QLatin1String("IpiPara")) {
-        ConsultaItens c(QStringLiteral("SELECT 1 UM FROM KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :CODIGO AND OPERACAO = 'E'"),
-                        {{QStringLiteral("CODIGO"), codigo}});
+        const LinhaReferencia c =
+            referencia(QStringLiteral("SELECT 1 UM FROM KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :CODIGO AND OPERACAO = 'E'"),
+                       {{QStringLiteral("CODIGO"), codigo}});
         if (c.vazia()) {
             ui::dialogs().information(prefixo + QStringLiteral("IPI inválido."), QStringLiteral("IPI"));
             throw Abort();
         }
         return;
     }
-    ConsultaItens c(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, COALESCE(ALIQ_PIS_NAO_CUMULATIVO, ALIQ_PIS_CUMULATIVO) PIS,"
-                                   " COALESCE(ALIQ_COFINS_NAO_CUMULATIVO, ALIQ_COFINS_CUMULATIVO) COFINS FROM KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"
-                                   " WHERE CODIGO_SITUACAO_PIS_COFINS = :CODIGO AND OPERACAO = 'E'"),
-                    {{QStringLiteral("CODIGO"), codigo}});
+    const LinhaReferencia c =
+        referencia(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, COALESCE(ALIQ_PIS_NAO_CUMULATIVO, ALIQ_PIS_CUMULATIVO) PIS,"
+                                  " COALESCE(ALIQ_COFINS_NAO_CUMULATIVO, ALIQ_COFINS_CUMULATIVO) COFINS FROM KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"
+                                  " WHERE CODIGO_SITUACAO_PIS_COFINS = :CODIGO AND OPERACAO = 'E'"),
+                   {{QStringLiteral("CODIGO"), codigo}});
     if (c.vazia()) {
         ui::dialogs().information(prefixo + QStringLiteral("PIS/Cofins inválido."), QStringLiteral("PIS/Cofins"));
         throw Abort();
@@ -222,9 +239,9 @@ void RegrasItensImportacao::validaSituacao(const QString& campo, const QVariant&
 int RegrasItensImportacao::tipoTributacao(const QString& tabela, const QString& coluna, const QString& codigo, bool entrada)
 {
     // `tabela` and `coluna` come from the three situation tables of this file.
-    ConsultaItens c(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM %1 WHERE %2 = :CODIGO%3")
-                        .arg(tabela, coluna, entrada ? QStringLiteral(" AND OPERACAO = 'E'") : QString()),
-                    {{QStringLiteral("CODIGO"), codigo}});
+    const LinhaReferencia c = referencia(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM %1 WHERE %2 = :CODIGO%3")
+                                             .arg(tabela, coluna, entrada ? QStringLiteral(" AND OPERACAO = 'E'") : QString()),
+                                         {{QStringLiteral("CODIGO"), codigo}});
     return c.vazia() ? -1 : int(db::convert::toFloat(c.valor("CODIGO_TIPO_TRIBUTACAO")));
 }
 

@@ -140,6 +140,17 @@ protected:
             throw;
         }
     }
+    // A statement of another workstation, committed on its own connection.
+    void naOutraEstacao(const char* sql)
+    {
+        {
+            const db::Database outra = database().openAnother(QStringLiteral("segunda_estacao"));
+            db::Query q(outra);
+            q.sql() << sql;
+            q.execSql();
+        }
+        db::Database::close(QStringLiteral("segunda_estacao"));
+    }
     db::MemDataset& itens() { return motor_->tabelas.RxMemoryData; }
     QVariant campo(const char* nome) { return itens().fieldByName(QLatin1String(nome)).value(); }
     double numero(const char* nome) { return itens().fieldByName(QLatin1String(nome)).asFloat(); }
@@ -338,6 +349,83 @@ TEST_P(MapeamentoDeParaDb, mapeamentoQueFalhaNaoDeixaLinhasEASaidaSeguinteMapeia
     exec("DELETE FROM KAVRO_FIS.PARAMETRO_IMP_ENT_ICMS");
     EXPECT_NO_THROW(sai());
     EXPECT_EQ(itens().recordCount(), 3);
+}
+
+// The rules are read once a key in a mapping, and again in the next: two items of salt (class 7)
+// take the general ICMS rule 71 (CFOP 1102, 17 %), the item of sugar (class 8) the rule of its class,
+// 74 (CFOP 1101, 12 %). Another workstation then changes rule 71 to 18 %: the document loaded again
+// maps its salt at 18 %.
+TEST_P(MapeamentoDeParaDb, regraDeCadaChaveLidaUmaVezPorMapeamentoEDeNovoNoSeguinte)
+{
+    ligaRegras();
+    regraIcms("1102");
+    regraIpi();
+    regraPisCofins();
+    exec("INSERT INTO KAVRO_FIS.PARAMETRO_IMP_ENT_ICMS (ID_PARAMETRO_IMP_ENT_ICMS, SEQUENCIAL_CATEGORIA_ENTRADA, UF_ORIGEM, UF_DESTINO,"
+         " ID_CLASSIFICACAO_FISCAL, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA) VALUES (74, 12, 'SP', 'MT', 8, 1101, '000', 12)");
+    for (const char* cfop : {"1101", "1102"})
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO) VALUES (%1, 'Compra', 'E')")
+                 .arg(QLatin1String(cfop)));
+    exec("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO, ID_CLASSIFICACAO_FISCAL) VALUES (101, 'Açúcar', 'KG', 'D', 8)");
+    exec("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (101, 'KG', 1)");
+    exec("INSERT INTO KAVRO_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR, CODIGO_MATERIAL_FORNECEDOR) VALUES (101, 10, 'A2')");
+    ui::ScopedScriptedDialogs dialogos;
+    ItemMapeamento sal1, sal2, acucar;
+    sal2.nItem = QStringLiteral("2");
+    acucar.nItem = QStringLiteral("3");
+    acucar.cProd = QStringLiteral("A2");
+    acucar.xProd = QStringLiteral("Açúcar");
+    const QString xml = nfeMapeamento({sal1, acucar, sal2});
+    const auto regras = [&] {
+        QStringList r;
+        for (itens().first(); !itens().eof(); itens().next())
+            r << QStringLiteral("%1 %2 %3 %4").arg(texto("ProdutoPara"), texto("id_parametro_imp_ent_ICMS"), texto("CfopPara"), texto("AliquotaIcms"));
+        return r;
+    };
+    carrega(xml);
+    estados();
+    sai();
+    EXPECT_EQ(regras(), (QStringList{"100 71 1102 17", "101 74 1101 12", "100 71 1102 17"}));
+
+    naOutraEstacao("UPDATE KAVRO_FIS.PARAMETRO_IMP_ENT_ICMS SET ALIQUOTA = 18 WHERE ID_PARAMETRO_IMP_ENT_ICMS = 71");
+    carrega(xml);
+    estados();
+    sai();
+    EXPECT_EQ(regras(), (QStringList{"100 71 1102 18", "101 74 1101 12", "100 71 1102 18"}));
+    EXPECT_TRUE(dialogos.texts().isEmpty()) << dialogos.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+// The registers the mapped codes are checked against are read once a code while the lines are
+// written, and again at the next mapping: three items of ICMS "000" are written; another workstation
+// then removes the situation "000", and the document loaded again is refused at its first line with
+// "ICMS inválido.", no line kept.
+TEST_P(MapeamentoDeParaDb, situacaoConferidaUmaVezPorMapeamentoEDeNovoNoSeguinte)
+{
+    ligaRegras();
+    regraIcms("1102");
+    regraIpi();
+    regraPisCofins();
+    exec("INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO) VALUES (1102, 'Compra', 'E')");
+    ui::ScopedScriptedDialogs dialogos;
+    ItemMapeamento a, b, c;
+    b.nItem = QStringLiteral("2");
+    c.nItem = QStringLiteral("3");
+    const QString xml = nfeMapeamento({a, b, c});
+    carrega(xml);
+    estados();
+    sai();
+    ASSERT_EQ(itens().recordCount(), 3);
+    for (itens().first(); !itens().eof(); itens().next())
+        EXPECT_EQ(texto("IcmsPara"), QStringLiteral("000"));
+    EXPECT_TRUE(dialogos.texts().isEmpty()) << dialogos.texts().join(QStringLiteral(" | ")).toStdString();
+
+    naOutraEstacao("DELETE FROM KAVRO_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = '000'");
+    carrega(xml);
+    estados();
+    motor_->tela.categoriaEntrada = QStringLiteral("12");
+    EXPECT_THROW(motor_->categoria().edt_CategoriaEntradaExit(), Abort);
+    EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("ICMS inválido.")});
+    EXPECT_EQ(itens().recordCount(), 0);
 }
 
 // A value that is no number refuses the document at its loading, naming the item's position: the

@@ -114,18 +114,32 @@ QString codigoComNome(double codigo, int digitos, const QString& nome, int taman
 namespace {
 
 // The average costs of one reading of the rows: each material's figure is read once for the
-// company, on the day the rows are read, and again once the dataset has written a row.
+// company, on the day the rows are read, and again once the dataset has written a row. A reading
+// takes the figures of all the invoice's materials in one statement; a material read again after a
+// write, or one the invoice did not have when it was read, takes its own.
 struct CustosItens {
     QDateTime data;
     std::map<std::pair<double, double>, double> porMaterial;
+    bool notaLida = false;
 
-    double custo(const db::Database& db, double material, double empresa)
+    double custo(const db::Database& db, double material, double empresa, double nota)
     {
         const auto chave = std::make_pair(material, empresa);
         auto it = porMaterial.find(chave);
+        if (it == porMaterial.end() && !notaLida && nota > 0) {
+            notaLida = true;
+            for (const auto& [doMaterial, valor] : dbpackages::CUSTO_MEDIO_ITENS_NOTA(db, nota, data, empresa))
+                porMaterial.emplace(std::make_pair(doMaterial, empresa), valor);
+            it = porMaterial.find(chave);
+        }
         if (it == porMaterial.end())
             it = porMaterial.emplace(chave, dbpackages::CUSTO_MEDIO(db, material, data, empresa)).first;
         return it->second;
+    }
+    void novaLeitura()
+    {
+        porMaterial.clear();
+        notaLida = false;
     }
 };
 
@@ -147,9 +161,9 @@ void montaItensNotaEntrada(db::Query& itens, db::UpdateSQL& atualizacao)
     auto custos = std::make_shared<CustosItens>();
     itens.beforeOpen = [custos](db::Query&) {
         custos->data = core::dataServidor();
-        custos->porMaterial.clear();
+        custos->novaLeitura();
     };
-    itens.beforeRefresh = [custos](db::Query&) { custos->porMaterial.clear(); };
+    itens.beforeRefresh = [custos](db::Query&) { custos->novaLeitura(); };
     // a row added, removed or changed in what the figures sum makes them be read again
     itens.onUpdateRecord = [custos](db::Query& q, db::UpdateKind kind, db::UpdateAction& acao) {
         const auto mudou = [&q](const char* c) {
@@ -170,7 +184,8 @@ void montaItensNotaEntrada(db::Query& itens, db::UpdateSQL& atualizacao)
         const QVariant material = valor("CODIGO_MATERIAL");
         q.fieldByName(QStringLiteral("CUSTO_MEDIO"))
             .setValue(material.isNull() ? QVariant()
-                                        : QVariant(custos->custo(q.database(), numero("CODIGO_MATERIAL"), numero("CODIGO_EMPRESA"))));
+                                        : QVariant(custos->custo(q.database(), numero("CODIGO_MATERIAL"), numero("CODIGO_EMPRESA"),
+                                                                 numero("SEQUENCIAL_NOTA_ENTRADA"))));
         q.fieldByName(QStringLiteral("MATERIAL"))
             .setValue(material.isNull() ? QVariant()
                                         : QVariant(codigoComNome(numero("CODIGO_MATERIAL"), 6,

@@ -780,6 +780,48 @@ TEST_P(ItensNotaEditor, TheAverageCostIsTheCompanysEntriesWhenTheItemsAreRead)
     });
 }
 
+// Each material of the invoice shows its own average, all read with the rows. An earlier closed
+// invoice: bolts 4 units for 100.00, nuts 5 for 50.00, washers 0 units for 70.00 (no quantity: left
+// out); a cancelled one: nuts 1 for 1,000.00 (left out). This invoice: bolts 2 for 10.00, nuts 5 for
+// 25.00, bolts 2 for 20.00, washers 3 for 30.00, rivets 0 for 40.00. Bolts (100 + 10 + 20) / 8 =
+// 16.25, nuts (50 + 25) / 10 = 7.5, washers 30 / 3 = 10, rivets nothing counted: 0.
+TEST_P(ItensNotaEditor, EachMaterialOfTheInvoiceShowsItsOwnAverageCost)
+{
+    for (const auto& [codigo, nome] : {std::pair{9295, "Porca"}, std::pair{9296, "Arruela"}, std::pair{9297, "Rebite"}})
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) VALUES (%1, '%2', 'UN')")
+                 .arg(codigo)
+                 .arg(QLatin1String(nome)));
+    const auto itemDe = [&](int nota, int chave, int material, double quantidade, double valor) {
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                            " CODIGO_ALMOXARIFADO, QUANTIDADE_UND, VALOR_TOTAL, VALOR_MERCADORIA, VALOR_UNITARIO_ITEM)"
+                            " VALUES (%1, %2, %3, 9291, %4, %5, %5, %5)")
+                 .arg(chave)
+                 .arg(nota)
+                 .arg(material)
+                 .arg(quantidade)
+                 .arg(valor));
+    };
+    const int fechada = insereNota({.numero = 71, .situacao = QStringLiteral("F"), .diasEntrada = 10});
+    itemDe(fechada, 9336, 9290, 4, 100);
+    itemDe(fechada, 9337, 9295, 5, 50);
+    itemDe(fechada, 9338, 9296, 0, 70);
+    itemDe(insereNota({.numero = 72, .situacao = QStringLiteral("C"), .diasEntrada = 5}), 9339, 9295, 1, 1000);
+    const int nota = insereNota({.numero = 73});
+    itemDe(nota, 9341, 9290, 2, 10);
+    itemDe(nota, 9342, 9295, 5, 25);
+    itemDe(nota, 9343, 9290, 2, 20);
+    itemDe(nota, 9344, 9296, 3, 30);
+    itemDe(nota, 9345, 9297, 0, 40);
+
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        QList<double> custos;
+        for (e.Q_Item_Entrada.first(); !e.Q_Item_Entrada.eof(); e.Q_Item_Entrada.next())
+            custos << e.Q_Item_Entrada.fieldByName("CUSTO_MEDIO").asFloat();
+        EXPECT_EQ(custos, (QList<double>{16.25, 7.5, 16.25, 10, 0}));
+        EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join('\n').toStdString();
+    });
+}
+
 } // namespace
 
 KAVRO_DB_TEST_SUITE(ItensNotaEditor);
