@@ -238,6 +238,11 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
                 const QString nome = QStringLiteral("item editor, ") + impostos->tabText(i).replace(QLatin1Char('/'), QLatin1Char('-'));
                 for (const QString& falta : faltasDaJanela(nome, d, nullptr, 0) + textosCortados(*impostos->widget(i)))
                     faltas["item editor's tax tabs"] << impostos->tabText(i) + QStringLiteral(": ") + falta;
+                // an amount reads as the plant reads money (the retention's totals of 0 as "0,00")
+                static const QRegularExpression dinheiro(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*,\\d\\d$"));
+                for (const auto* valor : impostos->widget(i)->findChildren<framework::TcxDBCurrencyEdit*>())
+                    if (valor->isVisible() && !valor->text().isEmpty() && !dinheiro.match(valor->text()).hasMatch())
+                        faltas["item editor's tax tabs"] << impostos->tabText(i) + QStringLiteral(": ") + valor->objectName() + QStringLiteral(" reads ") + valor->text();
                 // no page asks more height than the ICMS one the window is sized by: under a window
                 // manager's title bar a higher page would scroll
                 const int altura = impostos->widget(i)->minimumSizeHint().height();
