@@ -21,6 +21,7 @@
 #include "framework/widgets/dbcontrols/DBMemo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 #include "inbound/editoritem/FabricaItemNota.h"
 #include "inbound/editoritem/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
@@ -238,6 +239,11 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
                 const QString nome = QStringLiteral("item editor, ") + impostos->tabText(i).replace(QLatin1Char('/'), QLatin1Char('-'));
                 for (const QString& falta : faltasDaJanela(nome, d, nullptr, 0) + textosCortados(*impostos->widget(i)))
                     faltas["item editor's tax tabs"] << impostos->tabText(i) + QStringLiteral(": ") + falta;
+                // an amount reads as the plant reads money (the retention's totals of 0 as "0,00")
+                static const QRegularExpression dinheiro(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*,\\d\\d$"));
+                for (const auto* valor : impostos->widget(i)->findChildren<framework::TcxDBCurrencyEdit*>())
+                    if (valor->isVisible() && !valor->text().isEmpty() && !dinheiro.match(valor->text()).hasMatch())
+                        faltas["item editor's tax tabs"] << impostos->tabText(i) + QStringLiteral(": ") + valor->objectName() + QStringLiteral(" reads ") + valor->text();
                 // no page asks more height than the ICMS one the window is sized by: under a window
                 // manager's title bar a higher page would scroll
                 const int altura = impostos->widget(i)->minimumSizeHint().height();
@@ -338,6 +344,23 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
              [&](QDialog& d) { mede("title detail", d, nullptr, 0); });
     });
 
+    // the supplier's open advances from the titles' "+" of an invoice whose value is distributed and
+    // has no titles yet: every column of the list and every text of its rows in sight
+    {
+        framework::ScopedFormFactory<INota_Entrada_Detalhe_Titulo_Adiantamento> adiantamentoReal(criaNota_Entrada_Detalhe_Titulo_Adiantamento);
+        const int distribuida = notaDeNumero(45871);
+        exec(QStringLiteral("UPDATE KAVRO_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(distribuida));
+        exec(QStringLiteral("DELETE FROM KAVRO_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(distribuida));
+        naTela(distribuida, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+            e.PageControl1->setCurrentWidget(e.TabSheetCusto);
+            ASSERT_TRUE(e.b_add_vencimento->isEnabled());
+            abre(QStringLiteral("TF_Nota_Entrada_Detalhe_Titulo_Adiantamento"), [&] { e.b_add_vencimento->click(); }, [&](QDialog& d) {
+                mede("advances", d, d.findChild<QTableView*>(QStringLiteral("DBGrid1")), 3);
+                faltas["advances"] << gradesInteiras(d);
+            });
+        });
+    }
+
     // the carrier's CT-e, its header with the transport tab; the invoice with divergences on its
     // conference tab; the cattle invoice's financial tab, its distribution and its title
     naTela(notaDeNumero(33120), [&](TF_Nota_Entrada_Detalhe_Novo& e) {
@@ -414,7 +437,7 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
 
     for (const auto& [janela, lista] : faltas)
         EXPECT_TRUE(lista.isEmpty()) << janela << ":\n  " << lista.join(QStringLiteral("\n  ")).toStdString();
-    EXPECT_EQ(faltas.size(), 22u) << "every window measured";
+    EXPECT_EQ(faltas.size(), 23u) << "every window measured";
 }
 
 // The cattle invoice's items as the grid paints them: the purchase quantity and its unit beside the

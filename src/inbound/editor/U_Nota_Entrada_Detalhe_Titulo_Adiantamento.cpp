@@ -1,6 +1,7 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 
 #include "framework/forms/TitleSort.h"
+#include "framework/widgets/TitulosGrade.h"
 #include "inbound/financeiro/AdiantamentosNota.h"
 #include "inbound/nota/ContextoEditorNota.h"
 #include "platform/db/DatasetModel.h"
@@ -43,6 +44,8 @@ TF_Nota_Entrada_Detalhe_Titulo_Adiantamento::TF_Nota_Entrada_Detalhe_Titulo_Adia
     modelo->connectHeader(DBGrid1->horizontalHeader());
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::MultiSelection);
+    // the advances' values in sight beside their titles and numbers, without scrolling sideways
+    framework::colunasInteirasLadoALado(DBGrid1);
     l->addWidget(DBGrid1);
     SpeedButton1 = addToolButton(QStringLiteral("SpeedButton1"), QStringLiteral("Adiciona no Vencimento"),
                                  QStringLiteral("Adiciona no Vencimento"));

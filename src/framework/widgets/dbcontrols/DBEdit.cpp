@@ -1,5 +1,7 @@
 #include "framework/widgets/dbcontrols/DBEdit.h"
 
+#include "platform/format/DisplayFormat.h"
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QFocusEvent>
@@ -136,6 +138,14 @@ TcxDBCalcEdit::TcxDBCalcEdit(QWidget* parent) : TDBEdit(parent)
 bool TcxDBCalcEdit::acceptsCharacter(QChar c) const
 {
     return c.isDigit() || c == ',' || c == '.' || c == '-' || c == '+';
+}
+
+QString TcxDBCurrencyEdit::fieldText(const db::Field& f, bool focused) const
+{
+    const bool numero = f.dataType() == db::FieldType::Float || f.dataType() == db::FieldType::Integer;
+    if (focused || !numero || !f.displayFormat.isEmpty() || f.onGetText || f.isNull())
+        return TcxDBCalcEdit::fieldText(f, focused);
+    return format::formatFloat(QStringLiteral(",0.00"), f.asFloat());
 }
 
 TDBDateEdit::TDBDateEdit(QWidget* parent) : TDBEdit(parent)

@@ -51,6 +51,10 @@ class TcxDBCurrencyEdit : public TcxDBCalcEdit {
 
 public:
     using TcxDBCalcEdit::TcxDBCalcEdit;
+
+protected:
+    // An amount whose field has no display format of its own reads with two decimals (1.234,56).
+    QString fieldText(const db::Field& f, bool focused) const override;
 };
 
 class TcxDBSpinEdit : public TcxDBCalcEdit {

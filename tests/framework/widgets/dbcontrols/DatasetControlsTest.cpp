@@ -291,3 +291,44 @@ TEST(DatasetControls, ALabelBoundToAClosedDatasetShowsTheFirstRowWhenItOpens)
     t.open();
     EXPECT_EQ(rotulo.text(), "Matriz");
 }
+
+// An amount box reads its amount as the plant reads money, with two decimals, whatever the type of its
+// field (a total selected as the integer 0 is still an amount); a field's own format comes first,
+// an empty amount stays empty and the focus shows what is typed over.
+TEST(DatasetControls, AnAmountBoxReadsItsAmountWithTwoDecimals)
+{
+    const struct {
+        FieldType tipo;
+        const char* formato;
+        QVariant valor;
+        const char* semFoco;
+        const char* comFoco;
+    } casos[] = {
+        {FieldType::Integer, "", 0, "0,00", "0"},
+        {FieldType::Float, "", 1234.5, "1.234,50", "1234,5"},
+        {FieldType::Float, "", -12.345, "-12,35", "-12,345"},
+        {FieldType::Float, "#,##0.0000", 1.5, "1,5000", "1,5"},
+        {FieldType::Float, "", QVariant(), "", ""},
+    };
+    for (const auto& c : casos) {
+        MemDataset t;
+        t.addField("VALOR", c.tipo).displayFormat = QString::fromLatin1(c.formato);
+        t.open();
+        t.appendRecord({c.valor});
+        t.first();
+        DataSource ds{&t};
+        QWidget janela;
+        auto* valor = new TcxDBCurrencyEdit(&janela);
+        auto* outro = new QLineEdit(&janela);
+        auto* layout = new QVBoxLayout(&janela);
+        layout->addWidget(valor);
+        layout->addWidget(outro);
+        valor->setDataSource(&ds);
+        valor->setDataField("VALOR");
+        kavro::framework::test::showActive(janela);
+        outro->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(valor->text().toStdString(), c.semFoco) << c.valor.toString().toStdString();
+        valor->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(valor->text().toStdString(), c.comFoco) << c.valor.toString().toStdString();
+    }
+}
