@@ -715,6 +715,21 @@ protected:
         adiantamentoReal = std::make_unique<framework::ScopedFormFactory<INota_Entrada_Detalhe_Titulo_Adiantamento>>(
             criaNota_Entrada_Detalhe_Titulo_Adiantamento);
     }
+    // The feed as the paper reads it: material and storeroom by their searches, quantity, price (the
+    // unit cost read right after it) and the item's IPI in "Valor IPI".
+    void digitaRacao(TF_Nota_Entrada_Detalhe_Item_Novo& f, QString* custoAposPreco = nullptr)
+    {
+        f.pesquisaItem = [](const PedidoPesquisaItem& p) -> QVariant {
+            return p.sql.contains(QStringLiteral("V_ALMOXARIFADO")) ? QVariant(kAlmoxarifado) : QVariant(14002);
+        };
+        f.b_fornecedor->click();
+        f.b_almoxarifado->click();
+        digita(f, "QUANTIDADE_CONVERSAO", brasileiro(500));
+        digita(f, "VALOR_UNITARIO_ITEM", brasileiro(2));
+        if (custoAposPreco)
+            *custoAposPreco = f.DBEdit10->text();
+        digita(f, "VALOR_IPI", brasileiro(50));
+    }
     void TearDown() override
     {
         adiantamentoReal.reset();
@@ -749,15 +764,7 @@ TEST_P(PrimeiraNotaDoReadme, TheFirstInvoiceOfTheReadmeIsTypedDistributedGivenIt
         dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& d) {
             mostrou = true;
             TF_Nota_Entrada_Detalhe_Item_Novo& f = item(d);
-            f.pesquisaItem = [](const PedidoPesquisaItem& p) -> QVariant {
-                return p.sql.contains(QStringLiteral("V_ALMOXARIFADO")) ? QVariant(kAlmoxarifado) : QVariant(14002);
-            };
-            f.b_fornecedor->click();
-            f.b_almoxarifado->click();
-            digita(f, "QUANTIDADE_CONVERSAO", brasileiro(500));
-            digita(f, "VALOR_UNITARIO_ITEM", brasileiro(2));
-            custoAposPreco = f.DBEdit10->text();
-            digita(f, "VALOR_IPI", brasileiro(50));
+            digitaRacao(f, &custoAposPreco);
             custoAposIpi = f.DBEdit10->text();
             f.B_Grava->click();
             EXPECT_FALSE(f.isVisible()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
@@ -858,14 +865,7 @@ TEST_P(PrimeiraNotaDoReadme, AReopenedItemTakesItsPisCofinsCreditsFromItsSituati
             digita(e, campo, brasileiro(valor));
         dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& d) {
             TF_Nota_Entrada_Detalhe_Item_Novo& f = item(d);
-            f.pesquisaItem = [](const PedidoPesquisaItem& p) -> QVariant {
-                return p.sql.contains(QStringLiteral("V_ALMOXARIFADO")) ? QVariant(kAlmoxarifado) : QVariant(14002);
-            };
-            f.b_fornecedor->click();
-            f.b_almoxarifado->click();
-            digita(f, "QUANTIDADE_CONVERSAO", brasileiro(500));
-            digita(f, "VALOR_UNITARIO_ITEM", brasileiro(2));
-            digita(f, "VALOR_IPI", brasileiro(50));
+            digitaRacao(f);
             f.B_Grava->click();
             return 1;
         });
