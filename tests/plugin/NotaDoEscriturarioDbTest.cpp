@@ -34,6 +34,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -714,6 +715,21 @@ protected:
         adiantamentoReal = std::make_unique<framework::ScopedFormFactory<INota_Entrada_Detalhe_Titulo_Adiantamento>>(
             criaNota_Entrada_Detalhe_Titulo_Adiantamento);
     }
+    // The feed as the paper reads it: material and storeroom by their searches, quantity, price (the
+    // unit cost read right after it) and the item's IPI in "Valor IPI".
+    void digitaRacao(TF_Nota_Entrada_Detalhe_Item_Novo& f, QString* custoAposPreco = nullptr)
+    {
+        f.pesquisaItem = [](const PedidoPesquisaItem& p) -> QVariant {
+            return p.sql.contains(QStringLiteral("V_ALMOXARIFADO")) ? QVariant(kAlmoxarifado) : QVariant(14002);
+        };
+        f.b_fornecedor->click();
+        f.b_almoxarifado->click();
+        digita(f, "QUANTIDADE_CONVERSAO", brasileiro(500));
+        digita(f, "VALOR_UNITARIO_ITEM", brasileiro(2));
+        if (custoAposPreco)
+            *custoAposPreco = f.DBEdit10->text();
+        digita(f, "VALOR_IPI", brasileiro(50));
+    }
     void TearDown() override
     {
         adiantamentoReal.reset();
@@ -748,15 +764,7 @@ TEST_P(PrimeiraNotaDoReadme, TheFirstInvoiceOfTheReadmeIsTypedDistributedGivenIt
         dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& d) {
             mostrou = true;
             TF_Nota_Entrada_Detalhe_Item_Novo& f = item(d);
-            f.pesquisaItem = [](const PedidoPesquisaItem& p) -> QVariant {
-                return p.sql.contains(QStringLiteral("V_ALMOXARIFADO")) ? QVariant(kAlmoxarifado) : QVariant(14002);
-            };
-            f.b_fornecedor->click();
-            f.b_almoxarifado->click();
-            digita(f, "QUANTIDADE_CONVERSAO", brasileiro(500));
-            digita(f, "VALOR_UNITARIO_ITEM", brasileiro(2));
-            custoAposPreco = f.DBEdit10->text();
-            digita(f, "VALOR_IPI", brasileiro(50));
+            digitaRacao(f, &custoAposPreco);
             custoAposIpi = f.DBEdit10->text();
             f.B_Grava->click();
             EXPECT_FALSE(f.isVisible()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
@@ -833,6 +841,55 @@ TEST_P(PrimeiraNotaDoReadme, TheFirstInvoiceOfTheReadmeIsTypedDistributedGivenIt
                                                                          " WHERE SEQUENCIAL_NOTA_ENTRADA = %1"),
                                                           nota)
                                                        .toStdString();
+}
+
+// The README's first feed typed by hand and saved, then opened twice from the "Itens" tab and saved
+// as it stands. Its PIS/COFINS situation (50, of rule 3603) does not enter the average cost, and
+// opening a stored item runs that situation's exit: "PIS (-)" and "COFINS (-)" are unticked, their
+// flags stored 0 and the item costed again without them. By hand: 1.000,00 + IPI 50,00 − the IPI
+// credit 50,00 − the ICMS credit 120,00 = 880,00; 880,00 / 500 = 1,76; the first save's
+// (880,00 − 16,50 − 76,00) / 500 = 1,575.
+TEST_P(PrimeiraNotaDoReadme, AReopenedItemTakesItsPisCofinsCreditsFromItsSituation)
+{
+    test::readmeDiz(test::passeioReadme(QStringLiteral("A first invoice on the demo data")),
+                    {"Opened again from \"Itens\", the item reads 1,76", "\"PIS (-)\" and \"COFINS (-)\" unticked",
+                     "saved so, it stores 1,76"});
+    test::FakeReclassificacao webhook;
+    const int nota = digitaCabecalho(7306);
+    ASSERT_NE(nota, 0);
+    const QString custo = QStringLiteral("SELECT CREDITA_PIS, CREDITA_COFINS, VALOR_PIS_NFE, VALOR_COFINS_NFE, VALOR_UNITARIO"
+                                         " FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1");
+    std::vector<std::string> abertos, salvos;
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        for (const auto& [campo, valor] : {std::pair{"TOTAL_PRODUTOS", 1000.0}, std::pair{"VALOR_IPI", 50.0}, std::pair{"VALOR_TOTAL", 1050.0}})
+            digita(e, campo, brasileiro(valor));
+        dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& d) {
+            TF_Nota_Entrada_Detalhe_Item_Novo& f = item(d);
+            digitaRacao(f);
+            f.B_Grava->click();
+            return 1;
+        });
+        e.b_add_item->click();
+        salvos.push_back(tabela(custo, nota).toStdString());
+        for (int vez = 0; vez < 2; ++vez) {
+            e.PageControl1->setCurrentWidget(e.TabSheetItens);
+            dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& d) {
+                TF_Nota_Entrada_Detalhe_Item_Novo& f = item(d);
+                std::string lido = f.DBEdit10->text().toStdString();
+                for (const char* caixa : {"cbPis", "cbCofins"})
+                    lido += f.findChild<QCheckBox*>(QString::fromLatin1(caixa))->isChecked() ? std::string(" ") + caixa : "";
+                abertos.push_back(lido);
+                f.B_Grava->click();
+                EXPECT_FALSE(f.isVisible()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+                return 1;
+            });
+            ASSERT_TRUE(e.b_modifica_item->isEnabled());
+            e.b_modifica_item->click();
+            salvos.push_back(tabela(custo, nota).toStdString());
+        }
+    });
+    EXPECT_EQ(abertos, (std::vector<std::string>{"1,7600000", "1,7600000"}));
+    EXPECT_EQ(salvos, (std::vector<std::string>{"1|1|16.5|76|1.575", "0|0|16.5|76|1.76", "0|0|16.5|76|1.76"}));
 }
 
 // Workstation B imports the supplier's NF-e: its unit holds the company's key and has written the
