@@ -1,5 +1,6 @@
 #include "xmlimport/U_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3.h"
 
+#include "framework/widgets/TitulosGrade.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/ui/EventGuard.h"
 #include "xmlimport/MotorImportacaoXml.h"
@@ -34,6 +35,8 @@ TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3::TF_Nota_Entrada_Detalhe_Titulo_A
     modelo_->setSelectionModel(DBGrid1->selectionModel());
     modelo_->connectHeader(DBGrid1->horizontalHeader());
     ui::connectGuarded(modelo_, &db::DatasetModel::titleClicked, this, [this](int, const QString& campo) { DBGrid1TitleClick(campo); });
+    // the advances' values in sight beside their titles and numbers, without scrolling sideways
+    framework::colunasInteirasLadoALado(DBGrid1);
     layout->addWidget(DBGrid1);
     btnAdicionaVencimento = addToolButton(QStringLiteral("btnAdicionaVencimento"), QStringLiteral("Adiciona no Vencimento"),
                                           QStringLiteral("Adiciona no Vencimento"));

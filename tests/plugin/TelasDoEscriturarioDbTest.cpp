@@ -420,7 +420,16 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
         ASSERT_TRUE(lista.locate(QStringLiteral("nnf"), QStringLiteral("7401")));
         QAbstractItemModel* modelo = w.grd_ImportacaoXml->model();
         ASSERT_TRUE(modelo->setData(modelo->index(lista.recNo() - 1, 0), Qt::Checked, Qt::CheckStateRole));
-        dialogs->answer(ui::Button::No);
+        // the supplier's two open advances: "Yes" to selecting them opens their list, measured and
+        // closed without a choice
+        dialogs->answer(ui::Button::Yes);
+        bool adiantamentosVistos = false;
+        dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3"), [&](QDialog& d) {
+            adiantamentosVistos = true;
+            mede("import's advances", d, d.findChild<QTableView*>(QStringLiteral("DBGrid1")), 2);
+            faltas["import's advances"] << gradesInteiras(d);
+            return 0;
+        });
         abre(QStringLiteral("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&] { w.b_importa_nota->click(); }, [&](QDialog& d) {
             auto* data = d.findChild<QDateEdit*>(QStringLiteral("edt_Data"));
             data->setFocus();
@@ -432,12 +441,13 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
             QTest::keyClick(categoria, Qt::Key_Tab);
             mede("import form", d, nullptr, 0);
         });
+        EXPECT_TRUE(adiantamentosVistos) << dialogs->texts().join(QLatin1Char('|')).toStdString();
         dialogs->clear();
     }
 
     for (const auto& [janela, lista] : faltas)
         EXPECT_TRUE(lista.isEmpty()) << janela << ":\n  " << lista.join(QStringLiteral("\n  ")).toStdString();
-    EXPECT_EQ(faltas.size(), 23u) << "every window measured";
+    EXPECT_EQ(faltas.size(), 24u) << "every window measured";
 }
 
 // The cattle invoice's items as the grid paints them: the purchase quantity and its unit beside the

@@ -112,6 +112,7 @@ private:
     void verificaChaveAcesso();
     QString documentoEmitente();
     QString cnpjEmpresaSelecionada();
+    int orgaoDaEmpresaEmitente(const QString& chave);
     void verificaOrdensEmitidasDepois();
     void ajustaOrigemDevolucao();
     void verificaRecepcao();

@@ -45,6 +45,22 @@ QString RegrasNotaEntrada::cnpjEmpresaSelecionada()
     return core::somenteNumeros(e.fieldByName("CGC").asString());
 }
 
+// The state in a key is its issuer's: a document the invoice's company issued itself (its CNPJ in the
+// key) carries the company's state, whatever the party's. 0 when the company is not the issuer.
+int RegrasNotaEntrada::orgaoDaEmpresaEmitente(const QString& chave)
+{
+    db::Query e(nota_.database());
+    e.sql() << "SELECT E.CGC, S.CODIGO_ORGAO_SEFAZ FROM KAVRO_FIS.EMPRESA E"
+            << "  LEFT JOIN KAVRO_MAT.ESTADO S ON S.UF = E.UF"
+            << " WHERE E.CODIGO_EMPRESA = :empresa";
+    e.paramByName("empresa").setAsFloat(nota_.fieldByName("CODIGO_EMPRESA").asFloat());
+    e.open();
+    const QString cnpj = core::somenteNumeros(e.fieldByName("CGC").asString());
+    if (e.isEmpty() || cnpj.isEmpty() || cnpj.rightJustified(14, QLatin1Char('0')) != chave.mid(6, 14))
+        return 0;
+    return e.fieldByName("CODIGO_ORGAO_SEFAZ").asInteger();
+}
+
 void RegrasNotaEntrada::verificaChaveAcesso()
 {
     db::Query& n = nota_;
@@ -87,8 +103,9 @@ void RegrasNotaEntrada::verificaChaveAcesso()
         recusaAviso(QStringLiteral("É Necessário informar o Código do Orgão Sefaz para o Estado ") + uf
                     + QStringLiteral(", Esse Código deve ser informado no Cadastro de estado!"));
 
+    const int orgaoEmpresa = orgaoDaEmpresaEmitente(chave);
     const QString problemas = core::validaChaveAcesso(
-        chave, orgao, documentoEmitente(), cnpjEmpresaSelecionada(), n.fieldByName("NOTA_ENTRADA").asInteger(),
+        chave, orgaoEmpresa != 0 ? orgaoEmpresa : orgao, documentoEmitente(), cnpjEmpresaSelecionada(), n.fieldByName("NOTA_ENTRADA").asInteger(),
         serie, campos::texto(n, "CODIGO_MODELO_DOCUMENTO").toInt(), n.fieldByName("DATA_EMISSAO").asDate());
     if (problemas.isEmpty())
         return;

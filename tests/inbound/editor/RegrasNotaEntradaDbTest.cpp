@@ -1,5 +1,6 @@
 // The checks of an invoice post, in their order, with their messages and box kinds.
 #include "RegrasNotaEntradaTestSupport.h"
+#include "core/U_Utilitarios_Digitos.h"
 
 using namespace kavro;
 using kavro::test::EditorDeTeste;
@@ -466,6 +467,61 @@ TEST_P(RegrasNotaEntradaDb, PostPasses)
         EXPECT_EQ(int(dialogs->shown().size()), c.avisos);
         c.confere(q);
         q.cancelUpdates();
+        liberaForm();
+    }
+}
+
+// The state in an NF-e's key is its issuer's: the plant's own NF-e (the company's CNPJ in the key)
+// of a customer of another state carries the plant's state and posts; a supplier's key is still
+// checked against the supplier's state.
+TEST_P(RegrasNotaEntradaDb, TheKeysStateIsTheIssuers)
+{
+    exec("INSERT INTO KAVRO_MAT.ESTADO (UF, NOME, CODIGO_ORGAO_SEFAZ) VALUES ('SP', 'SAO PAULO', 35)");
+    exec("INSERT INTO KAVRO_MAT.ESTADO (UF, NOME, CODIGO_ORGAO_SEFAZ) VALUES ('GO', 'GOIAS', 52)");
+    // model 55, series 001, number 4711, emission form 1, code 00004711, issued this month
+    const auto chave = [](const char* uf, const char* cnpj) {
+        const QString k = QLatin1String(uf) + hoje().toString(QStringLiteral("yyMM")) + QLatin1String(cnpj)
+                        + QStringLiteral("55001000004711100004711");
+        return k + core::calculaDigitoModulo11(k, 9, false);
+    };
+    const QString divergencia = QStringLiteral("Divergencia entre Chave de Acesso e Informação Digitada na Nota: \r\n"
+                                               "   Estado inválido\r\nPor Favor Corrija a Informação e Tente Novamente!");
+    struct Caso {
+        const char* nome;
+        QString chave;
+        const char* documento;   // the party's CPF or CNPJ
+        QString recusa;          // empty: the invoice posts without a message
+    };
+    const Caso casos[] = {
+        {"the plant's own NF-e (SP) of a customer of GO", chave("35", "11222333000181"), "98765432100", {}},
+        {"a supplier of GO whose key says SP", chave("35", "22333444000181"), "22333444000181", divergencia},
+        {"a supplier of GO whose key says GO", chave("52", "22333444000181"), "22333444000181", {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        editor = EditorDeTeste();
+        editor.naTela = true;
+        dialogs->clear();
+        dialogs->answer(ui::Button::No);
+        inbound::TF_Nota_Entrada_Novo& f = abre();
+        db::Query& q = novaNota(f);
+        q.fieldByName("ID_MODELO_DOCUMENTO_EFD").setAsFloat(1);
+        q.fieldByName("CODIGO_MODELO_DOCUMENTO").setAsString(QStringLiteral("55"));
+        q.fieldByName("CHAVE_ACESSO_NFE").setAsString(c.chave);
+        q.fieldByName("UF_CLIENTE_FORNECEDOR").setAsString(QStringLiteral("GO"));
+        q.fieldByName("CGC_FORNECEDOR").setAsString(QLatin1String(c.documento));
+        if (c.recusa.isEmpty()) {
+            EXPECT_NO_THROW(q.post());
+            EXPECT_EQ(q.state(), db::DatasetState::Browse);
+            EXPECT_TRUE(dialogs->shown().empty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+            q.cancelUpdates();
+        } else {
+            EXPECT_THROW(q.post(), Abort);
+            ASSERT_EQ(dialogs->shown().size(), 1u);
+            EXPECT_EQ(dialogs->shown().front().text, c.recusa);
+            EXPECT_TRUE(editor.acoes.contains(QStringLiteral("foco:chave")));
+            q.cancel();
+        }
         liberaForm();
     }
 }
