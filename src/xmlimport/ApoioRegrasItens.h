@@ -3,10 +3,10 @@
 // statement over it, the item table's cells and the number texts of codes.
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
+#include "inbound/tributos/LeiturasCaminhada.h"
 #include "platform/db/Query.h"
 #include "xmlimport/PesquisaImportacao.h"
 
-#include <QHash>
 #include <QString>
 #include <QVariantMap>
 
@@ -34,27 +34,25 @@ struct LinhaReferencia {
     bool vazia() const { return semLinha; }
     QVariant valor(const char* campo) const { return valores.value(QString::fromLatin1(campo).toUpper()); }
 };
-// The look-ups already answered, by statement and values, while the registers cannot change under them.
-using MemoReferencias = QHash<QString, LinhaReferencia>;
-
-inline LinhaReferencia consultaReferencia(MemoReferencias* memo, const QString& sql, const QVariantMap& valores)
+// A look-up of the registers: while a walk's memo is open on this thread (LeiturasCaminhada), each
+// statement and values is read once.
+inline LinhaReferencia consultaReferencia(const QString& sql, const QVariantMap& valores)
 {
+    const auto le = [&] {
+        ConsultaItens c(sql, valores);
+        LinhaReferencia linha;
+        linha.semLinha = c.vazia();
+        if (!linha.semLinha)
+            for (const QString& nome : c.q.fieldNames())
+                linha.valores.insert(nome.toUpper(), c.q.fieldByName(nome).isNull() ? QVariant() : c.q.fieldByName(nome).value());
+        return linha;
+    };
+    if (!inbound::LeiturasCaminhada::aberta())
+        return le();
     QString chave = sql;
-    if (memo) {
-        for (auto it = valores.begin(); it != valores.end(); ++it)
-            chave += QChar(0x1f) + it.key() + QLatin1Char('=') + it.value().toString() + QLatin1Char('/') + QString::number(it.value().typeId());
-        if (const auto achada = memo->constFind(chave); achada != memo->cend())
-            return *achada;
-    }
-    ConsultaItens c(sql, valores);
-    LinhaReferencia linha;
-    linha.semLinha = c.vazia();
-    if (!linha.semLinha)
-        for (const QString& nome : c.q.fieldNames())
-            linha.valores.insert(nome.toUpper(), c.q.fieldByName(nome).isNull() ? QVariant() : c.q.fieldByName(nome).value());
-    if (memo)
-        memo->insert(chave, linha);
-    return linha;
+    for (auto it = valores.begin(); it != valores.end(); ++it)
+        chave += QChar(0x1f) + it.key() + QLatin1Char('=') + it.value().toString() + QLatin1Char('/') + QString::number(it.value().typeId());
+    return inbound::LeiturasCaminhada::lembra<LinhaReferencia>(chave, le);
 }
 
 inline QString textoItem(db::Query& t, const char* campo) { return t.fieldByName(QLatin1String(campo)).asString(); }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Arredondamento.h"
 #include "core/U_Utilitarios_Numeros.h"
+#include "inbound/tributos/LeiturasCaminhada.h"
 #include "inbound/tributos/U_RegraImpostoEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
@@ -136,8 +137,8 @@ void MapeamentoDePara::escreveLinhas(const std::vector<LinhaMapeada>& linhas)
     // the grids follow once, when every line is written: each appended row moved their current row
     t.disableControls();
     const db::ScopeExit religa{[&t] { t.enableControls(); }};
-    motor_.itens().lembraReferencias(true);
-    const db::ScopeExit esquece{[this] { motor_.itens().lembraReferencias(false); }};
+    // the checks of the mapped codes read each register row once while the lines are written
+    const inbound::LeiturasCaminhada leituras;
     try {
         for (const LinhaMapeada& l : linhas) {
             if (l.permiteAlterarAliquotas)

@@ -131,10 +131,6 @@ public:
     // After a scroll of the item table (also called by the form when it shows).
     void aposRolagemItens();
 
-    // From the first call to the second, the checks of the mapped codes read each register row once
-    // (the mapping's writing of its lines: nothing writes the registers meanwhile).
-    void lembraReferencias(bool lembra);
-
 private:
     struct SelecaoAlmoxarifado {
         bool achou = false;
@@ -173,10 +169,8 @@ private:
     void validaNotaRemessa(const QVariant& valor);
     PedidoPesquisaImportacao pedidoNotasRemessa(const QVariant& nota = {});
 
-    apoioitens::LinhaReferencia referencia(const QString& sql, const QVariantMap& valores);
 
     MotorImportacaoXml& motor_;
-    std::optional<apoioitens::MemoReferencias> referencias_;
 };
 
 } // namespace kavro::xmlimport

@@ -14,19 +14,6 @@ using namespace apoioitens;
 // ---------------------------------------------------------------------------------------------
 // The mapped fiscal codes
 
-void RegrasItensImportacao::lembraReferencias(bool lembra)
-{
-    if (lembra)
-        referencias_.emplace();
-    else
-        referencias_.reset();
-}
-
-LinhaReferencia RegrasItensImportacao::referencia(const QString& sql, const QVariantMap& valores)
-{
-    return consultaReferencia(referencias_ ? &*referencias_ : nullptr, sql, valores);
-}
-
 double RegrasItensImportacao::fornecedorPorEntidade()
 {
     ConsultaItens c(QStringLiteral("SELECT F.CODIGO_FORNECEDOR FROM KAVRO_MAT.FORNECEDOR F, KAVRO_VEN.ENTIDADE E WHERE E.ID_ENTIDADE = F.ID_ENTIDADE"
@@ -37,7 +24,7 @@ double RegrasItensImportacao::fornecedorPorEntidade()
 
 double RegrasItensImportacao::fornecedorPorCgc()
 {
-    const LinhaReferencia c = referencia(QStringLiteral("SELECT CODIGO_FORNECEDOR FROM KAVRO_MAT.FORNECEDOR WHERE CGC = :CGC ORDER BY CODIGO_FORNECEDOR"),
+    const LinhaReferencia c = consultaReferencia(QStringLiteral("SELECT CODIGO_FORNECEDOR FROM KAVRO_MAT.FORNECEDOR WHERE CGC = :CGC ORDER BY CODIGO_FORNECEDOR"),
                                          {{QStringLiteral("CGC"), motor_.contexto.CNPJEmitente}});
     return c.vazia() ? 0 : db::convert::toFloat(c.valor("CODIGO_FORNECEDOR"));
 }
@@ -75,7 +62,7 @@ bool RegrasItensImportacao::excecaoUf()
     bool ok = false;
     const double categoria = motor_.tela.categoriaEntrada.trimmed().toDouble(&ok);
     const LinhaReferencia c =
-        referencia(QStringLiteral("SELECT 1 UM FROM KAVRO_MAT.CATEGORIA_EXCECAO_UF_CFOP WHERE UF = :UF AND SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"),
+        consultaReferencia(QStringLiteral("SELECT 1 UM FROM KAVRO_MAT.CATEGORIA_EXCECAO_UF_CFOP WHERE UF = :UF AND SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"),
                    {{QStringLiteral("UF"), motor_.contexto.UfDestinatario}, {QStringLiteral("CATEGORIA"), ok ? QVariant(categoria) : QVariant()}});
     return !c.vazia();
 }
@@ -112,7 +99,7 @@ void RegrasItensImportacao::validaCfopPara(const QVariant& valor)
     if (texto.isEmpty())
         return;
     const PedidoPesquisaImportacao p = listaCfop(fornecedorPorCgc(), numeroItem(texto));
-    const LinhaReferencia c = referencia(p.sql, p.valores);
+    const LinhaReferencia c = consultaReferencia(p.sql, p.valores);
     if (motor_.geracao().cfopComIpiPadrao()) {
         if (c.vazia()) {
             ui::dialogs().information(QStringLiteral("CFOP inválido."), QStringLiteral("CFOP"));
@@ -188,7 +175,7 @@ void RegrasItensImportacao::validaSituacao(const QString& campo, const QVariant&
     // The item rows' refusals carry the generation's prefix.
     const QString prefixo = motor_.geracao().prefixoMensagemMaterial();
     if (campo == QLatin1String("IcmsPara")) {
-        const LinhaReferencia c = referencia(QStringLiteral("SELECT 1 UM FROM KAVRO_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO"),
+        const LinhaReferencia c = consultaReferencia(QStringLiteral("SELECT 1 UM FROM KAVRO_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO"),
                                              {{QStringLiteral("CODIGO"), codigo}});
         if (c.vazia()) {
             ui::dialogs().information(prefixo + QStringLiteral("ICMS inválido."), QStringLiteral("ICMS"));
@@ -198,7 +185,7 @@ void RegrasItensImportacao::validaSituacao(const QString& campo, const QVariant&
     }
     if (campo == QLatin1String("IpiPara")) {
         const LinhaReferencia c =
-            referencia(QStringLiteral("SELECT 1 UM FROM KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :CODIGO AND OPERACAO = 'E'"),
+            consultaReferencia(QStringLiteral("SELECT 1 UM FROM KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :CODIGO AND OPERACAO = 'E'"),
                        {{QStringLiteral("CODIGO"), codigo}});
         if (c.vazia()) {
             ui::dialogs().information(prefixo + QStringLiteral("IPI inválido."), QStringLiteral("IPI"));
@@ -207,7 +194,7 @@ void RegrasItensImportacao::validaSituacao(const QString& campo, const QVariant&
         return;
     }
     const LinhaReferencia c =
-        referencia(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, COALESCE(ALIQ_PIS_NAO_CUMULATIVO, ALIQ_PIS_CUMULATIVO) PIS,"
+        consultaReferencia(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, COALESCE(ALIQ_PIS_NAO_CUMULATIVO, ALIQ_PIS_CUMULATIVO) PIS,"
                                   " COALESCE(ALIQ_COFINS_NAO_CUMULATIVO, ALIQ_COFINS_CUMULATIVO) COFINS FROM KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"
                                   " WHERE CODIGO_SITUACAO_PIS_COFINS = :CODIGO AND OPERACAO = 'E'"),
                    {{QStringLiteral("CODIGO"), codigo}});
@@ -239,7 +226,7 @@ void RegrasItensImportacao::validaSituacao(const QString& campo, const QVariant&
 int RegrasItensImportacao::tipoTributacao(const QString& tabela, const QString& coluna, const QString& codigo, bool entrada)
 {
     // `tabela` and `coluna` come from the three situation tables of this file.
-    const LinhaReferencia c = referencia(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM %1 WHERE %2 = :CODIGO%3")
+    const LinhaReferencia c = consultaReferencia(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM %1 WHERE %2 = :CODIGO%3")
                                              .arg(tabela, coluna, entrada ? QStringLiteral(" AND OPERACAO = 'E'") : QString()),
                                          {{QStringLiteral("CODIGO"), codigo}});
     return c.vazia() ? -1 : int(db::convert::toFloat(c.valor("CODIGO_TIPO_TRIBUTACAO")));
